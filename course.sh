@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for the course, builds it, and starts it or runs every test.
+#   ./course.sh start              build and start the course
+#   ./course.sh test [--sanitize]  build and run every test (with ASan and UBSan when asked)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+  libsdl2-dev libncurses-dev console-setup-linux clang libclang-rt-14-dev xvfb xauth xdotool tmux)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  line="apt-get install -y --no-install-recommends ${missing[*]}"
+  if [ "$(id -u)" = 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $line
+  else
+    echo "Some packages are missing. As root, run:" >&2
+    echo "  apt-get update && $line" >&2
+    exit 1
+  fi
+fi
+
+action=${1:-start}
+shift || true
+build=build
+flags=()
+if [ "${1:-}" = --sanitize ]; then
+  build=build-sanitize
+  flags+=(-DCOURSE_SANITIZE=ON)
+fi
+
+cmake -S . -B "$build" "${flags[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+case "$action" in
+  start)
+    cd "$build/course"
+    if [ -f COURSE.BAT ]; then
+      exec ../bin/pchost -- sh COURSE.BAT
+    fi
+    exec ../bin/pchost -- sh
+    ;;
+  test)
+    ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+    ;;
+  *)
+    echo "usage: $0 start | test [--sanitize]" >&2
+    exit 2
+    ;;
+esac

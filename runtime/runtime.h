@@ -153,8 +153,11 @@ class Runtime {
   Runtime* previous_;
 };
 
-// Ends the program: the exit status is the low 8 bits of `status`. Tests replace the way out.
+// Ends the program: the exit status is the low 8 bits of `status` (standard output flushed).
 [[noreturn]] void exit_program(int status);
+// Tests replace the way out with a handler that must not return (it throws).
+using ExitHandler = void (*)(int status);
+void set_exit_handler(ExitHandler handler);
 
 // ---------------------------------------------------------------------------------------------
 // Start-up and close-down

@@ -1,0 +1,80 @@
+// A course runtime on a private machine, for statement tests: run statements, then read the
+// display memory, the console output and the variables.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "runtime/runtime.h"
+
+struct ProgramExit {
+  int status;
+};
+
+class RuntimeTest : public ::testing::Test {
+ protected:
+  // Virtual clock from 1987-03-03 14:15:09 (seconds since 1970, local time of the machine).
+  static constexpr int64_t kStart = 541779309;
+
+  std::unique_ptr<pc::Machine> machine = pc::Machine::create(true, kStart);
+  std::unique_ptr<course::Runtime> rt = std::make_unique<course::Runtime>(*machine);
+  FILE* out_ = std::tmpfile();
+
+  RuntimeTest() {
+    course::set_exit_handler([](int status) { throw ProgramExit{status}; });
+    machine->console().redirect_output(fileno(out_));
+  }
+  ~RuntimeTest() override {
+    rt.reset();
+    std::fclose(out_);
+  }
+
+  // Everything written to standard output so far.
+  std::string output() {
+    machine->console().flush();
+    std::string text;
+    std::rewind(out_);
+    for (int c; (c = std::fgetc(out_)) != EOF;) text += static_cast<char>(c);
+    std::fseek(out_, 0, SEEK_END);
+    return text;
+  }
+
+  // Keys typed on the keyboard, as the PC's bytes (0 then a scan code for extended keys).
+  void type(const std::string& bytes) {
+    ssize_t written = ::write(machine->console_master_fd(), bytes.data(), bytes.size());
+    ASSERT_EQ(written, static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Declares variables as the content does.
+  void declare_numbers(const char* args, int maxsyms = 80) {
+    course::setargs(args);
+    course::DCLNUM(maxsyms);
+  }
+  void declare_strings(const char* args, int maxsyms = 80, int strsize = 400) {
+    course::setargs(args);
+    course::DCLSTR(maxsyms, strsize);
+  }
+
+  int32_t number(const char* name) {
+    int e = course::lookup(name);
+    return e == course::kNotFound ? INT32_MIN : rt->symbols.entries[e].value;
+  }
+  std::string text(const char* name) {
+    int e = course::lookup(name);
+    return e == course::kNotFound ? "<not found>"
+                                  : std::string(rt->symbols.pool.get() + rt->symbols.entries[e].value);
+  }
+
+  // Display memory of text mode: the character and attribute of a cell, a row as text.
+  uint8_t cell_char(int row, int col) { return machine->block().display[(row * 80 + col) * 2]; }
+  uint8_t cell_attr(int row, int col) { return machine->block().display[(row * 80 + col) * 2 + 1]; }
+  std::string row_text(int row, int from = 0, int to = 79) {
+    std::string s;
+    for (int c = from; c <= to; ++c) s += static_cast<char>(cell_char(row, c));
+    return s;
+  }
+};

@@ -148,6 +148,7 @@ class Runtime {
   FILE* printerStream = nullptr;
   int32_t longStack[10] = {};
   int longDepth = 0;
+  int cursorEnd = 7;  // end scan line of the text cursor when it is shown
 
  private:
   Runtime* previous_;
@@ -161,6 +162,9 @@ void set_exit_handler(ExitHandler handler);
 
 // ---------------------------------------------------------------------------------------------
 // Start-up and close-down
+
+// Exit status of a program that could not open its configuration or frame files.
+constexpr int kStartUpFailureStatus = 254;
 
 // Start-up with the program's base name (argv[1]); ends the program when a file is missing.
 void start_up(const char* base_name);
@@ -179,6 +183,14 @@ void setargs(const char* text);
 int32_t getnum(int k);
 void getstr(int k, char* destination, std::size_t size);
 int lookup(const char* name);  // entry index or kNotFound (reported)
+
+// Shared readers and writers of numbers and variables.
+bool is_variable_name(const char* field);  // first character above "9" (codes 58 to 127)
+int32_t decimal_value(const char* text);   // blanks and tabs, sign, digits; wraps at 32 bits
+Symbol* symbol_at(int entry);              // nullptr for kNotFound or past the entries
+int32_t number_value(int entry);           // a variable's value; 0 when not found
+void store_number(int entry, int32_t value);  // nothing when not found or a string variable
+char* string_text(int entry);  // a string variable's storage (maximum + 1 bytes), else nullptr
 
 // Writes a printf-style message to standard output (at the cursor when it is the console).
 void message(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -220,6 +232,20 @@ void input_prologue();
 
 // Graphics
 void draw_line(int r1, int c1, int r2, int c2, int colour, int spacing);
+
+// Stroke font of GRDIGT: per glyph number 0..127 the stroke count, then 12 strokes (r1, c1, r2,
+// c2) from the glyph's origin; only the first `count` strokes are drawn.
+struct StrokeGlyph {
+  int16_t count;
+  int16_t strokes[12][4];
+};
+using StrokeFont = StrokeGlyph[128];
+extern const StrokeFont kStrokeFont;
+
+// Small 3 by 8 font of GRTEXT: per character code 0..127, 24 dots row by row from the top, left
+// to right; 1 is lit.
+using SmallFont = uint8_t[128][24];
+extern const SmallFont kSmallFont;
 
 // Clock
 ClockReading& read_clock();

@@ -1,0 +1,152 @@
+// The symbol table: declarations, the name search with one subscript, access to a found entry.
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/runtime.h"
+
+namespace course {
+
+namespace {
+
+constexpr int kMaxCapacity = 32767;
+constexpr int kMaxPool = 1 << 20;
+constexpr int kMaxGroup = 65535;
+constexpr int kNameLength = 6;
+
+// The table is allocated once, by the first declaration, with the capacities it is given.
+void allocate(SymbolTable& table, int maxsyms, int strsize) {
+  if (!table.entries) {
+    table.capacity = std::clamp(maxsyms, 0, kMaxCapacity);
+    table.entries = std::make_unique<Symbol[]>(table.capacity);
+  }
+  if (strsize >= 0 && !table.pool) {
+    table.poolSize = std::clamp(strsize, 0, kMaxPool);
+    table.pool = std::make_unique<char[]>(table.poolSize + 1);
+  }
+}
+
+// A declared item: NAME or NAME[n]. The name is cut to six characters.
+struct DeclaredItem {
+  char name[kNameLength + 1] = {};
+  int count = 1;
+};
+
+DeclaredItem declared_item(const char* field) {
+  DeclaredItem item;
+  const char* bracket = std::strchr(field, '[');
+  std::size_t length = bracket ? static_cast<std::size_t>(bracket - field) : std::strlen(field);
+  std::memcpy(item.name, field, std::min<std::size_t>(length, kNameLength));
+  if (bracket) item.count = std::clamp<int32_t>(decimal_value(bracket + 1), 0, kMaxGroup);
+  return item;
+}
+
+void append(SymbolTable& table, const DeclaredItem& item, int made, char kind, int32_t minimum,
+            int32_t maximum) {
+  for (int i = 0; i < made; ++i) {
+    Symbol& symbol = table.entries[table.count++];
+    std::memcpy(symbol.name, item.name, sizeof symbol.name);
+    symbol.minimum = minimum;
+    symbol.maximum = maximum;
+    symbol.kind = kind;
+    symbol.count = static_cast<uint16_t>(made);
+    if (kind == 'S') {
+      symbol.value = table.poolUsed;
+      table.pool[table.poolUsed] = 0;
+      table.poolUsed += maximum + 1;
+    } else {
+      symbol.value = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void DCLNUM(int maxsyms) {
+  SymbolTable& table = Runtime::current().symbols;
+  allocate(table, maxsyms, -1);
+  int32_t minimum = getnum(0);
+  int32_t maximum = getnum(1);
+  int limit = std::min(std::max(maxsyms, 0), table.capacity);
+  const StatementArgs& args = Runtime::current().args;
+  for (int k = 2; args.present(k); ++k) {
+    DeclaredItem item = declared_item(args.field(k));
+    int made = std::clamp(limit - table.count, 0, item.count);
+    append(table, item, made, 'N', minimum, maximum);
+    for (int i = made; i < item.count; ++i) message("DCLNUM ERROR, MAXSYMS=%d\n", maxsyms);
+  }
+}
+
+void DCLSTR(int maxsyms, int strsize) {
+  SymbolTable& table = Runtime::current().symbols;
+  allocate(table, maxsyms, strsize);
+  int32_t length = std::max<int32_t>(static_cast<int16_t>(getnum(0)), 0);
+  int limit = std::min(std::max(maxsyms, 0), table.capacity);
+  int pool_limit = std::min(std::max(strsize, 0), table.poolSize);
+  const StatementArgs& args = Runtime::current().args;
+  for (int k = 1; args.present(k); ++k) {
+    DeclaredItem item = declared_item(args.field(k));
+    int fit_in_pool = (pool_limit - table.poolUsed) / (length + 1);
+    int made = std::clamp(std::min(limit - table.count, fit_in_pool), 0, item.count);
+    append(table, item, made, 'S', 0, length);
+    for (int i = made; i < item.count; ++i)
+      message("DCLSTR ERROR, MAXSYMS=%d STRSIZE=%d\n", maxsyms, strsize);
+  }
+}
+
+int lookup(const char* name) {
+  const SymbolTable& table = Runtime::current().symbols;
+  char copy[kMaxArgText + 1];
+  std::size_t length = name ? strnlen(name, kMaxArgText) : 0;
+  std::memcpy(copy, name ? name : "", length);
+  copy[length] = 0;
+
+  int index = 0;
+  if (char* bracket = std::strchr(copy, '[')) {
+    *bracket = 0;
+    char* subscript = bracket + 1;
+    if (is_variable_name(subscript)) {
+      if (char* close = std::strchr(subscript, ']')) *close = 0;
+      index = static_cast<int16_t>(number_value(lookup(subscript)));
+    } else {
+      index = static_cast<int16_t>(decimal_value(subscript));
+    }
+  }
+
+  char key[kNameLength + 1] = {};
+  std::memcpy(key, copy, std::min<std::size_t>(std::strlen(copy), kNameLength));
+  for (int e = 0; e < table.count; e += std::max<int>(table.entries[e].count, 1)) {
+    const Symbol& symbol = table.entries[e];
+    if (std::strcmp(symbol.name, key) != 0) continue;
+    if (index >= 0 && index < symbol.count) return e + index;
+    break;
+  }
+  message("%s ERROR, %s VARIABLE NOT FOUND\n", "", copy);
+  return kNotFound;
+}
+
+Symbol* symbol_at(int entry) {
+  SymbolTable& table = Runtime::current().symbols;
+  if (entry < 0 || entry >= table.count) return nullptr;
+  return &table.entries[entry];
+}
+
+int32_t number_value(int entry) {
+  const Symbol* symbol = symbol_at(entry);
+  return symbol ? symbol->value : 0;
+}
+
+void store_number(int entry, int32_t value) {
+  Symbol* symbol = symbol_at(entry);
+  if (symbol && symbol->kind != 'S') symbol->value = value;
+}
+
+char* string_text(int entry) {
+  const Symbol* symbol = symbol_at(entry);
+  SymbolTable& table = Runtime::current().symbols;
+  if (!symbol || symbol->kind != 'S' || !table.pool) return nullptr;
+  int64_t end = int64_t{symbol->value} + symbol->maximum + 1;
+  if (symbol->value < 0 || symbol->maximum < 0 || end > table.poolSize) return nullptr;
+  return table.pool.get() + symbol->value;
+}
+
+}  // namespace course

@@ -21,6 +21,13 @@ constexpr std::size_t kDisplayBytes = 16384;    // B800:0000-3FFF
 constexpr std::size_t kArenaBytes = 64 * 1024;  // conventional memory for resident blocks
 constexpr uint16_t kArenaSegment = 0x2000;      // the arena's first byte is 2000:0000
 constexpr int kTextRows = 25;
+constexpr uint32_t kMachineMagic = 0x31434650;  // "PFC1"
+constexpr uint32_t kMachineVersion = 1;
+
+// Environment of a program started on a machine. The descriptors stay open across exec.
+constexpr const char* kEnvMachine = "PC_MACHINE";  // descriptor of the machine block (a memfd)
+constexpr const char* kEnvConsole = "PC_CONSOLE";  // path of the console pseudo-terminal slave
+constexpr const char* kEnvWake = "PC_WAKE";        // descriptor of the eventfd the host reads
 
 // What a program is waiting for when it tells the host (snapshots, key scripts, virtual clock).
 enum class WaitKind : uint32_t { None = 0, Key = 1, Time = 2, KeyOrTime = 3 };
@@ -33,11 +40,11 @@ struct MachineBlock {
   uint32_t version;
   uint8_t display[kDisplayBytes];
   // The BIOS's view of the CGA.
-  uint8_t mode;             // 0..6 (others are kept and treated as text 80x25)
-  uint8_t palette;          // mode 4 palette: 0 or 1
-  uint8_t cursor_row;       // page 0
+  uint8_t mode;        // 0..6 (others are kept and treated as text 80x25)
+  uint8_t palette;     // mode 4 palette: 0 or 1
+  uint8_t cursor_row;  // page 0
   uint8_t cursor_col;
-  uint8_t cursor_start;     // bit 5 set: hidden
+  uint8_t cursor_start;  // bit 5 set: hidden
   uint8_t cursor_end;
   uint8_t reserved[2];
   uint16_t vector1f_offset;   // interrupt vector 1Fh (0000:007C)
@@ -47,13 +54,13 @@ struct MachineBlock {
   std::atomic<uint32_t> redraw;  // bumped after every change of the display; the host watches it
 
   // Host protocol (see Machine::wait_begin).
-  std::atomic<uint32_t> wait_seq;     // bumped by a program that starts waiting
-  std::atomic<uint32_t> wait_kind;    // WaitKind of the latest wait
-  std::atomic<uint32_t> wait_ack;     // set to wait_seq by the host when it has answered
-  std::atomic<uint32_t> host_flags;   // kHostWantsWaits, kHostVirtualClock, kHostFast
-  std::atomic<int64_t> virtual_ms;    // virtual clock: milliseconds since the start date
-  int64_t virtual_epoch;              // virtual clock start, seconds since 1970 (local time)
-  std::atomic<uint32_t> tone_seq;     // speaker: bumped per tone
+  std::atomic<uint32_t> wait_seq;    // bumped by a program that starts waiting
+  std::atomic<uint32_t> wait_kind;   // WaitKind of the latest wait
+  std::atomic<uint32_t> wait_ack;    // set to wait_seq by the host when it has answered
+  std::atomic<uint32_t> host_flags;  // kHostWantsWaits, kHostVirtualClock, kHostFast
+  std::atomic<int64_t> virtual_ms;   // virtual clock: milliseconds since the start date
+  int64_t virtual_epoch;             // virtual clock start, seconds since 1970 (local time)
+  std::atomic<uint32_t> tone_seq;    // speaker: bumped per tone
   std::atomic<uint32_t> tone_hz;
   std::atomic<uint32_t> tone_ms;
 };
@@ -61,6 +68,17 @@ struct MachineBlock {
 constexpr uint32_t kHostWantsWaits = 1;    // programs must hand every wait to the host
 constexpr uint32_t kHostVirtualClock = 2;  // time moves only when a program waits for time
 constexpr uint32_t kHostFast = 4;          // no pacing of the video services
+
+// Host side of the wait protocol: marks wait `seq` answered and wakes the waiting program.
+void answer_wait(MachineBlock& block, uint32_t seq);
+
+// Mode facts: 40 or 80 character columns; graphics modes are 4, 5 and 6.
+int mode_columns(int mode);
+bool mode_is_graphics(int mode);
+// The 1024 bytes behind vector 1Fh in the block's arena, or nullptr when it points nowhere.
+const uint8_t* upper_font(const MachineBlock& block);
+// The 8 by 8 glyph of a character in graphics modes (128-255 from the upper table, else blank).
+void graphics_glyph(const MachineBlock& block, uint8_t character, uint8_t out[8]);
 
 // A date and time as the PC's clock gives it.
 struct DateTime {
@@ -97,6 +115,7 @@ class Machine {
   int block_fd() const { return block_fd_; }
   int console_master_fd() const { return master_fd_; }  // host and tests type keys here
   int console_slave_fd() const { return slave_fd_; }
+  int wake_fd() const { return wake_fd_; }  // eventfd the host reads (-1 when none)
   const std::string& console_path() const { return console_path_; }
 
   // Tells the host that this program is about to wait, and returns once the host has answered
@@ -105,6 +124,8 @@ class Machine {
 
   // Speaker: a square wave at `hz` for `ms` milliseconds; the caller is held for its length.
   void tone(unsigned hz, unsigned ms);
+  // The same request without holding the caller (the teletype bell).
+  void request_tone(unsigned hz, unsigned ms);
 
   // Interrupt vector 1Fh and keep-resident memory.
   // Allocates `size` bytes of the resident arena and returns their linear address (segment*16 +
@@ -120,7 +141,10 @@ class Machine {
   int block_fd_ = -1;
   int master_fd_ = -1;
   int slave_fd_ = -1;
+  int wake_fd_ = -1;
+  bool owner_ = false;  // made by create(): the descriptors are closed with the machine
   std::string console_path_;
+  void notify_host();
   std::unique_ptr<Video> video_;
   std::unique_ptr<Console> console_;
   std::unique_ptr<Clock> clock_;
@@ -140,7 +164,7 @@ class Video {
   void blank_region(int top, int left, int bottom, int right, uint8_t attribute);
   void clear_screen();  // cursor home, then rows 0-24 x columns 0-79 blank in attribute 7
   void plot_dot(int y, int x, uint8_t colour);  // bit 7: exclusive-or; off screen: ignored
-  int get_dot(int y, int x) const;               // off screen: non-zero
+  int get_dot(int y, int x) const;              // off screen: non-zero
   void select_palette(int palette);
   void put_display_byte(uint16_t offset, uint8_t value, bool replace);
 
@@ -157,6 +181,11 @@ class Video {
  private:
   Machine& machine_;
   void changed();
+  void pace();
+  MachineBlock& block() const;
+  void draw_character(int row, int column, uint8_t character, uint8_t attribute);
+  void fill_cell(int row, int column, uint8_t attribute);
+  void scroll_up();
 };
 
 // The adapter's built-in 8 by 8 font in code page 437 order (all 256 characters).
@@ -197,6 +226,7 @@ class Console {
 
  private:
   struct State;
+  State& state() const;  // looks at standard input and output on first use
   std::unique_ptr<State> state_;
   Machine& machine_;
 };
@@ -209,6 +239,9 @@ class Clock {
   int64_t ms();  // monotonic milliseconds (virtual: the virtual clock)
   // Sleeps for `ms` milliseconds (virtual clock: tells the host, then moves the clock on).
   void sleep_ms(int64_t ms);
+  bool is_virtual() const;
+  // Virtual clock: moves the clock on to `deadline_ms` unless it is already past it.
+  void advance_to(int64_t deadline_ms);
 
  private:
   Machine& machine_;
@@ -231,5 +264,20 @@ int dos_open(const std::string& dos_name, int flags);
 // characters of the command line; runs on the same machine and is waited for. Returns the exit
 // status, or -1 when it could not be started.
 int run_command(const std::string& command_line);
+
+// Compressed screen pictures (.CMP files): 2-byte records, a value and a signed count, that
+// expand in file order to a copy of the 16 KB display memory. Shared by PIXSHOW, LOADPC and the
+// picture tool.
+constexpr std::size_t kPictureBytes = kDisplayBytes;
+// Appends the records of `data` to `image` (kPictureBytes long) from offset `filled` on and
+// returns the new fill. A count of 0 or a negative count adds nothing; a run that would pass the
+// end of the image is cut there; an odd last byte has no count and is ignored.
+std::size_t expand_picture(const uint8_t* data, std::size_t size, uint8_t* image,
+                           std::size_t filled);
+// The records that expand to the `size` bytes of `image` (runs of at most 127).
+std::vector<uint8_t> compress_picture(const uint8_t* image, std::size_t size);
+// Shows a 16 KB picture image: with `replace` all of it is copied into display memory; otherwise
+// its displayed bytes (both scan-line banks: 0-7999 and 8192-16191) are ORed into the screen.
+void show_picture(Video& video, const uint8_t* image, bool replace);
 
 }  // namespace pc

@@ -1,0 +1,209 @@
+#include "host/render.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <unordered_map>
+
+namespace host {
+namespace {
+
+constexpr uint32_t kCgaColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+// Mode 4 colours 0-3 on palette 0 (green, red, brown) and palette 1 (cyan, magenta, white).
+constexpr int kMediumPalettes[2][4] = {{0, 2, 4, 6}, {0, 3, 5, 7}};
+constexpr int kHighColours[2] = {0, 15};
+
+constexpr int kRows = pc::kTextRows;
+constexpr int kScanLines = 200;
+
+int line_offset(int y) { return (y & 1) * 8192 + (y >> 1) * 80; }
+bool medium(const pc::MachineBlock& b) { return b.mode == 4 || b.mode == 5; }
+int dots_per_line(const pc::MachineBlock& b) { return medium(b) ? 320 : 640; }
+
+int dot(const pc::MachineBlock& b, int y, int x) {
+  if (medium(b)) return (b.display[line_offset(y) + x / 4] >> (6 - 2 * (x % 4))) & 3;
+  return (b.display[line_offset(y) + x / 8] >> (7 - x % 8)) & 1;
+}
+
+void append_utf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | ch >> 6);
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | ch >> 12);
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+void append_code(std::string& out, uint8_t code) {
+  append_utf8(out, code == 0 ? U' ' : pc::cp437_to_unicode(code));
+}
+
+uint64_t pack(const uint8_t rows[8]) {
+  uint64_t value = 0;
+  for (int i = 0; i < 8; ++i) value = value << 8 | rows[i];
+  return value;
+}
+
+// Glyph bits to the character they show; printable ASCII wins over the other codes.
+std::unordered_map<uint64_t, uint8_t> glyph_index(const pc::MachineBlock& b) {
+  std::unordered_map<uint64_t, uint8_t> index;
+  auto add = [&](int code) {
+    uint8_t rows[8];
+    pc::graphics_glyph(b, static_cast<uint8_t>(code), rows);
+    uint64_t key = pack(rows);
+    if (key) index.emplace(key, static_cast<uint8_t>(code));
+  };
+  for (int code = 33; code < 127; ++code) add(code);
+  for (int code = 128; code < 256; ++code) add(code);
+  for (int code = 1; code < 32; ++code) add(code);
+  add(127);
+  return index;
+}
+
+void recognise(const pc::MachineBlock& b, std::string& out) {
+  auto index = glyph_index(b);
+  int cols = pc::mode_columns(b.mode);
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < cols; ++column) {
+      uint8_t rows[8] = {};
+      int colour = 0;
+      bool mixed = false;
+      for (int line = 0; line < 8; ++line) {
+        for (int x = 0; x < 8; ++x) {
+          int c = dot(b, row * 8 + line, column * 8 + x);
+          if (!c) continue;
+          if (colour && c != colour) mixed = true;
+          colour = c;
+          rows[line] |= static_cast<uint8_t>(0x80 >> x);
+        }
+      }
+      if (!colour) {
+        out += ' ';
+        continue;
+      }
+      auto found = mixed ? index.end() : index.find(pack(rows));
+      if (found == index.end())
+        out += '?';
+      else
+        append_code(out, found->second);
+    }
+    out += '\n';
+  }
+}
+
+}  // namespace
+
+uint32_t cga_colour(int index) { return kCgaColours[index & 15]; }
+
+std::string dump(const pc::MachineBlock& b) {
+  std::string out;
+  char header[96];
+  std::snprintf(header, sizeof header, "mode %d palette %d cursor %d %d %s\n", b.mode, b.palette,
+                b.cursor_row, b.cursor_col, (b.cursor_start & 0x20) ? "hidden" : "shown");
+  out += header;
+  if (pc::mode_is_graphics(b.mode)) {
+    int width = dots_per_line(b);
+    for (int y = 0; y < kScanLines; ++y) {
+      for (int x = 0; x < width; ++x) out += static_cast<char>('0' + dot(b, y, x));
+      out += '\n';
+    }
+    out += "text\n";
+    recognise(b, out);
+    return out;
+  }
+  int cols = pc::mode_columns(b.mode);
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < cols; ++column)
+      append_code(out, b.display[(row * cols + column) * 2]);
+    out += '\n';
+  }
+  out += "attributes\n";
+  static const char kHex[] = "0123456789abcdef";
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < cols; ++column) {
+      uint8_t attribute = b.display[(row * cols + column) * 2 + 1];
+      out += kHex[attribute >> 4];
+      out += kHex[attribute & 15];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+Image render(const pc::MachineBlock& b, const RenderOptions& options) {
+  Image image;
+  bool graphics = pc::mode_is_graphics(b.mode);
+  int cols = pc::mode_columns(b.mode);
+  image.width = graphics ? dots_per_line(b) : cols * 8;
+  image.height = kScanLines;
+  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+  auto put = [&](int x, int y, int colour) {
+    uint32_t rgb = kCgaColours[colour & 15];
+    uint8_t* pixel = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+    pixel[0] = static_cast<uint8_t>(rgb >> 16);
+    pixel[1] = static_cast<uint8_t>(rgb >> 8);
+    pixel[2] = static_cast<uint8_t>(rgb);
+  };
+  if (graphics) {
+    for (int y = 0; y < kScanLines; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        int c = dot(b, y, x);
+        put(x, y, medium(b) ? kMediumPalettes[b.palette & 1][c] : kHighColours[c]);
+      }
+    return image;
+  }
+  const uint8_t* font = pc::adapter_font();
+  bool cursor_shown = options.cursor && !(b.cursor_start & 0x20);
+  int cursor_first = b.cursor_start & 7, cursor_last = b.cursor_end & 7;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < cols; ++column) {
+      const uint8_t* cell = b.display + (row * cols + column) * 2;
+      int foreground = cell[1] & 15, background = (cell[1] >> 4) & 7;
+      if (options.blink_phase && (cell[1] & 0x80)) foreground = background;
+      bool at_cursor = cursor_shown && row == b.cursor_row && column == b.cursor_col;
+      for (int line = 0; line < 8; ++line) {
+        uint8_t bits = font[cell[0] * 8 + line];
+        if (at_cursor &&
+            (cursor_first <= cursor_last ? line >= cursor_first && line <= cursor_last
+                                         : line >= cursor_first || line <= cursor_last))
+          bits = 0xFF;
+        for (int x = 0; x < 8; ++x)
+          put(column * 8 + x, row * 8 + line, (bits & (0x80 >> x)) ? foreground : background);
+      }
+    }
+  }
+  return image;
+}
+
+bool write_png(const Image& image, const std::string& path) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3)
+    return false;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y)
+      png_write_row(png, &image.rgb[static_cast<std::size_t>(y) * image.width * 3]);
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) ok = false;
+  if (!ok) std::remove(path.c_str());
+  return ok;
+}
+
+}  // namespace host

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pc/pc.h"
 #include "runtime/statement_table.h"
@@ -182,6 +183,8 @@ int run_program(int argc, char** argv, void (*entry)());
 void setargs(const char* text);
 int32_t getnum(int k);
 void getstr(int k, char* destination, std::size_t size);
+// The text getstr gives for field k, in place (valid until the next statement changes it).
+std::string_view field_text(int k);
 int lookup(const char* name);  // entry index or kNotFound (reported)
 
 // Shared readers and writers of numbers and variables.

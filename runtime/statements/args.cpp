@@ -49,25 +49,24 @@ int32_t getnum(int k) {
   return decimal_value(field);
 }
 
+std::string_view field_text(int k) {
+  const char* field = Runtime::current().args.field(k);
+  if (!field) return {};
+  if (field[0] == '"') {
+    std::size_t length = std::strlen(field);
+    return std::string_view(field + 1, length >= 2 ? length - 2 : 0);
+  }
+  int entry = lookup(field);
+  const char* text = string_text(entry);
+  if (!text) return {};
+  return std::string_view(text, strnlen(text, static_cast<std::size_t>(symbol_at(entry)->maximum)));
+}
+
 void getstr(int k, char* destination, std::size_t size) {
   if (!destination || size == 0) return;
-  destination[0] = 0;
-  const char* field = Runtime::current().args.field(k);
-  if (!field) return;
-  const char* from;
-  std::size_t length;
-  if (field[0] == '"') {
-    length = std::strlen(field);
-    from = field + 1;
-    length = length >= 2 ? length - 2 : 0;
-  } else {
-    int entry = lookup(field);
-    from = string_text(entry);
-    if (!from) return;
-    length = strnlen(from, static_cast<std::size_t>(symbol_at(entry)->maximum));
-  }
-  if (length > size - 1) length = size - 1;
-  std::memcpy(destination, from, length);
+  std::string_view text = field_text(k);
+  std::size_t length = text.size() < size ? text.size() : size - 1;
+  std::memcpy(destination, text.data(), length);
   destination[length] = 0;
 }
 

@@ -1,0 +1,91 @@
+// IFGOTO and condition: comparison terms joined by "&" and "|", evaluated strictly from left to
+// right without precedence. Every term is evaluated, so every undeclared name is reported.
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "runtime/runtime.h"
+
+namespace course {
+
+namespace {
+
+struct Operand {
+  bool is_text = false;
+  std::string_view text;
+  int32_t number = 0;
+};
+
+Operand operand(const char* field) {
+  Operand result;
+  if (!field) return result;
+  if (field[0] == '"') {
+    std::size_t length = std::strlen(field);
+    result.is_text = true;
+    result.text = std::string_view(field + 1, length >= 2 ? length - 2 : 0);
+  } else if (is_variable_name(field)) {
+    int entry = lookup(field);
+    if (const char* text = string_text(entry)) {
+      result.is_text = true;
+      result.text = std::string_view(text, strnlen(text, symbol_at(entry)->maximum));
+    } else {
+      result.number = number_value(entry);
+    }
+  } else {
+    result.number = decimal_value(field);
+  }
+  return result;
+}
+
+// Texts compare by unsigned character code; a prefix is the smaller.
+int compare(const Operand& left, const Operand& right) {
+  if (left.is_text) {
+    std::size_t common = std::min(left.text.size(), right.text.size());
+    int order = common ? std::memcmp(left.text.data(), right.text.data(), common) : 0;
+    if (order != 0) return order;
+    return left.text.size() < right.text.size() ? -1 : left.text.size() > right.text.size();
+  }
+  return left.number < right.number ? -1 : left.number > right.number ? 1 : 0;
+}
+
+// A term whose operands are of different kinds, or whose operator is unknown, is false.
+bool holds(const char* op, const Operand& left, const Operand& right) {
+  if (!op || left.is_text != right.is_text) return false;
+  int order = compare(left, right);
+  std::string_view o(op);
+  if (o == "=") return order == 0;
+  if (o == ">") return order > 0;
+  if (o == "<") return order < 0;
+  if (o == ">=") return order >= 0;
+  if (o == "<=") return order <= 0;
+  if (o == "!=") return order != 0;
+  return false;
+}
+
+}  // namespace
+
+int IFGOTO(bool with_label) {
+  const StatementArgs& args = Runtime::current().args;
+  int result = 0;
+  for (int j = 0, s = with_label ? 1 : 0; args.present(s + 4 * j); ++j) {
+    int first = s + 4 * j;
+    Operand left = operand(args.field(first));
+    Operand right = operand(args.field(first + 2));
+    int term = holds(args.field(first + 1), left, right) ? 1 : 0;
+    if (j == 0) {
+      result = term;
+    } else if (args.field(first - 1)[0] == '|') {
+      result = result | term;
+    } else {
+      result = result & term;
+    }
+  }
+  return result;
+}
+
+int condition(const char* text) {
+  setargs(text);
+  return IFGOTO(false);
+}
+
+}  // namespace course

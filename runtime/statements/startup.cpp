@@ -1,0 +1,71 @@
+// Start-up, close-down and ENDRUN.
+#include <cstring>
+#include <string>
+
+#include "runtime/runtime.h"
+
+namespace course {
+
+namespace {
+
+// The date and time packed as DOS packs a file time: year - 1980, month, day, hour, minute and
+// seconds / 2, from the top bits down.
+uint32_t packed_date_time(const pc::DateTime& t) {
+  return static_cast<uint32_t>(t.year - 1980) << 25 | static_cast<uint32_t>(t.month & 15) << 21 |
+         static_cast<uint32_t>(t.day & 31) << 16 | static_cast<uint32_t>(t.hour & 31) << 11 |
+         static_cast<uint32_t>(t.minute & 63) << 5 | static_cast<uint32_t>((t.second / 2) & 31);
+}
+
+FILE* open_printer(const CourseConfig& config) {
+  if (std::strcmp(config.printerName, "LPT") == 0) return pc::dos_fopen("PRN", "w");
+  return pc::dos_fopen(config.baseName + "." + config.printerName, "w");
+}
+
+}  // namespace
+
+void start_up(const char* base_name) {
+  Runtime& rt = Runtime::current();
+  rt.config.baseName = base_name ? base_name : "";
+  std::string config_name = rt.config.baseName + ".CFG";
+  FILE* config_file = pc::dos_fopen(config_name, "rb");
+  if (!config_file) {
+    message("\nUnable to open %s", config_name.c_str());
+    exit_program(kStartUpFailureStatus);
+  }
+  if (!open_frames()) {
+    std::fclose(config_file);
+    exit_program(kStartUpFailureStatus);
+  }
+  rt.cursorEnd = 7;
+  rt.video.cursor_lines(32, 13);
+  rt.video.clear_screen();
+  rt.randomState = packed_date_time(rt.machine.clock().now());
+
+  uint8_t record[51];
+  std::size_t size = std::fread(record, 1, sizeof record, config_file);
+  std::fclose(config_file);
+  rt.config = parse_config(rt.config.baseName, record, size);
+  rt.printerStream = open_printer(rt.config);
+
+  rt.display.kind = 'T';
+  rt.symbols.poolUsed = 0;
+  rt.symbols.count = 0;
+}
+
+void close_down() {
+  Runtime& rt = Runtime::current();
+  rt.video.set_mode(3);
+  rt.video.cursor_lines(7, 7);
+  close_frames();
+  if (rt.printerStream) {
+    std::fclose(rt.printerStream);
+    rt.printerStream = nullptr;
+  }
+}
+
+void inline_ENDRUN() {
+  close_down();
+  exit_program(getnum(0));
+}
+
+}  // namespace course

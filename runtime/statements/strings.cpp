@@ -1,0 +1,119 @@
+// String statements: SETSTR, SUBSTR, LENGTH, NUMSTR and STRNUM. Every write stays within the
+// target's own storage (its maximum length plus the terminating zero).
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "runtime/runtime.h"
+
+namespace course {
+
+namespace {
+
+std::string_view variable_text(int entry) {
+  const char* text = string_text(entry);
+  if (!text) return {};
+  return std::string_view(text, strnlen(text, static_cast<std::size_t>(symbol_at(entry)->maximum)));
+}
+
+// Sets a string variable's text; the text is already known to fit.
+void store_text(int entry, std::string_view text) {
+  char* storage = string_text(entry);
+  if (!storage) return;
+  std::size_t length = std::min<std::size_t>(text.size(), symbol_at(entry)->maximum);
+  std::memmove(storage, text.data(), length);
+  storage[length] = 0;
+}
+
+const char* field0() {
+  const char* field = Runtime::current().args.field(0);
+  return field ? field : "";
+}
+
+}  // namespace
+
+// The sources are gathered before the target is written, so a source that is the target itself
+// gives its old text.
+int SETSTR() {
+  const StatementArgs& args = Runtime::current().args;
+  int target = lookup(args.field(0));
+  const Symbol* symbol = string_text(target) ? symbol_at(target) : nullptr;
+  std::string built;
+  for (int k = 1; args.present(k); ++k) {
+    std::string_view source = field_text(k);
+    if (symbol && built.size() + source.size() > static_cast<std::size_t>(symbol->maximum)) {
+      message("\nSETSTR ERROR, Exceeds maximum length, %s", field0());
+      break;
+    }
+    built.append(source);
+  }
+  store_text(target, built);
+  return 0;
+}
+
+int SUBSTR() {
+  const StatementArgs& args = Runtime::current().args;
+  int target = lookup(args.field(0));
+  int source = lookup(args.field(1));
+  int first = static_cast<int16_t>(getnum(2)) - 1;
+  int last = static_cast<int16_t>(getnum(3));
+  if (last < first + 1) {
+    message("\nSUBSTR ERROR, End position < Start position, %s", field0());
+    return 0;
+  }
+  const Symbol* symbol = string_text(target) ? symbol_at(target) : nullptr;
+  if (!symbol) return 0;
+  if (last - first > symbol->maximum) {
+    message("\nSUBSTR ERROR, Exceeds maximum length, %s", field0());
+    return 0;
+  }
+  std::string_view text = variable_text(source);
+  std::size_t from = static_cast<std::size_t>(std::max(first, 0));
+  std::size_t to = std::min(static_cast<std::size_t>(std::max(last, 0)), text.size());
+  store_text(target, from < to ? std::string(text.substr(from, to - from)) : std::string());
+  return 0;
+}
+
+int LENGTH() {
+  const StatementArgs& args = Runtime::current().args;
+  int target = lookup(args.field(0));
+  int source = lookup(args.field(1));
+  int length = static_cast<int>(variable_text(source).size());
+  const Symbol* symbol = symbol_at(target);
+  if (!symbol) return 0;
+  if (length < symbol->minimum || length > symbol->maximum) {
+    message("LENGTH ERROR, illegal value, %s=%d\n", field0(), length);
+    return 0;
+  }
+  store_number(target, length);
+  return 0;
+}
+
+// The digits of the magnitude from the lowest up, then reversed; a target too short for them
+// keeps as many characters as it holds.
+int NUMSTR() {
+  const StatementArgs& args = Runtime::current().args;
+  int target = lookup(args.field(0));
+  int32_t value = number_value(lookup(args.field(1)));
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits[n++] = '-';
+  std::reverse(digits, digits + n);
+  store_text(target, std::string_view(digits, n));
+  return 0;
+}
+
+int STRNUM() {
+  const StatementArgs& args = Runtime::current().args;
+  int target = lookup(args.field(0));
+  std::string text(variable_text(lookup(args.field(1))));
+  store_number(target, decimal_value(text.c_str()));
+  return 0;
+}
+
+}  // namespace course

@@ -1,0 +1,239 @@
+// The console of a private machine: teletype output, redirected output in blocks, the keyboard
+// and redirected input.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "pc/pc.h"
+
+namespace {
+
+constexpr int64_t kStart = 541779309;  // 1987-03-03 14:15:09
+
+std::string file_text(FILE* file) {
+  std::string text;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+  std::fseek(file, 0, SEEK_END);
+  return text;
+}
+
+std::string read_path(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return "<missing>";
+  std::string text = file_text(file);
+  std::fclose(file);
+  return text;
+}
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<pc::Machine> machine = pc::Machine::create(true, kStart);
+  pc::Console& console = machine->console();
+
+  void type(const std::string& bytes) {
+    ASSERT_EQ(::write(machine->console_master_fd(), bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  std::string row(int r, int length) {
+    std::string s;
+    for (int c = 0; c < length; ++c)
+      s += static_cast<char>(machine->block().display[(r * 80 + c) * 2]);
+    return s;
+  }
+  std::string temp_path(const char* name) {
+    return ::testing::TempDir() + "console_" + std::to_string(getpid()) + "_" + name;
+  }
+};
+
+TEST_F(ConsoleTest, OutputOnTheConsoleGoesThroughTeletype) {
+  ASSERT_TRUE(console.output_is_console());
+  console.print("AB\r\n%s=%d", "C", 5);
+  EXPECT_EQ(row(0, 3), "AB ");
+  EXPECT_EQ(row(1, 4), "C=5 ");
+  EXPECT_EQ(machine->block().display[1], 0x07);
+  EXPECT_EQ(machine->block().cursor_row, 1);
+  EXPECT_EQ(machine->block().cursor_col, 3);
+}
+
+TEST_F(ConsoleTest, RedirectedOutputIsWrittenInBlocksWithCrLf) {
+  FILE* out = std::tmpfile();
+  console.redirect_output(fileno(out));
+  EXPECT_FALSE(console.output_is_console());
+  console.write("one\ntwo", 7);
+  EXPECT_EQ(file_text(out), "") << "nothing before a block is full";
+  console.flush();
+  EXPECT_EQ(file_text(out), "one\r\ntwo");
+
+  // 1023 bytes and a line feed: the CR completes the block, the LF starts the next one.
+  std::string long_line(1023, 'x');
+  long_line += '\n';
+  console.write(long_line.data(), long_line.size());
+  EXPECT_EQ(file_text(out).size(), 8u + 1024u);
+  console.flush();
+  EXPECT_EQ(file_text(out), "one\r\ntwo" + std::string(1023, 'x') + "\r\n");
+
+  console.redirect_output(-1);
+  EXPECT_TRUE(console.output_is_console());
+  console.write("Z", 1);
+  EXPECT_EQ(row(0, 1), "Z");
+  std::fclose(out);
+}
+
+TEST_F(ConsoleTest, PrintLongerThanAnyFixedBuffer) {
+  FILE* out = std::tmpfile();
+  console.redirect_output(fileno(out));
+  std::string text(3000, 'q');
+  console.print("<%s>", text.c_str());
+  console.flush();
+  EXPECT_EQ(file_text(out), "<" + text + ">");
+  std::fclose(out);
+}
+
+// What is left in the block is written at exit and when a signal ends the program.
+TEST_F(ConsoleTest, RedirectedOutputIsFlushedAtEveryEnd) {
+  struct Case {
+    const char* name;
+    int signal_number;  // 0: exit()
+  };
+  for (Case c :
+       {Case{"exit", 0}, Case{"term", SIGTERM}, Case{"int", SIGINT}, Case{"hup", SIGHUP}}) {
+    std::string path = temp_path(c.name);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto own = pc::Machine::create(true, kStart);
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      own->console().redirect_output(fd);
+      own->console().print("left\n");
+      if (c.signal_number) std::raise(c.signal_number);
+      std::exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (c.signal_number) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
+      EXPECT_EQ(WTERMSIG(status), c.signal_number) << c.name;
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 3);
+    }
+    EXPECT_EQ(read_path(path), "left\r\n") << c.name;
+    std::remove(path.c_str());
+  }
+}
+
+TEST_F(ConsoleTest, EveryKeyByteArrivesUntouched) {
+  ASSERT_TRUE(console.input_is_console());
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  type(all);
+  for (int b = 0; b < 256; ++b) ASSERT_EQ(console.read_byte(), b);
+  EXPECT_FALSE(console.key_waiting());
+}
+
+TEST_F(ConsoleTest, KeyWaitingAsksTheKeyboardEvenWhenInputIsRedirected) {
+  EXPECT_FALSE(console.key_waiting());
+  type(std::string("\0\x3b", 2));  // F1
+  EXPECT_TRUE(console.key_waiting());
+  EXPECT_EQ(console.read_byte(), 0);
+  EXPECT_TRUE(console.key_waiting());
+  EXPECT_EQ(console.read_byte(), 0x3b);
+  EXPECT_FALSE(console.key_waiting());
+
+  FILE* keys = std::tmpfile();
+  std::fputs("AB", keys);
+  std::fflush(keys);
+  std::rewind(keys);
+  console.redirect_input(fileno(keys));
+  EXPECT_FALSE(console.input_is_console());
+  EXPECT_FALSE(console.key_waiting()) << "a replayed key is never waiting";
+  type("k");
+  EXPECT_TRUE(console.key_waiting());
+  EXPECT_EQ(console.read_byte(), 'A');
+  EXPECT_EQ(console.read_byte(), 'B');
+  EXPECT_EQ(console.read_byte(), -1);
+  EXPECT_EQ(console.read_byte(), -1);
+  console.redirect_input(-1);
+  EXPECT_EQ(console.read_byte(), 'k');
+  std::fclose(keys);
+}
+
+TEST_F(ConsoleTest, ReadByteSleepsUntilAKeyComes) {
+  std::thread typist([this] {
+    usleep(20000);
+    type("x");
+  });
+  EXPECT_EQ(console.read_byte(), 'x');
+  typist.join();
+}
+
+TEST_F(ConsoleTest, ReopenInputKeepsTheOldSourceWhenItFails) {
+  std::string path = temp_path("keys");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fputs("R", f);
+  std::fclose(f);
+
+  struct Case {
+    std::string path;
+    const char* mode;
+  };
+  for (const Case& c : {Case{path + ".missing", "r"}, Case{path, "q"}, Case{path, "rb+x"},
+                        Case{path, "x"} /* exists */}) {
+    EXPECT_FALSE(console.reopen_input(c.path, c.mode)) << c.path << " " << c.mode;
+    EXPECT_TRUE(console.input_is_console());
+  }
+  type("k");
+  EXPECT_EQ(console.read_byte(), 'k');
+
+  ASSERT_TRUE(console.reopen_input(path, "r"));
+  EXPECT_FALSE(console.input_is_console());
+  EXPECT_EQ(console.read_byte(), 'R');
+  EXPECT_EQ(console.read_byte(), -1);
+  EXPECT_FALSE(console.reopen_input(path + ".missing", "r"));
+  EXPECT_EQ(console.read_byte(), -1) << "still the file, at its end";
+
+  // "w" empties the file; nothing can be read from a stream opened only for writing.
+  ASSERT_TRUE(console.reopen_input(path, "w"));
+  EXPECT_EQ(console.read_byte(), -1);
+  EXPECT_EQ(read_path(path), "");
+  std::remove(path.c_str());
+}
+
+TEST_F(ConsoleTest, TimedKeyWaitOnTheVirtualClock) {
+  pc::Clock& clock = machine->clock();
+  ASSERT_TRUE(clock.is_virtual());
+  EXPECT_FALSE(console.wait_key_until(4000));
+  EXPECT_EQ(clock.ms(), 4000);
+  EXPECT_FALSE(console.wait_key_until(1000)) << "a deadline already passed";
+  EXPECT_EQ(clock.ms(), 4000);
+  type("q");
+  EXPECT_TRUE(console.wait_key_until(9000));
+  EXPECT_EQ(clock.ms(), 4000);
+  EXPECT_EQ(console.read_byte(), 'q');
+}
+
+TEST(ConsoleRealClock, TimedKeyWaitSleepsToTheDeadlineOrTheKey) {
+  auto machine = pc::Machine::create(false, 0);
+  pc::Clock& clock = machine->clock();
+  ASSERT_FALSE(clock.is_virtual());
+  int64_t deadline = clock.ms() + 30;
+  EXPECT_FALSE(machine->console().wait_key_until(deadline));
+  EXPECT_GE(clock.ms(), deadline);
+
+  std::thread typist([&] {
+    usleep(20000);
+    ASSERT_EQ(::write(machine->console_master_fd(), "y", 1), 1);
+  });
+  EXPECT_TRUE(machine->console().wait_key_until(clock.ms() + 60000));
+  typist.join();
+  EXPECT_EQ(machine->console().read_byte(), 'y');
+}
+
+}  // namespace

@@ -43,6 +43,14 @@ class RuntimeTest : public ::testing::Test {
     return text;
   }
 
+  // The same with the redirected file's CR LF line ends read as LF.
+  std::string output_lf() {
+    std::string text = output(), result;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) result += text[i];
+    return result;
+  }
+
   // Keys typed on the keyboard, as the PC's bytes (0 then a scan code for extended keys).
   void type(const std::string& bytes) {
     ssize_t written = ::write(machine->console_master_fd(), bytes.data(), bytes.size());
@@ -65,8 +73,9 @@ class RuntimeTest : public ::testing::Test {
   }
   std::string text(const char* name) {
     int e = course::lookup(name);
-    return e == course::kNotFound ? "<not found>"
-                                  : std::string(rt->symbols.pool.get() + rt->symbols.entries[e].value);
+    return e == course::kNotFound
+               ? "<not found>"
+               : std::string(rt->symbols.pool.get() + rt->symbols.entries[e].value);
   }
 
   // Display memory of text mode: the character and attribute of a cell, a row as text.

@@ -1,0 +1,295 @@
+#include "compiler/parser.h"
+
+#include <cctype>
+#include <charconv>
+#include <vector>
+
+#include "compiler/text.h"
+#include "runtime/statement_table.h"
+
+namespace coursec {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (is_blank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (is_blank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// The words of a keyword line; a word starting with '#' begins a comment that ends the line.
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && is_blank(line[at])) ++at;
+    if (at >= line.size() || line[at] == '#') break;
+    std::size_t end = at;
+    while (end < line.size() && !is_blank(line[end])) ++end;
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+bool parse_count(std::string_view word, int& value, int lowest, int highest) {
+  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  return ec == std::errc() && end == word.data() + word.size() && value >= lowest &&
+         value <= highest;
+}
+
+bool is_statement_name(std::string_view word) {
+  if (word.empty() || !std::isupper(static_cast<unsigned char>(word[0]))) return false;
+  for (char c : word)
+    if (!std::isupper(static_cast<unsigned char>(c)) &&
+        !std::isdigit(static_cast<unsigned char>(c)))
+      return false;
+  return true;
+}
+
+bool known_statement(std::string_view name) {
+  for (const auto& info : course::kStatements)
+    if (name == info.name) return true;
+  return false;
+}
+
+class SourceReader {
+ public:
+  SourceReader(Program& program, int file, Diagnostics& errors)
+      : program_(program), file_(file), errors_(errors) {}
+
+  void read(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    int line_number = 0;
+    while (!text.empty() || line_number == 0) {
+      std::size_t end = text.find('\n');
+      std::string_view line = text.substr(0, end);
+      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+      where_ = {file_, ++line_number};
+      read_line(trim(line));
+      if (text.empty()) break;
+    }
+    where_ = {file_, line_number};
+    if (file_ == 0 && !seen_line_) errors_.add({file_, 1}, "missing program line");
+    for (const auto& open : open_) {
+      if (open.kind == Open::Routine) {
+        errors_.add(open.where, "missing end of routine " + open.routine_name);
+      } else {
+        errors_.add(open.where,
+                    std::string("missing end of ") + (open.kind == Open::If ? "if" : "repeat"));
+      }
+    }
+  }
+
+ private:
+  struct Open {
+    enum Kind { Routine, If, Repeat } kind;
+    Location where;
+    Block* target;             // where the steps inside go
+    Step* step = nullptr;      // If, Repeat: the step in the enclosing block
+    std::string routine_name;  // Routine
+  };
+
+  void error(std::string message) { errors_.add(where_, std::move(message)); }
+
+  void read_line(std::string_view line) {
+    if (line.empty() || line[0] == '#') return;
+    bool first_line = !seen_line_;
+    seen_line_ = true;
+    std::size_t word_end = 0;
+    while (word_end < line.size() && !is_blank(line[word_end]) && line[word_end] != '"') ++word_end;
+    std::string_view word = line.substr(0, word_end);
+    if (word == "program") return read_header(line, first_line);
+    if (file_ == 0 && first_line) error("missing program line");
+    if (is_statement_name(word)) return read_statement(word, line.substr(word_end));
+    if (!word.empty() && word.back() == ':') return read_label(line);
+    auto words = words_of(line);
+    if (word == "routine") return read_routine(words);
+    if (word == "end") return read_end(words);
+    if (word == "if" || word == "elif") return read_test(word, line.substr(word_end));
+    if (word == "else") return read_else(words);
+    if (word == "repeat") return read_repeat(words);
+    if (word == "call" || word == "goto") return read_jump(word, words);
+    if (word == "return" || word == "beep") return read_simple(word, words);
+    if (word.empty()) return error("a line cannot begin with a double quote");
+    error("unknown keyword " + std::string(word));
+  }
+
+  void read_header(std::string_view line, bool first_line) {
+    if (file_ != 0 || !first_line || program_.has_header)
+      return error("the program line must be the first line of the first source");
+    auto words = words_of(line);
+    if (words.size() != 6 || words[2] != "symbols" || words[4] != "strings" ||
+        !is_content_name(words[1]) || !parse_count(words[3], program_.symbols, 1, 32767) ||
+        !parse_count(words[5], program_.strings, 1, 65535))
+      return error("the program line is: program NAME symbols N strings M");
+    program_.has_header = true;
+    program_.name = words[1];
+  }
+
+  // The innermost block that takes steps, or null (after an error) outside every routine.
+  Block* current_block(std::string_view what) {
+    if (open_.empty()) {
+      error(std::string(what) + " outside a routine");
+      return nullptr;
+    }
+    return open_.back().target;
+  }
+
+  Step& add_step(Block& block, StepKind kind) {
+    block.emplace_back();
+    Step& step = block.back();
+    step.kind = kind;
+    step.where = where_;
+    return step;
+  }
+
+  // The argument text of a statement, if or elif line: from the first double quote to the last.
+  bool argument_text(std::string_view rest, std::string& bytes) {
+    std::size_t first = rest.find('"');
+    std::size_t last = rest.rfind('"');
+    if (first == std::string_view::npos) {
+      error("missing argument text (in double quotes)");
+      return false;
+    }
+    if (!trim(rest.substr(0, first)).empty()) {
+      error("unexpected text before the argument text");
+      return false;
+    }
+    if (first == last) {
+      error("the argument text has no closing double quote");
+      return false;
+    }
+    if (!trim(rest.substr(last + 1)).empty()) {
+      error("unexpected text after the argument text");
+      return false;
+    }
+    std::string message;
+    if (!utf8_to_cp437(rest.substr(first + 1, last - first - 1), bytes, message)) {
+      error(message);
+      return false;
+    }
+    return true;
+  }
+
+  void read_statement(std::string_view name, std::string_view rest) {
+    if (!known_statement(name)) return error("unknown statement " + std::string(name));
+    std::string bytes;
+    if (!argument_text(rest, bytes)) return;
+    Block* block = current_block("a statement");
+    if (!block) return;
+    Step& step = add_step(*block, StepKind::Statement);
+    step.name = name;
+    step.argument = std::move(bytes);
+  }
+
+  void read_label(std::string_view line) {
+    std::size_t colon = line.find(':');
+    std::string_view name = line.substr(0, colon);
+    if (!is_content_name(name)) return error("bad label name " + std::string(name));
+    auto after = words_of(line.substr(colon + 1));
+    if (!after.empty()) return error("a label stands alone on its line");
+    Block* block = current_block("a label");
+    if (!block) return;
+    add_step(*block, StepKind::Label).name = name;
+  }
+
+  void read_routine(const std::vector<std::string_view>& words) {
+    if (words.size() != 2 || !is_content_name(words[1]))
+      return error("the routine line is: routine NAME");
+    if (!open_.empty()) {
+      error("routine " + std::string(words[1]) + " inside routine " + open_.front().routine_name +
+            " (missing end?)");
+      return;
+    }
+    program_.routines.emplace_back();
+    Routine& routine = program_.routines.back();
+    routine.name = words[1];
+    routine.where = where_;
+    open_.push_back({Open::Routine, where_, &routine.body, nullptr, routine.name});
+  }
+
+  void read_end(const std::vector<std::string_view>& words) {
+    if (words.size() != 1) return error("end takes nothing after it");
+    if (open_.empty()) return error("end without routine, if or repeat");
+    open_.pop_back();
+  }
+
+  void read_test(std::string_view word, std::string_view rest) {
+    std::string bytes;
+    if (!argument_text(rest, bytes)) return;
+    if (word == "if") {
+      Block* block = current_block("if");
+      if (!block) return;
+      Step& step = add_step(*block, StepKind::If);
+      step.branches.push_back({where_, std::move(bytes), {}});
+      open_.push_back({Open::If, where_, &step.branches.back().body, &step, {}});
+      return;
+    }
+    if (open_.empty() || open_.back().kind != Open::If) return error("elif without if");
+    Step& step = *open_.back().step;
+    if (step.has_else) return error("elif after else");
+    step.branches.push_back({where_, std::move(bytes), {}});
+    open_.back().target = &step.branches.back().body;
+  }
+
+  void read_else(const std::vector<std::string_view>& words) {
+    if (words.size() != 1) return error("else takes nothing after it");
+    if (open_.empty() || open_.back().kind != Open::If) return error("else without if");
+    Step& step = *open_.back().step;
+    if (step.has_else) return error("a second else in one if");
+    step.has_else = true;
+    open_.back().target = &step.else_body;
+  }
+
+  void read_repeat(const std::vector<std::string_view>& words) {
+    int count = 0;
+    if (words.size() != 2 || !parse_count(words[1], count, 1, 32767))
+      return error("the repeat line is: repeat N (N from 1 to 32767)");
+    Block* block = current_block("repeat");
+    if (!block) return;
+    Step& step = add_step(*block, StepKind::Repeat);
+    step.count = count;
+    open_.push_back({Open::Repeat, where_, &step.body, &step, {}});
+  }
+
+  void read_jump(std::string_view word, const std::vector<std::string_view>& words) {
+    if (words.size() != 2 || !is_content_name(words[1])) {
+      return error(std::string(word) + " takes one name: " + std::string(word) +
+                   (word == "call" ? " ROUTINE" : " LABEL"));
+    }
+    Block* block = current_block(word);
+    if (!block) return;
+    add_step(*block, word == "call" ? StepKind::Call : StepKind::Goto).name = words[1];
+  }
+
+  void read_simple(std::string_view word, const std::vector<std::string_view>& words) {
+    if (words.size() != 1) return error(std::string(word) + " takes nothing after it");
+    Block* block = current_block(word);
+    if (!block) return;
+    add_step(*block, word == "return" ? StepKind::Return : StepKind::Beep);
+  }
+
+  Program& program_;
+  int file_;
+  Diagnostics& errors_;
+  Location where_;
+  bool seen_line_ = false;
+  std::vector<Open> open_;
+};
+
+}  // namespace
+
+bool is_content_name(std::string_view name) {
+  if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+void parse_source(Program& program, int file, std::string_view text, Diagnostics& errors) {
+  SourceReader(program, file, errors).read(text);
+}
+
+}  // namespace coursec

@@ -1,0 +1,74 @@
+// A course program as read from its sources: routines made of steps, and the errors found.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace coursec {
+
+struct Location {
+  int file = 0;  // index into Program::files
+  int line = 0;
+};
+
+enum class StepKind { Statement, Label, If, Repeat, Call, Return, Beep, Goto };
+
+struct Step;
+using Block = std::vector<Step>;
+
+// One test of an if/elif chain.
+struct Branch {
+  Location where;
+  std::string condition;  // code page 437 bytes
+  Block body;
+};
+
+struct Step {
+  StepKind kind = StepKind::Statement;
+  Location where;
+  std::string name;              // statement name; label; call or goto target
+  std::string argument;          // statement argument text, code page 437 bytes
+  std::vector<Branch> branches;  // If: the if and its elifs, in order
+  bool has_else = false;
+  Block else_body;
+  int count = 0;  // Repeat
+  Block body;     // Repeat
+  // Input statements with a set trap flag: function key number -> routine that handles it,
+  // filled by the analysis from the KEYTRAPs before this step in source order.
+  std::map<int, std::string> dispatch;
+};
+
+struct Routine {
+  std::string name;
+  Location where;
+  Block body;
+};
+
+struct Program {
+  std::vector<std::string> files;  // as named on the command line
+  bool has_header = false;
+  std::string name;
+  int symbols = 0;
+  int strings = 0;
+  std::vector<Routine> routines;  // in source order; the first is the entry
+};
+
+struct Diagnostic {
+  Location where;
+  std::string message;
+};
+
+class Diagnostics {
+ public:
+  void add(Location where, std::string message) { list_.push_back({where, std::move(message)}); }
+  bool empty() const { return list_.empty(); }
+  const std::vector<Diagnostic>& list() const { return list_; }
+  // Every error as FILE:LINE: message, one a line, in the order of the sources.
+  std::string format(const Program& program) const;
+
+ private:
+  std::vector<Diagnostic> list_;
+};
+
+}  // namespace coursec

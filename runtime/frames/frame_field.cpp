@@ -1,0 +1,61 @@
+// One field of a frame: the text between the (2f+1)-th and (2f+2)-th "@" of the frame.
+#include <cstring>
+
+#include "runtime/runtime.h"
+
+namespace course {
+
+namespace {
+
+constexpr std::size_t kPartSize = 6;
+
+// Copies at most kPartSize characters of `from` up to `stop` (or the end) into `part`; returns
+// where the copied part stopped in `from`.
+const char* copy_part(const char* from, char stop, char (&part)[kPartSize + 1]) {
+  std::size_t length = 0;
+  while (from[length] && from[length] != stop) ++length;
+  std::size_t kept = length < kPartSize ? length : kPartSize;
+  std::memcpy(part, from, kept);
+  part[kept] = '\0';
+  return from + length;
+}
+
+int32_t part_value(const char* part) {
+  if (is_variable_name(part)) return number_value(lookup(part));
+  return static_cast<int16_t>(decimal_value(part));
+}
+
+}  // namespace
+
+int frame_field(const char* spec) {
+  FrameStore& frames = Runtime::current().frames;
+  const int empty = kFrameTextSize - 1;  // always a zero byte
+  if (*spec == '[') ++spec;
+  char field_part[kPartSize + 1];
+  char frame_part[kPartSize + 1];
+  const char* close = copy_part(spec, ']', field_part);
+  if (*close != ']') return empty;
+  copy_part(close + 1, '\0', frame_part);
+
+  int field = static_cast<int16_t>(part_value(field_part));
+  int32_t frame = part_value(frame_part);
+  load_frame(frame);
+
+  char* text = frames.buffer;
+  text[empty] = '\0';
+  int start = 0;
+  if (field < 0) {
+    start = static_cast<int>(std::strlen(text));
+  } else {
+    long to_pass = 2L * field + 1;
+    while (to_pass > 0 && text[start]) {
+      if (text[start++] == '@') --to_pass;
+    }
+  }
+  int end = start;
+  while (text[end] && text[end] != '@') ++end;
+  text[end] = '\0';
+  return start;
+}
+
+}  // namespace course

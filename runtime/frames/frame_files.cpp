@@ -1,0 +1,36 @@
+// Opening and closing the program's frame text and index files.
+#include <string>
+
+#include "runtime/runtime.h"
+
+namespace course {
+
+bool open_frames() {
+  close_frames();
+  FrameStore& frames = Runtime::current().frames;
+  const std::string& base = Runtime::current().config.baseName;
+  const std::string text_name = base + ".FRM";
+  const std::string index_name = base + ".IND";
+  frames.text = pc::dos_fopen(text_name, "rb");
+  if (!frames.text) {
+    message("\nUnable to open %s", text_name.c_str());
+    return false;
+  }
+  frames.index = pc::dos_fopen(index_name, "rb");
+  if (!frames.index) {
+    message("\nUnable to open %s", index_name.c_str());
+    close_frames();
+    return false;
+  }
+  return true;
+}
+
+void close_frames() {
+  FrameStore& frames = Runtime::current().frames;
+  if (frames.text) std::fclose(frames.text);
+  if (frames.index) std::fclose(frames.index);
+  frames.text = nullptr;
+  frames.index = nullptr;
+}
+
+}  // namespace course

@@ -1,0 +1,43 @@
+// Resolving the items of the text statements into the text they name.
+#include "runtime/frames/frame_items.h"
+
+#include <cstring>
+
+#include "runtime/runtime.h"
+
+namespace course {
+
+int frame_text(const char* item) {
+  if (item[0] == '[') return frame_field(item);
+  if (is_variable_name(item)) {
+    int entry = lookup(item);
+    if (entry != kNotFound) load_frame(number_value(entry));
+    return 0;
+  }
+  load_frame(static_cast<int16_t>(decimal_value(item)));
+  return 0;
+}
+
+ItemText resolve_item(const char* field) {
+  if (field[0] == '"') {
+    std::size_t size = std::strlen(field);
+    return {ItemKind::Literal, field + 1, size >= 2 ? size - 2 : 0};
+  }
+  if (is_variable_name(field)) {
+    int entry = lookup(field);
+    if (entry == kNotFound) return {ItemKind::String, "", 0};
+    const Symbol* symbol = symbol_at(entry);
+    if (symbol->kind == 'S') {
+      const char* text = string_text(entry);
+      if (!text) return {ItemKind::String, "", 0};
+      return {ItemKind::String, text, strnlen(text, static_cast<std::size_t>(symbol->maximum))};
+    }
+    load_frame(number_value(entry));
+    const char* buffer = Runtime::current().frames.buffer;
+    return {ItemKind::Frame, buffer, std::strlen(buffer)};
+  }
+  const char* text = Runtime::current().frames.buffer + frame_text(field);
+  return {ItemKind::Frame, text, std::strlen(text)};
+}
+
+}  // namespace course

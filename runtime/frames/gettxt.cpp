@@ -1,0 +1,37 @@
+// GETTXT: the text of a frame, or of a field of a frame, into a string variable, lines joined.
+#include <cstring>
+
+#include "runtime/frames/frame_items.h"
+#include "runtime/runtime.h"
+
+namespace course {
+
+namespace {
+constexpr std::size_t kItemSize = 14;
+}
+
+int GETTXT() {
+  const StatementArgs& args = Runtime::current().args;
+  if (!args.present(0)) return 0;
+  int entry = lookup(args.field(0));
+  char item[kItemSize + 1] = {};
+  if (args.present(1)) {
+    const char* field = args.field(1);
+    std::memcpy(item, field, strnlen(field, kItemSize));
+  }
+  const char* text = Runtime::current().frames.buffer + frame_text(item);
+
+  const Symbol* symbol = symbol_at(entry);
+  char* target = string_text(entry);
+  if (!symbol || !target) return 0;
+  const int32_t maximum = symbol->maximum;
+  int32_t stored = 0;
+  for (; *text && stored < maximum; ++text) {
+    if (*text == '\r' || *text == '\n') continue;
+    target[stored++] = *text;
+  }
+  target[stored] = '\0';
+  return 0;
+}
+
+}  // namespace course

@@ -1,0 +1,34 @@
+// The window table and the grid every defined window composes its text in.
+#include "runtime/screen/text_windows.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace course {
+
+TextWindow* numbered_window(const char* statement) {
+  const int number = static_cast<int16_t>(getnum(0));
+  if (number < 0 || number >= kMaxWindows) {
+    message("\n%s ERROR, WINDOW %d NOT AVAILABLE", statement, number);
+    return nullptr;
+  }
+  return &Runtime::current().windows[number];
+}
+
+int grid_width(const TextWindow& window) {
+  return std::clamp<int>(window.width, 0, kMaxInteriorWidth);
+}
+
+int grid_height(const TextWindow& window) {
+  return std::clamp<int>(window.height, 0, kMaxInteriorHeight);
+}
+
+void clear_window_text(TextWindow& window) {
+  for (int row = 0; row <= kMaxInteriorHeight; ++row) {
+    std::memset(window.grid + row * kGridColumns, ' ', kMaxInteriorWidth + 1);
+  }
+  window.writeRow = 1;
+  window.writeCol = 1;
+}
+
+}  // namespace course

@@ -1,0 +1,46 @@
+// WINDOW: blanks a rectangle, optionally boxed, optionally opening from the middle outwards.
+#include "runtime/runtime.h"
+#include "runtime/screen/text_style.h"
+#include "runtime/screen/window_opening.h"
+
+namespace course {
+
+std::vector<int> opening_columns(int left, int right) {
+  std::vector<int> columns;
+  for (int a = (left + right) / 2, b = a + 1; a > left || b < right; --a, ++b) {
+    if (a > left) columns.push_back(a);
+    if (b < right) columns.push_back(b);
+  }
+  return columns;
+}
+
+int WINDOW() {
+  Runtime& rt = Runtime::current();
+  const int top = static_cast<int16_t>(getnum(0));
+  const int left = static_cast<int16_t>(getnum(1));
+  const int bottom = static_cast<int16_t>(getnum(2));
+  const int right = static_cast<int16_t>(getnum(3));
+  const int background = static_cast<int16_t>(getnum(4));
+  const int foreground = static_cast<int16_t>(getnum(5));
+
+  uint8_t fill, box;
+  if (rt.display.kind == 'T') {
+    fill = box = colour_display() ? colour_attribute(background, foreground) : 7;
+  } else {
+    fill = 0;
+    box = static_cast<uint8_t>(foreground);
+  }
+
+  if (!rt.args.present(6)) {
+    rt.video.blank_region(top, left, bottom, right, fill);
+    if (rt.args.present(5)) draw_box(top, left, bottom, right, box);
+    return 0;
+  }
+  draw_box(top, left, bottom, right, box);
+  for (int column : opening_columns(left, right)) {
+    rt.video.blank_region(top + 1, column, bottom - 1, column, fill);
+  }
+  return 0;
+}
+
+}  // namespace course

@@ -1,0 +1,44 @@
+#include "host/frontend.h"
+
+#include <cerrno>
+
+namespace host {
+
+namespace {
+
+// Headless: nothing is shown or sounded, and there is no keyboard but the key script.
+class NoFrontend : public Frontend {
+ public:
+  void present(const pc::MachineBlock&) override {}
+  void play_tone(unsigned, unsigned) override {}
+  int wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEvents&) override {
+    return ::poll(fds.data(), fds.size(), timeout_ms);
+  }
+  bool has_keyboard() const override { return false; }
+};
+
+}  // namespace
+
+FrontendKind resolve_frontend(FrontendKind kind) {
+  if (kind == FrontendKind::Auto) return FrontendKind::None;
+  return kind;
+}
+
+std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options&, std::string& error) {
+  switch (resolve_frontend(kind)) {
+    case FrontendKind::None:
+      return std::make_unique<NoFrontend>();
+    case FrontendKind::Window:
+      error = "the window front-end is not available yet";
+      return nullptr;
+    case FrontendKind::Terminal:
+      error = "the terminal front-end is not available yet";
+      return nullptr;
+    case FrontendKind::Auto:
+      break;
+  }
+  error = "no front-end";
+  return nullptr;
+}
+
+}  // namespace host

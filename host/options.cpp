@@ -1,0 +1,122 @@
+#include "host/options.h"
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+
+namespace host {
+
+const char* const kUsage =
+    "usage: pchost [OPTIONS] [--] PROGRAM [ARGUMENT...]\n"
+    "  --frontend=auto|window|terminal|none\n"
+    "  --keys=FILE         key bytes to type, one key each time the program waits for a key\n"
+    "  --snapshots=DIR     the screen at every wait, as DIR/0001.txt, DIR/0002.txt, ...\n"
+    "  --dump=FILE         the screen in the dump format when the host ends\n"
+    "  --png=FILE          the screen as PNG when the host ends\n"
+    "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS]\n"
+    "  --drive=L:DIR       drive letter L is the folder DIR (repeatable)\n"
+    "  --speed=classic|fast\n";
+
+namespace {
+
+bool take_value(const std::string& arg, const char* name, std::string& value) {
+  std::string prefix = std::string(name) + "=";
+  if (arg.compare(0, prefix.size(), prefix) != 0) return false;
+  value = arg.substr(prefix.size());
+  return true;
+}
+
+}  // namespace
+
+bool parse_date_time(const std::string& text, int64_t& seconds) {
+  if (text.size() != 19) return false;
+  static const char pattern[] = "dddd-dd-ddTdd:dd:dd";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+    if (pattern[i] == 'd' ? !digit : text[i] != pattern[i]) return false;
+  }
+  auto number = [&](std::size_t at, std::size_t length) {
+    return std::stoi(text.substr(at, length));
+  };
+  tm parts{};
+  parts.tm_year = number(0, 4) - 1900;
+  parts.tm_mon = number(5, 2) - 1;
+  parts.tm_mday = number(8, 2);
+  parts.tm_hour = number(11, 2);
+  parts.tm_min = number(14, 2);
+  parts.tm_sec = number(17, 2);
+  if (parts.tm_mon < 0 || parts.tm_mon > 11 || parts.tm_mday < 1 || parts.tm_hour > 23 ||
+      parts.tm_min > 59 || parts.tm_sec > 59)
+    return false;
+  tm check = parts;
+  time_t value = timegm(&check);
+  if (check.tm_mday != parts.tm_mday || check.tm_mon != parts.tm_mon) return false;  // 31 April
+  seconds = static_cast<int64_t>(value);
+  return true;
+}
+
+std::string parse_options(const std::vector<std::string>& args, Options& options) {
+  std::size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string value;
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg.compare(0, 2, "--") != 0) break;
+    if (take_value(arg, "--frontend", value)) {
+      if (value == "auto")
+        options.frontend = FrontendKind::Auto;
+      else if (value == "window")
+        options.frontend = FrontendKind::Window;
+      else if (value == "terminal")
+        options.frontend = FrontendKind::Terminal;
+      else if (value == "none")
+        options.frontend = FrontendKind::None;
+      else
+        return "unknown front-end: " + value;
+    } else if (take_value(arg, "--keys", value)) {
+      options.keys_file = value;
+    } else if (take_value(arg, "--snapshots", value)) {
+      options.snapshots_dir = value;
+    } else if (take_value(arg, "--dump", value)) {
+      options.dump_file = value;
+    } else if (take_value(arg, "--png", value)) {
+      options.png_file = value;
+    } else if (take_value(arg, "--clock", value)) {
+      if (value == "real") {
+        options.virtual_clock = false;
+      } else if (value == "virtual") {
+        options.virtual_clock = true;
+        options.clock_start = kDefaultVirtualStart;
+      } else if (value.compare(0, 8, "virtual:") == 0) {
+        options.virtual_clock = true;
+        if (!parse_date_time(value.substr(8), options.clock_start))
+          return "not a date and time (YYYY-MM-DDTHH:MM:SS): " + value.substr(8);
+      } else {
+        return "unknown clock: " + value;
+      }
+    } else if (take_value(arg, "--drive", value)) {
+      if (value.size() < 3 || value[1] != ':' ||
+          !std::isalpha(static_cast<unsigned char>(value[0])))
+        return "a drive is L:DIR: " + value;
+      options.drives.emplace_back(
+          static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), value.substr(2));
+    } else if (take_value(arg, "--speed", value)) {
+      if (value == "classic")
+        options.speed = Speed::Classic;
+      else if (value == "fast")
+        options.speed = Speed::Fast;
+      else
+        return "unknown speed: " + value;
+    } else {
+      return "unknown option: " + arg;
+    }
+  }
+  options.program.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  if (options.program.empty()) return "no program to run";
+  return {};
+}
+
+}  // namespace host

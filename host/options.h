@@ -1,0 +1,39 @@
+// The command line of pchost.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class FrontendKind { Auto, Window, Terminal, None };
+enum class Speed { Default, Classic, Fast };
+
+struct Options {
+  FrontendKind frontend = FrontendKind::Auto;
+  std::string keys_file;
+  std::string snapshots_dir;
+  std::string dump_file;
+  std::string png_file;
+  bool virtual_clock = false;
+  int64_t clock_start = 0;  // virtual clock start, seconds since 1970 of the local wall clock
+  std::vector<std::pair<char, std::string>> drives;  // letter (upper case), folder
+  Speed speed = Speed::Default;
+  std::string printer;  // where PRN goes (PC_PRN): a file, or "|command"; empty: inherited
+  std::vector<std::string> program;  // the program and its arguments
+};
+
+// The virtual clock's start when --clock=virtual names no date: 1987-09-01T08:00:00.
+constexpr int64_t kDefaultVirtualStart = 557481600;
+
+// Parses the arguments after the program name. Returns an empty string, or the reason the
+// command line is wrong.
+std::string parse_options(const std::vector<std::string>& args, Options& options);
+// "YYYY-MM-DDTHH:MM:SS" as seconds since 1970 of the same wall-clock reading; false when the text
+// is not such a date.
+bool parse_date_time(const std::string& text, int64_t& seconds);
+
+extern const char* const kUsage;
+
+}  // namespace host

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   }
   constexpr std::size_t kTableBytes = 128 * 8;
   FILE* out = std::fopen(argv[1], "wb");
-  if (out == nullptr || std::fwrite(pc::adapter_font() + kTableBytes, 1, kTableBytes, out) != kTableBytes ||
+  if (out == nullptr ||
+      std::fwrite(pc::adapter_font() + kTableBytes, 1, kTableBytes, out) != kTableBytes ||
       std::fclose(out) != 0) {
     std::fprintf(stderr, "make_extascii: cannot write %s\n", argv[1]);
     return 1;

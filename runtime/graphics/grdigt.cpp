@@ -1,0 +1,40 @@
+// GRDIGT: one glyph of the stroke font, its strokes drawn as lines from an origin in dots, or
+// raised (U) or lowered (D) by 5 dots against a text cell.
+#include "runtime/runtime.h"
+
+namespace course {
+
+namespace {
+
+// The glyph number: the code of a quoted character, otherwise the field's value; -1 when the
+// font has no such glyph.
+int glyph_number() {
+  const char* text = Runtime::current().args.field(0);
+  int glyph = text != nullptr && text[0] == '"' ? static_cast<unsigned char>(text[1])
+                                                : static_cast<int16_t>(getnum(0));
+  return glyph >= 0 && glyph < 128 ? glyph : -1;
+}
+
+}  // namespace
+
+int GRDIGT() {
+  const int colour = static_cast<int16_t>(getnum(4));
+  const char* placement = Runtime::current().args.field(3);
+  const char where = placement != nullptr ? placement[0] : ' ';
+  int row = static_cast<int16_t>(getnum(1));
+  int column = static_cast<int16_t>(getnum(2));
+  if (where == 'U' || where == 'D') {
+    row = row * 8 + (where == 'U' ? -5 : 5);
+    column *= 8;
+  }
+  const int glyph = glyph_number();
+  if (glyph < 0) return 0;
+  const StrokeGlyph& strokes = kStrokeFont[glyph];
+  for (int s = 0; s < strokes.count && s < 12; ++s) {
+    const int16_t* q = strokes.strokes[s];
+    draw_line(row + q[0], column + q[1], row + q[2], column + q[3], colour, 0);
+  }
+  return 0;
+}
+
+}  // namespace course

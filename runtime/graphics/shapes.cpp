@@ -1,0 +1,58 @@
+// The inline drawing statements DRLINE, DRRECT, DRTRI, DRRING and RADICL. Their fields are read
+// from the last to the first, each as the low 16 bits of its value.
+#include "runtime/runtime.h"
+
+namespace course {
+
+namespace {
+
+int field16(int k) { return static_cast<int16_t>(getnum(k)); }
+
+}  // namespace
+
+void inline_DRLINE() {
+  const int spacing = field16(5), colour = field16(4);
+  const int c2 = field16(3), r2 = field16(2), c1 = field16(1), r1 = field16(0);
+  draw_line(r1, c1, r2, c2, colour, spacing);
+}
+
+void inline_DRRECT() {
+  const int colour = field16(4);
+  const int c2 = field16(3), r2 = field16(2), c1 = field16(1), r1 = field16(0);
+  draw_line(r1, c1, r2, c1, colour, 0);
+  draw_line(r2, c1, r2, c2, colour, 0);
+  draw_line(r2, c2, r1, c2, colour, 0);
+  draw_line(r1, c2, r1, c1, colour, 0);
+}
+
+void inline_DRTRI() {
+  const int colour = field16(6);
+  const int c3 = field16(5), r3 = field16(4), c2 = field16(3), r2 = field16(2);
+  const int c1 = field16(1), r1 = field16(0);
+  draw_line(r1, c1, r2, c2, colour, 0);
+  draw_line(r2, c2, r3, c3, colour, 0);
+  draw_line(r3, c3, r1, c1, colour, 0);
+}
+
+void inline_DRRING() {
+  const int colour = field16(2);
+  const int x = field16(1) * 8, y = field16(0) * 8;
+  static constexpr int kRing[8][2] = {{0, 2}, {0, 3}, {1, 4}, {2, 4},
+                                      {3, 3}, {3, 2}, {2, 1}, {1, 1}};
+  pc::Video& video = Runtime::current().video;
+  for (const auto& dot : kRing)
+    video.plot_dot(y + dot[0], x + dot[1], static_cast<uint8_t>(colour));
+}
+
+void inline_RADICL() {
+  const int colour = field16(3), width = field16(2);
+  const int column = field16(1), row = field16(0);
+  const int top = row * 8 - 1, left = column * 8 - 2;
+  const int right = (column + width) * 8 + 1, bottom = (row + 1) * 8 - 1;
+  draw_line(top + 4, left - 8, top + 4, left - 8, colour, 0);
+  draw_line(top + 3, left - 7, bottom, left - 4, colour, 0);
+  draw_line(bottom, left - 4, top, left, colour, 0);
+  draw_line(top, left, top, right, colour, 0);
+}
+
+}  // namespace course

@@ -1,0 +1,33 @@
+#include "chrtab/chrtab.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+constexpr std::size_t kTableBytes = 1024;  // 128 shapes of 8 rows
+}
+
+int chrtab_main(pc::Machine& machine, int, char**) {
+  pc::Console& console = machine.console();
+  FILE* file = pc::dos_fopen("EXTASCII.TAB", "rb");
+  if (file == nullptr) {
+    console.print("\nUnable to open EXTASCII.TAB");
+    console.flush();
+    return 255;
+  }
+  // A short file leaves the shapes beyond its end blank.
+  uint8_t table[kTableBytes] = {};
+  (void)std::fread(table, 1, sizeof table, file);
+  std::fclose(file);
+
+  const std::optional<uint32_t> address = machine.keep_resident(kTableBytes);
+  uint8_t* block = address ? machine.linear(*address, kTableBytes) : nullptr;
+  if (block == nullptr) {
+    console.print("\nNo memory to keep EXTASCII.TAB resident");
+    console.flush();
+    return 1;
+  }
+  std::memcpy(block, table, kTableBytes);
+  machine.set_vector_1f(static_cast<uint16_t>(*address >> 4), static_cast<uint16_t>(*address & 15));
+  return 0;
+}

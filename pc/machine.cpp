@@ -190,8 +190,8 @@ void Machine::notify_host() {
 void Machine::wait_begin(WaitKind kind) {
   MachineBlock& b = *block_;
   if (!(b.host_flags.load() & kHostWantsWaits)) return;
+  b.wait_kind.store(static_cast<uint32_t>(kind));  // before the sequence the host reads first
   uint32_t seq = b.wait_seq.fetch_add(1) + 1;
-  b.wait_kind.store(static_cast<uint32_t>(kind));
   notify_host();
   for (;;) {
     uint32_t ack = b.wait_ack.load();

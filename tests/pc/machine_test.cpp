@@ -96,6 +96,17 @@ TEST(MachineAttach, RefusesWhatIsNotAMachine) {
   unsetenv(pc::kEnvMachine);
 }
 
+TEST(MachineAttach, ABrokenMachineIsAnErrorNotANewHost) {
+  char name[] = "tutor";
+  char* argv[] = {name, nullptr};
+  EXPECT_EXIT(
+      {
+        setenv(pc::kEnvMachine, "not-a-descriptor", 1);
+        pc::Machine::attach_or_start_host(1, argv);
+      },
+      testing::ExitedWithCode(125), "tutor: the machine named by PC_MACHINE cannot be used");
+}
+
 TEST_F(MachineTest, WaitReturnsAtOnceWithoutAHostThatAsked) {
   machine->wait_begin(pc::WaitKind::Key);
   EXPECT_EQ(block.wait_seq.load(), 0u);

@@ -70,7 +70,9 @@ void draw_graph(Canvas& canvas, int ox, int oy, const Graph& graph) {
   canvas.centred_text(ox + 160, oy + 1, graph.title);
   const int base = oy + 72, top = oy + 14;  // the plot's bottom and top rows
   const int left = ox + 40, right = ox + 304;
-  auto row_of = [&](int v) { return base - (v - graph.low) * (base - top) / (graph.high - graph.low); };
+  auto row_of = [&](int v) {
+    return base - (v - graph.low) * (base - top) / (graph.high - graph.low);
+  };
   canvas.vline(left, top - 2, base);
   canvas.hline(left, right, base);
   for (int v = graph.low; v <= graph.high; v += graph.tick) {
@@ -106,17 +108,37 @@ int main(int argc, char** argv) {
   }
   Canvas canvas;
   draw_graph(canvas, 0, 0,
-             {"I. CLUB MEMBERS", {"1983", "1984", "1985", "1986", "1987"}, {20, 30, 25, 40, 50},
-              0, 50, 10, true});
+             {"I. CLUB MEMBERS",
+              {"1983", "1984", "1985", "1986", "1987"},
+              {20, 30, 25, 40, 50},
+              0,
+              50,
+              10,
+              true});
   draw_graph(canvas, 320, 0,
-             {"II. HOURS WORKED PER WEEK", {"WK 1", "WK 2", "WK 3", "WK 4", "WK 5", "WK 6"},
-              {10, 15, 15, 25, 20, 30}, 0, 30, 5, false});
+             {"II. HOURS WORKED PER WEEK",
+              {"WK 1", "WK 2", "WK 3", "WK 4", "WK 5", "WK 6"},
+              {10, 15, 15, 25, 20, 30},
+              0,
+              30,
+              5,
+              false});
   draw_graph(canvas, 0, 88,
-             {"III. BOOKS SOLD (HUNDREDS)", {"JAN", "FEB", "MAR", "APR", "MAY"}, {4, 6, 3, 5, 7},
-              0, 8, 2, true});
+             {"III. BOOKS SOLD (HUNDREDS)",
+              {"JAN", "FEB", "MAR", "APR", "MAY"},
+              {4, 6, 3, 5, 7},
+              0,
+              8,
+              2,
+              true});
   draw_graph(canvas, 320, 88,
-             {"IV. NOON TEMPERATURE (DEGREES F)", {"MON", "TUE", "WED", "THU", "FRI"},
-              {40, 45, 35, 50, 55}, 30, 60, 5, false});
+             {"IV. NOON TEMPERATURE (DEGREES F)",
+              {"MON", "TUE", "WED", "THU", "FRI"},
+              {40, 45, 35, 50, 55},
+              30,
+              60,
+              5,
+              false});
   canvas.vline(318, 0, kPictureRows - 1);
   canvas.hline(0, kWidth - 1, 86);
 

@@ -73,7 +73,8 @@ bool parse(const std::vector<uint8_t>& d, Font& font, std::string& error) {
   } else {
     return error = "not a PSF font", false;
   }
-  if (font.width != 8 || font.height != 8) return error = "the font is not 8 by 8", false;
+  if (font.width != 8 || font.height != 8 || font.bytes_per_glyph < 8)
+    return error = "the font is not 8 by 8", false;
 
   unsigned glyph = 0;
   bool in_sequence = false;

@@ -15,6 +15,6 @@ while :; do
     "$module"
   else
     printf '\r\nModule %d is not installed on this computer.\r\nPress ENTER to return to the course.' "$((status - 2))"
-    read -r _ || true
+    head -c 1 >/dev/null || true
   fi
 done

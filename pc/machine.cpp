@@ -189,7 +189,7 @@ void Machine::notify_host() {
 
 void Machine::wait_begin(WaitKind kind) {
   MachineBlock& b = *block_;
-  if (!(b.host_flags.load() & kHostWantsWaits)) return;
+  if (!(b.host_flags.load() & kHostWantsWaits) || wake_fd_ < 0) return;
   b.wait_kind.store(static_cast<uint32_t>(kind));  // before the sequence the host reads first
   uint32_t seq = b.wait_seq.fetch_add(1) + 1;
   notify_host();

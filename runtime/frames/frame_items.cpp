@@ -23,7 +23,7 @@ ItemText resolve_item(const char* field) {
     std::size_t size = std::strlen(field);
     return {ItemKind::Literal, field + 1, size >= 2 ? size - 2 : 0};
   }
-  if (is_variable_name(field)) {
+  if (field[0] != '[' && is_variable_name(field)) {
     int entry = lookup(field);
     if (entry == kNotFound) return {ItemKind::String, "", 0};
     const Symbol* symbol = symbol_at(entry);

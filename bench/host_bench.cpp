@@ -1,0 +1,183 @@
+// pchost's costs, measured on whole processes:
+//   idle:    CPU time of pchost and of a program that waits for a key, over a long wait
+//            (goal: under 1% of one core together)
+//   start-up: time from starting pchost to the program's first wait (goal: under 20 ms),
+//            against the same program started directly on a machine (the baseline)
+// Run by hand: build/bin/bench_host [--seconds=10] [--runs=20]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/pc.h"
+
+extern char** environ;
+
+namespace {
+
+std::string g_bin;  // the folder of pchost and bench_probe
+
+int64_t now_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execve(args[0].c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// utime + stime of a process, in seconds (-1 when it is gone).
+double cpu_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return -1;
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoll(field);
+    if (i == 15) stime = std::stoll(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+pid_t first_child(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
+
+double children_cpu() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void idle(int seconds) {
+  double cpu_before = children_cpu();
+  std::string wait = "until:" + std::to_string(seconds * 1000);
+  int64_t start = now_ns();
+  pid_t host = spawn({g_bin + "/pchost", "--frontend=none", "--", g_bin + "/bench_probe", wait});
+  usleep(500000);
+  pid_t program = first_child(host);
+  double host_before = cpu_seconds(host), program_before = cpu_seconds(program);
+  int64_t window_start = now_ns();
+  usleep(static_cast<useconds_t>(seconds - 1) * 1000000);
+  double host_after = cpu_seconds(host), program_after = cpu_seconds(program);
+  double window = static_cast<double>(now_ns() - window_start) / 1e9;
+  int status = wait_for(host);
+  double wall = static_cast<double>(now_ns() - start) / 1e9;
+  double total = children_cpu() - cpu_before;
+  std::printf("idle: a program waiting %d s for a key under pchost --frontend=none (status %d)\n",
+              seconds, status);
+  std::printf(
+      "  while waiting (%.2f s): pchost %.3f s CPU (%.3f%% of a core), program %.3f s "
+      "(%.3f%%)\n",
+      window, host_after - host_before, 100 * (host_after - host_before) / window,
+      program_after - program_before, 100 * (program_after - program_before) / window);
+  std::printf(
+      "  whole run (%.2f s, start-up included): %.3f s CPU together (%.3f%% of a core); "
+      "goal under 1%%\n",
+      wall, total, 100 * total / wall);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Milliseconds from starting `args` to the probe's stamp, the step before its first wait.
+double time_to_stamp(const std::vector<std::string>& args, const std::string& stamp,
+                     const std::vector<std::string>& env = {}) {
+  std::remove(stamp.c_str());
+  int64_t start = now_ns();
+  pid_t pid = spawn(args, env);
+  wait_for(pid);
+  std::ifstream file(stamp);
+  long long stamped = 0;
+  if (!(file >> stamped)) return -1;
+  return static_cast<double>(stamped - start) / 1e6;
+}
+
+void startup(int runs) {
+  std::string stamp = "/tmp/bench_host_stamp." + std::to_string(getpid());
+  std::string keys = stamp + ".keys";
+  std::ofstream(keys) << "q";
+  std::vector<double> hosted, direct;
+  auto machine = pc::Machine::create(false, 0);
+  std::vector<std::string> env = machine->child_environment();
+  for (int i = 0; i < runs; ++i) {
+    hosted.push_back(time_to_stamp({g_bin + "/pchost", "--frontend=none", "--keys=" + keys, "--",
+                                    g_bin + "/bench_probe", "stamp:" + stamp, "keys:1"},
+                                   stamp));
+    direct.push_back(
+        time_to_stamp({g_bin + "/bench_probe", "stamp:" + stamp, "until:0"}, stamp, env));
+  }
+  std::remove(stamp.c_str());
+  std::remove(keys.c_str());
+  double h = median(hosted), d = median(direct);
+  std::printf("start-up: from starting pchost to the program's first wait, median of %d runs\n",
+              runs);
+  std::printf(
+      "  under pchost %.2f ms (max %.2f), started directly on a machine %.2f ms; "
+      "ratio %.2f; goal under 20 ms\n",
+      h, *std::max_element(hosted.begin(), hosted.end()), d, d > 0 ? h / d : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seconds = 10, runs = 20;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--seconds=", 0) == 0)
+      seconds = std::max(2, std::atoi(arg.c_str() + 10));
+    else if (arg.rfind("--runs=", 0) == 0)
+      runs = std::max(1, std::atoi(arg.c_str() + 7));
+    else {
+      std::fprintf(stderr, "usage: bench_host [--seconds=N] [--runs=N]\n");
+      return 2;
+    }
+  }
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return 1;
+  g_bin.assign(self, static_cast<std::size_t>(length));
+  g_bin.erase(g_bin.rfind('/'));
+  startup(runs);
+  idle(seconds);
+  return 0;
+}

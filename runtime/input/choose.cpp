@@ -1,0 +1,92 @@
+// CHOOSE: a menu choice typed on the answer line, a number between two bounds or, in the
+// single-key form, one key within a range.
+#include "runtime/input/field.h"
+
+namespace course {
+
+using namespace input;
+
+namespace {
+
+constexpr char kInvalid[] = "INVALID RESPONSE";
+constexpr int kMessageColumn = 44;
+
+void show_invalid(int attribute) {
+  for (int k = 0; kInvalid[k] != '\0'; ++k) {
+    put_at(kAnswerRow, kMessageColumn + k, static_cast<uint8_t>(kInvalid[k]), attribute);
+  }
+  put_at(kAnswerRow, 60, ' ', attribute, 20);
+}
+
+int first_char(int k) {
+  const char* text = Runtime::current().args.field(k);
+  return text != nullptr ? static_cast<unsigned char>(text[0]) : 0;
+}
+
+}  // namespace
+
+int CHOOSE() {
+  Runtime& rt = Runtime::current();
+  input_prologue();
+  int x = find_variable(3);
+  bool echo = flag(4);
+  int attribute = field_attribute(5, 6);
+  bool trapping = flag(7);
+  bool single_key = first_char(0) == '0';
+  int digits = getnum(0);
+  if (echo) show_cursor();
+
+  for (;;) {
+    int i = 0;
+    while (i < 6) {
+      FieldKey key = read_field_key(trapping, kAnswerRow, i, i);
+      if (key.trap < 0) {
+        hide_cursor();
+        demo_half_delay();
+        return key.trap;
+      }
+      int c = key.code;
+      if (c == kRefused) {
+        error_beep();
+        continue;
+      }
+      if (c == kEnter && i > 0) break;
+      if (single_key && c != kEnter) {
+        if (c >= first_char(1) && c <= first_char(2)) {
+          i = 1;
+          break;
+        }
+        error_beep();
+        continue;
+      }
+      if (echo && c != kEnter) put_at(kAnswerRow, i, ' ', attribute, 80 - i);
+      if (c == kBackspace && i > 0) {
+        --i;
+        put_at(kAnswerRow, i, ' ', attribute, echo ? 1 : 0);
+        continue;
+      }
+      if (i == digits || c < '0' || c > '9') {
+        error_beep();
+        continue;
+      }
+      if (echo) put_at(kAnswerRow, i, static_cast<uint8_t>(c), attribute);
+      ++i;
+    }
+    rt.input.text[i] = '\0';
+    int16_t value = buffer_value();
+    if (value < getnum(1) || value > getnum(2)) {
+      show_invalid(attribute);
+      error_beep();
+      continue;
+    }
+    store_number(x, value);
+    if (echo) {
+      hide_cursor();
+      put_at(kAnswerRow, 0, ' ', attribute, 40);
+    }
+    demo_half_delay();
+    return 0;
+  }
+}
+
+}  // namespace course

@@ -1,0 +1,52 @@
+// The editing loop that the input statements share: field style, reading one key of a field,
+// cursor and echo, and storing results into variables.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/runtime.h"
+
+namespace course::input {
+
+constexpr int kEnter = 13;
+constexpr int kBackspace = 8;
+constexpr int kEscape = 27;
+constexpr int kAnswerRow = 23;
+
+// A flag argument is set only when it begins with "Y".
+bool flag(int k);
+// The variable named by field k, or kNotFound (an absent field is not reported).
+int find_variable(int k);
+// Stores a text into a string variable, cut to its maximum length; anything else stores nothing.
+void store_text(int entry, const char* text);
+// A string variable's maximum length, or `fallback` when the entry is not a string variable.
+int text_capacity(int entry, int fallback);
+
+// The attribute a field writes with: background x 16 + foreground in colour, otherwise 7.
+int field_attribute(int foreground_field, int background_field);
+
+void show_cursor();
+void hide_cursor();
+// Writes `count` copies of a character at a place; the cursor stays there.
+void put_at(int row, int column, uint8_t character, int attribute, int count = 1);
+
+// The demonstration half-delay after an input field.
+void demo_half_delay();
+
+// One key of a field: `trap` holds a trap code when a trapped key ended the field; otherwise
+// `code` is the key, or kRefused for a key no field takes (an extended key that is not trapped, a
+// code from 128 to 255).
+constexpr int kRefused = -1;
+struct FieldKey {
+  int code = kRefused;
+  int trap = 0;
+};
+
+// Puts the cursor at the place, reads a key into position `position` of the input buffer and
+// offers it to the trap table when `trapping`.
+FieldKey read_field_key(bool trapping, int row, int column, int position);
+
+// The decimal value of the digits in the input buffer, converted to 16 bits as the PC did.
+int16_t buffer_value();
+
+}  // namespace course::input

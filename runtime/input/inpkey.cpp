@@ -1,0 +1,62 @@
+// INPKEY: a short answer typed on the answer line, row 23.
+#include <cctype>
+
+#include "runtime/input/field.h"
+
+namespace course {
+
+using namespace input;
+
+int INPKEY() {
+  Runtime& rt = Runtime::current();
+  input_prologue();
+  int s = find_variable(0);
+  bool echo = flag(1);
+  int attribute = field_attribute(2, 3);
+  const char* case_field = rt.args.field(4);
+  char letter = case_field != nullptr ? case_field[0] : '\0';
+  bool trapping = flag(5);
+  int capacity = text_capacity(s, 80);
+  if (echo) show_cursor();
+
+  int i = 0;
+  while (i < 80) {
+    FieldKey key = read_field_key(trapping, kAnswerRow, i, i);
+    if (key.trap < 0) {
+      hide_cursor();
+      demo_half_delay();
+      return key.trap;
+    }
+    int c = key.code;
+    if (c == kBackspace && i > 0) {
+      --i;
+      put_at(kAnswerRow, i, ' ', attribute, echo ? 1 : 0);
+      continue;
+    }
+    if (c == ' ' && i == 0) {
+      rt.input.text[0] = ' ';
+      i = 1;
+      break;
+    }
+    if (c == kEnter) break;
+    if (letter == 'U') c = std::toupper(c);
+    if (letter == 'L') c = std::tolower(c);
+    if (c == kRefused || i == capacity || c < 32 || c > 'z') {
+      error_beep();
+      continue;
+    }
+    rt.input.text[i] = static_cast<char>(c);
+    if (echo) put_at(kAnswerRow, i, static_cast<uint8_t>(c), attribute);
+    ++i;
+  }
+  rt.input.text[i] = '\0';
+  store_text(s, rt.input.text);
+  if (echo) {
+    hide_cursor();
+    put_at(kAnswerRow, 0, ' ', attribute, 40);
+  }
+  demo_half_delay();
+  return 0;
+}
+
+}  // namespace course

@@ -1,0 +1,62 @@
+// INPNUM: a number of up to six digits typed at a place on the screen.
+#include "runtime/input/field.h"
+
+namespace course {
+
+using namespace input;
+
+int INPNUM() {
+  Runtime& rt = Runtime::current();
+  input_prologue();
+  int x = find_variable(0);
+  bool echo = flag(1);
+  int attribute = field_attribute(2, 3);
+  int row = getnum(4);
+  int column = getnum(5);
+  int length = static_cast<int16_t>(getnum(6));
+  bool trapping = flag(7);
+  if (echo) show_cursor();
+
+  int i = 0;
+  while (i < 6) {
+    FieldKey key = read_field_key(trapping, row, column + i, i);
+    if (key.trap < 0) {
+      rt.input.text[i] = '\0';
+      store_number(x, buffer_value());
+      hide_cursor();
+      demo_half_delay();
+      return key.trap;
+    }
+    int c = key.code;
+    bool accept = true;
+    if (c == kEnter) {
+      if (i > 0) break;
+      accept = false;
+    } else if (length > 0 && c == kBackspace) {
+      if (i > 0) {
+        --i;
+        rt.video.move_cursor(row, column + i);
+        if (echo) put_at(row, column + i, ' ', attribute);
+        continue;
+      }
+      accept = false;
+    } else if ((length > 0 && i == length) || c < '0' || c > '9') {
+      accept = false;
+    }
+    if (!accept) {
+      error_beep();
+      continue;
+    }
+    rt.input.text[i] = static_cast<char>(c);
+    if (echo) put_at(row, column + i, static_cast<uint8_t>(c), attribute);
+    ++i;
+    if (length == 0) break;
+  }
+  rt.input.text[i] = '\0';
+  store_number(x, buffer_value());
+  hide_cursor();
+  demo_half_delay();
+  return 0;
+}
+
+}  // namespace course

@@ -1,0 +1,101 @@
+// INPSTR: a string typed at a place on the screen, optionally shaped by a template whose
+// non-blank characters are fixed characters that the cursor steps over.
+#include <cctype>
+#include <string>
+
+#include "runtime/input/field.h"
+
+namespace course {
+
+using namespace input;
+
+namespace {
+
+constexpr int kTemplateField = 7;
+
+struct Template {
+  std::string text;  // blanks are the places where keys go; past its end every place is blank
+  int places = 0;
+  bool fixed(int p) const { return p < static_cast<int>(text.size()) && text[p] != ' '; }
+};
+
+Template read_template() {
+  Template t;
+  const char* field = Runtime::current().args.field(kTemplateField);
+  unsigned char first = field != nullptr ? static_cast<unsigned char>(field[0]) : 0;
+  if (first == '"' || (first > '9' && first < 128)) {
+    char text[kMaxArgText + 1] = {};
+    getstr(kTemplateField, text, sizeof text);
+    t.text = std::string(text).substr(0, 79);
+    for (char c : t.text) t.places += c == ' ';
+    t.text += ' ';
+  } else {
+    t.places = static_cast<int16_t>(getnum(kTemplateField));
+  }
+  return t;
+}
+
+char apply_case(char letter, int c) {
+  if (letter == 'U') return static_cast<char>(std::toupper(c));
+  if (letter == 'L') return static_cast<char>(std::tolower(c));
+  return static_cast<char>(c);
+}
+
+}  // namespace
+
+int INPSTR() {
+  Runtime& rt = Runtime::current();
+  input_prologue();
+  int s = find_variable(0);
+  bool echo = flag(1);
+  int attribute = field_attribute(2, 3);
+  const char* case_field = rt.args.field(4);
+  char letter = case_field != nullptr ? case_field[0] : '\0';
+  int row = getnum(5);
+  int column = getnum(6);
+  Template shape = read_template();
+  bool trapping = flag(8);
+  int capacity = text_capacity(s, 80);
+  int n = shape.places;
+  if (echo) show_cursor();
+
+  int i = 0;
+  int skip = 0;
+  while (i < 80) {
+    while (shape.fixed(i + skip)) ++skip;
+    int place = column + i + skip;
+    FieldKey key = read_field_key(trapping, row, place, i);
+    if (key.trap < 0) {
+      rt.input.text[i] = '\0';
+      store_text(s, rt.input.text);
+      hide_cursor();
+      demo_half_delay();
+      return key.trap;
+    }
+    int c = key.code;
+    if (c == kEnter) break;
+    if (n > 0 && c == kBackspace && i > 0) {
+      --i;
+      while (skip > 0 && shape.fixed(i + skip)) --skip;
+      put_at(row, column + i + skip, ' ', attribute, echo ? 1 : 0);
+      continue;
+    }
+    bool full = n > 0 && (i == capacity || i == n);
+    if (c == kRefused || c == kBackspace || full || c < 32 || c > 'z') {
+      error_beep();
+      continue;
+    }
+    char typed = apply_case(letter, c);
+    rt.input.text[i] = typed;
+    if (echo) put_at(row, place, static_cast<uint8_t>(typed), attribute);
+    ++i;
+    if (n == 0) break;
+  }
+  rt.input.text[i] = '\0';
+  store_text(s, rt.input.text);
+  hide_cursor();
+  demo_half_delay();
+  return 0;
+}
+
+}  // namespace course

@@ -1,0 +1,101 @@
+// Key services: reading keys (with the key log and the demonstration click), the keyboard test,
+// discarding typed-ahead keys, the speaker tones, and the trapped-key table.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "runtime/runtime.h"
+
+namespace course {
+namespace {
+
+// The PC's busy-wait loops counted about 2.5 microseconds a count.
+constexpr double kMicrosecondsPerCount = 2.5;
+constexpr int kPauseCounts = 2000;
+
+// Return codes of the fifteen slots, in the order the table keeps them.
+constexpr int kSlotCodes[15] = {-1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -27, -73, -81};
+constexpr int kOrdinaryKeySlot = 12;
+
+// The keyboard is gone (the machine's host ended): nothing can answer a key wait.
+constexpr int kNoKeyboardStatus = 255;
+
+}  // namespace
+
+int read_key() {
+  Runtime& rt = Runtime::current();
+  int c = rt.console.read_byte();
+  if (c < 0 && !rt.console.input_is_console()) {
+    // Recorded keys used up: the keyboard answers from here on.
+    rt.console.redirect_input(-1);
+    c = rt.console.read_byte();
+  }
+  if (c < 0) exit_program(kNoKeyboardStatus);
+  c &= 0xFF;
+  if (rt.config.runMode == 'L') {
+    char byte = static_cast<char>(c);
+    rt.console.write(&byte, 1);
+  } else if (rt.config.runMode == 'D') {
+    tone(1350, 5);
+    rt.machine.clock().sleep_ms(
+        static_cast<int64_t>(kPauseCounts * kMicrosecondsPerCount / 1000.0 + 0.5));
+  }
+  return c;
+}
+
+bool key_waiting() { return Runtime::current().console.key_waiting(); }
+
+void flush_keys() {
+  Runtime& rt = Runtime::current();
+  if (rt.console.input_is_console()) {
+    while (key_waiting()) {
+      if (read_key() == 0) read_key();
+    }
+    return;
+  }
+  // Recorded keys come from standard input and must not be lost: only the keys typed ahead on
+  // the keyboard itself are discarded.
+  int keyboard = rt.machine.console_slave_fd();
+  unsigned char byte;
+  while (keyboard >= 0 && key_waiting() && ::read(keyboard, &byte, 1) == 1) {
+  }
+}
+
+void tone(int half_period, int cycles) {
+  if (half_period <= 0 || cycles <= 0) return;
+  double period_us = 2.0 * half_period * kMicrosecondsPerCount;
+  unsigned hz = static_cast<unsigned>(1e6 / period_us + 0.5);
+  double ms = cycles * period_us / 1000.0;
+  unsigned duration = ms >= 4e9 ? 4000000000u : static_cast<unsigned>(ms + 0.5);
+  Runtime::current().machine.tone(hz == 0 ? 1 : hz, duration == 0 ? 1 : duration);
+}
+
+void error_beep() { tone(50, 1000); }
+
+int trap_key(int first) {
+  const Runtime& rt = Runtime::current();
+  int16_t slots[15];
+  std::copy(std::begin(rt.traps.slot), std::end(rt.traps.slot), slots);
+  // The configured keys hold from the start, whether or not start-up copied them into the table.
+  if (slots[10] == 0) slots[10] = static_cast<int16_t>(rt.config.trapKey11);
+  if (slots[11] == 0) slots[11] = static_cast<int16_t>(rt.config.trapKey12);
+  if (first != 0) {
+    int slot = slots[kOrdinaryKeySlot];
+    return slot != 0 && slot == first ? kSlotCodes[kOrdinaryKeySlot] : first;
+  }
+  int scan = read_key();
+  for (int k = 0; k < 15; ++k) {
+    if (k != kOrdinaryKeySlot && slots[k] != 0 && slots[k] == scan) return kSlotCodes[k];
+  }
+  return scan;
+}
+
+void input_prologue() {
+  const CourseConfig& config = Runtime::current().config;
+  if (config.runMode == 'D') delay_hundredths(config.demoDelay);
+  if (config.typeAhead == 'N') flush_keys();
+}
+
+}  // namespace course

@@ -1,0 +1,45 @@
+// TIMEKY: waits for a key for a number of seconds and reports the whole seconds left.
+//
+// The seconds are counted on the clock's own second boundaries, so the first one may be partly
+// used up; time is measured on the monotonic clock, so a wait may cross minutes and hours.
+#include "runtime/input/field.h"
+
+namespace course {
+
+using namespace input;
+
+int TIMEKY() {
+  Runtime& rt = Runtime::current();
+  if (rt.config.typeAhead == 'N') flush_keys();
+  int left = static_cast<int16_t>(getnum(1));
+  int x = find_variable(0);
+  int k = find_variable(2);
+  if (left <= 0) {
+    store_number(x, left);
+    return 0;
+  }
+  pc::Clock& clock = rt.machine.clock();
+  int64_t start = clock.ms();
+  int64_t into_second = clock.now().hundredths * 10;
+  int64_t deadline = start + left * 1000LL - into_second;
+  auto seconds_left = [&] {
+    int64_t passed = (into_second + clock.ms() - start) / 1000;
+    return passed >= left ? 0 : static_cast<int>(left - passed);
+  };
+  while (rt.console.wait_key_until(deadline)) {
+    int remaining = seconds_left();
+    int key = read_key();
+    if (key == 0) key = read_key();
+    if (key >= 128) {
+      error_beep();
+      continue;
+    }
+    store_number(k, key);
+    store_number(x, remaining);
+    return 0;
+  }
+  store_number(x, 0);
+  return 0;
+}
+
+}  // namespace course

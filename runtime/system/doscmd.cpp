@@ -1,0 +1,32 @@
+// DOSCMD: runs a command line through the command interpreter, with the frame files closed
+// while it runs. The software-interrupt form has no interrupts to call on this machine.
+#include <cstring>
+#include <string>
+
+#include "runtime/runtime.h"
+
+namespace course {
+
+namespace {
+
+constexpr std::size_t kMaxCommandLine = 79;
+
+}  // namespace
+
+int DOSCMD() {
+  Runtime& rt = Runtime::current();
+  const char* first = rt.args.field(0);
+  if (first != nullptr && std::strcmp(first, "SYSINT") == 0) {
+    message("\nDOSCMD ERROR, SYSINT %d NOT AVAILABLE", static_cast<int>(getnum(1)));
+    return 0;
+  }
+  char command[kMaxCommandLine + 1] = {};
+  getstr(0, command, sizeof command);
+  close_frames();
+  rt.console.flush();
+  pc::run_command(command);
+  if (!open_frames()) exit_program(kStartUpFailureStatus);
+  return 0;
+}
+
+}  // namespace course

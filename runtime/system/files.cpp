@@ -1,0 +1,87 @@
+// OPENFL: opens a file under a file number, or switches standard input to a file (number 0).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "runtime/input/field.h"
+
+namespace course {
+
+using input::find_variable;
+
+namespace {
+
+constexpr std::size_t kMaxFileName = 24;
+
+// The stream modes standard input may be reopened with, and the library's spelling of each.
+struct StreamMode {
+  const char* name;
+  const char* library;
+};
+constexpr StreamMode kStreamModes[] = {{"r", "r"}, {"r+", "r+"}, {"w", "w"},  {"w+", "w+"},
+                                       {"a", "a"}, {"a+", "a+"}, {"x", "wx"}, {"x+", "w+x"}};
+
+const char* library_mode(const char* option) {
+  for (const StreamMode& mode : kStreamModes) {
+    if (std::strcmp(mode.name, option) == 0) return mode.library;
+  }
+  return nullptr;
+}
+
+// open(2) flags for an option letter; -1 for a letter that is not an option.
+int open_flags(char letter) {
+  switch (letter) {
+    case 'r':
+      return O_RDONLY;
+    case 'x':
+      return O_WRONLY;
+    case 'w':
+      return O_RDWR | O_CREAT | O_TRUNC;
+    case 'a':
+      return O_RDWR;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+int OPENFL() {
+  Runtime& rt = Runtime::current();
+  int number = getnum(0);
+  char name[kMaxFileName + 1] = {};
+  getstr(1, name, sizeof name);
+  const char* option = rt.args.field(2);
+  if (option == nullptr) option = "";
+  int error = find_variable(3);
+  store_number(error, 0);
+
+  if (number == 0) {
+    const char* mode = library_mode(option);
+    if (mode == nullptr || !rt.console.reopen_input(pc::dos_path(name), mode)) {
+      store_number(error, -1);
+    }
+    return 0;
+  }
+  int flags = open_flags(option[0]);
+  if (flags < 0) {
+    message("\nERROR, INVALID OPEN OPTION %c", option[0]);
+    return 0;
+  }
+  int fd = pc::dos_open(name, flags | O_CLOEXEC);
+  if (fd < 0) {
+    store_number(error, -1);
+    return 0;
+  }
+  if (option[0] == 'a') ::lseek(fd, 0, SEEK_END);
+  if (number >= 1 && number <= 4) {
+    rt.numberedFiles[number] = fd;
+  } else {
+    message("\nERROR, INVALID FILE NUMBER %d", number);
+  }
+  return 0;
+}
+
+}  // namespace course

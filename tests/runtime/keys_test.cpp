@@ -1,0 +1,153 @@
+// Key services: key bytes, the trapped-key table, discarding typed-ahead keys, tones, the key
+// log and its replay.
+#include <string>
+
+#include "input_fixture.h"
+
+using namespace course;
+
+namespace {
+
+class KeysTest : public InputTest {
+ protected:
+  void SetUp() override { declare_numbers("-32768,32767,X,N,K"); }
+};
+
+TEST_F(KeysTest, ExtendedKeyArrivesAsZeroThenScanCode) {
+  type("a" + extended(kRight));
+  EXPECT_EQ(read_key(), 'a');
+  EXPECT_EQ(read_key(), 0);
+  EXPECT_EQ(read_key(), kRight);
+  EXPECT_FALSE(key_waiting());
+}
+
+TEST_F(KeysTest, TrapTableGivesSlotCodesAndPassesOtherKeys) {
+  bind(10);
+  bind(4);
+  rt->traps.slot[11] = kPageUp;  // the configured key 12
+  rt->config.trapKey11 = kHome;  // the configured key 11, from the configuration alone
+  struct Case {
+    std::string key;
+    int expected;
+  } cases[] = {
+      {"A", 'A'},           {extended(kF10), -10},    {extended(kF4), -4},
+      {extended(kF3), kF3}, {extended(kHome), -11},   {extended(kPageUp), -12},
+      {"\x1b", 27},         {extended(kLeft), kLeft},
+  };
+  for (const Case& c : cases) {
+    type(c.key);
+    EXPECT_EQ(trap_key(read_key()), c.expected) << "key " << static_cast<int>(c.key.back());
+    EXPECT_FALSE(key_waiting());
+  }
+}
+
+TEST_F(KeysTest, FirstMatchingSlotWins) {
+  bind(1);
+  rt->traps.slot[10] = kF1;
+  type(extended(kF1));
+  EXPECT_EQ(trap_key(read_key()), -1);
+}
+
+TEST_F(KeysTest, FlushDiscardsOrdinaryAndWholeExtendedKeys) {
+  type("ab" + extended(kF10) + "c");
+  flush_keys();
+  EXPECT_FALSE(key_waiting());
+  type("z");
+  EXPECT_EQ(read_key(), 'z');
+}
+
+TEST_F(KeysTest, PrologueDiscardsTypeAheadOnlyWhenConfigured) {
+  type("q");
+  input_prologue();
+  EXPECT_TRUE(key_waiting());
+  rt->config.typeAhead = 'N';
+  input_prologue();
+  EXPECT_FALSE(key_waiting());
+}
+
+TEST_F(KeysTest, ErrorBeepIsShortHighToneThatHoldsTheProgram) {
+  uint32_t before = tones();
+  int64_t start = now_ms();
+  error_beep();
+  EXPECT_EQ(tones(), before + 1);
+  EXPECT_EQ(machine->block().tone_hz.load(), kBeepHz);
+  EXPECT_EQ(machine->block().tone_ms.load(), kBeepMs);
+  EXPECT_EQ(now_ms() - start, kBeepMs);
+}
+
+TEST_F(KeysTest, DemonstrationClickIsLowAndBriefAfterEveryKeyByte) {
+  rt->config.runMode = 'D';
+  type(extended(kF3));
+  uint32_t before = tones();
+  int64_t start = now_ms();
+  read_key();
+  read_key();
+  EXPECT_EQ(tones(), before + 2);
+  EXPECT_EQ(machine->block().tone_hz.load(), 148u);
+  EXPECT_EQ(machine->block().tone_ms.load(), 34u);
+  EXPECT_EQ(now_ms() - start, 2 * (34 + 5));
+  EXPECT_LT(machine->block().tone_hz.load(), kBeepHz);
+}
+
+TEST_F(KeysTest, KeyLogRecordsEveryByteWithLineFeedAsCrLf) {
+  rt->config.runMode = 'L';
+  type("7\n" + extended(kRight));
+  for (int i = 0; i < 4; ++i) read_key();
+  EXPECT_EQ(output(), std::string("7\r\n") + extended(kRight));
+}
+
+TEST_F(KeysTest, RecordedRunReplaysFromStandardInput) {
+  declare_strings("3,S");
+  const char* statements[][2] = {
+      {"WAITKY", "6,X,Y"}, {"INPNUM", "N,Y,7,0,5,0,3,N"}, {"INPKEY", "S,Y,7,0,U,N"}};
+  auto run_all = [&] {
+    EXPECT_EQ(run(WAITKY, statements[0][1]), 0);
+    EXPECT_EQ(run(INPNUM, statements[1][1]), 0);
+    EXPECT_EQ(run(INPKEY, statements[2][1]), 0);
+  };
+
+  rt->config.runMode = 'L';
+  type(extended(kRight) + "42\b3\r" + "yes\r");
+  run_all();
+  std::string recording = output();
+  EXPECT_EQ(recording, extended(kRight) + "42\b3\r" + "yes\r");
+  EXPECT_EQ(number("X"), kRight);
+  EXPECT_EQ(number("N"), 43);
+  EXPECT_EQ(text("S"), "YES");
+
+  for (const char* name : {"X", "N"}) store_number(lookup(name), 0);
+  string_text(lookup("S"))[0] = '\0';
+  FILE* keys = std::tmpfile();
+  std::fwrite(recording.data(), 1, recording.size(), keys);
+  std::rewind(keys);
+  rt->config.runMode = 'D';
+  rt->config.demoDelay = 20;
+  machine->console().redirect_input(fileno(keys));
+  uint32_t before = tones();
+  run_all();
+  EXPECT_EQ(number("X"), kRight);
+  EXPECT_EQ(number("N"), 43);
+  EXPECT_EQ(text("S"), "YES");
+  EXPECT_EQ(tones() - before, recording.size()) << "one click a replayed key byte";
+
+  // The recording is used up: the keyboard answers.
+  type("Q");
+  EXPECT_EQ(read_key(), 'Q');
+  EXPECT_TRUE(machine->console().input_is_console());
+  std::fclose(keys);
+}
+
+TEST_F(KeysTest, FlushDuringPlaybackKeepsRecordedKeysAndDropsTypedOnes) {
+  FILE* keys = std::tmpfile();
+  std::fputs("rs", keys);
+  std::rewind(keys);
+  machine->console().redirect_input(fileno(keys));
+  type("typed");
+  flush_keys();
+  EXPECT_FALSE(key_waiting());
+  EXPECT_EQ(read_key(), 'r');
+  EXPECT_EQ(read_key(), 's');
+  std::fclose(keys);
+}
+
+}  // namespace

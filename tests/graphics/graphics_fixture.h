@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -23,6 +25,13 @@ inline Dots row_run(int y, int from, int to, int step = 1) {
   Dots dots;
   for (int x = from; x <= to; x += step) dots.insert({y, x});
   return dots;
+}
+
+// Pseudo-random bytes, the same for the same seed.
+inline Bytes noise(std::size_t size, unsigned seed) {
+  Bytes bytes(size);
+  for (auto& b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+  return bytes;
 }
 
 class GraphicsTest : public RuntimeTest {
@@ -69,12 +78,6 @@ class GraphicsTest : public RuntimeTest {
     std::ofstream out(dir_ / name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
-  }
-  // Pseudo-random bytes, the same for the same seed.
-  static Bytes noise(std::size_t size, unsigned seed) {
-    Bytes bytes(size);
-    for (auto& b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
-    return bytes;
   }
 };
 

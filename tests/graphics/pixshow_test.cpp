@@ -1,0 +1,133 @@
+// .CMP pictures: expanding records, and PIXSHOW merging a picture into display memory.
+#include "pixshow/pixshow.h"
+
+#include "graphics_fixture.h"
+
+namespace {
+
+Bytes expand(const Bytes& records) {
+  Bytes image(pc::kPictureBytes, 0);
+  pc::expand_picture(records.data(), records.size(), image.data(), 0);
+  return image;
+}
+
+Bytes repeat(const Bytes& record, int times) {
+  Bytes out;
+  for (int i = 0; i < times; ++i) out.insert(out.end(), record.begin(), record.end());
+  return out;
+}
+
+TEST(Picture, RecordsExpandInOrder) {
+  const Bytes image = expand({255, 80, 0x11, 0, 0x22, 200, 0x33, 2, 0x44, 0x80, 0x55, 1});
+  EXPECT_EQ(Bytes(image.begin(), image.begin() + 80), Bytes(80, 255));
+  EXPECT_EQ(Bytes(image.begin() + 80, image.begin() + 84), (Bytes{0x33, 0x33, 0x55, 0}));
+}
+
+TEST(Picture, ExpansionStopsAtTheImageEnd) {
+  // 130 runs of 127 are 16510 bytes: the image holds the first 16384 of them.
+  Bytes records = repeat({0xAA, 127}, 130);
+  Bytes image(pc::kPictureBytes + 16, 0x5A);
+  EXPECT_EQ(pc::expand_picture(records.data(), records.size(), image.data(), 0), pc::kPictureBytes);
+  EXPECT_EQ(Bytes(image.begin(), image.begin() + pc::kPictureBytes),
+            Bytes(pc::kPictureBytes, 0xAA));
+  EXPECT_EQ(Bytes(image.begin() + pc::kPictureBytes, image.end()), Bytes(16, 0x5A));
+}
+
+TEST(Picture, OddLastByteIsIgnored) {
+  Bytes image(pc::kPictureBytes, 0);
+  const Bytes records = {7, 3, 9};
+  EXPECT_EQ(pc::expand_picture(records.data(), records.size(), image.data(), 0), 3u);
+  EXPECT_EQ(image[3], 0);
+}
+
+TEST(Picture, CompressedImagesExpandBackUnchanged) {
+  Bytes image = noise(pc::kPictureBytes, 7);
+  for (std::size_t i = 1000; i < 12000; ++i) image[i] = 0;  // long runs
+  const Bytes records = pc::compress_picture(image.data(), image.size());
+  EXPECT_LT(records.size(), image.size());
+  EXPECT_EQ(expand(records), image);
+}
+
+class PixshowTest : public GraphicsTest {
+ protected:
+  int pixshow(std::vector<std::string> args) {
+    args.insert(args.begin(), "PIXSHOW");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return pixshow_main(*machine, static_cast<int>(args.size()), argv.data());
+  }
+};
+
+TEST_F(PixshowTest, SingleRecordLightsTheTopScanLine) {
+  mode(6);
+  write_file("TOP.CMP", {255, 80});
+  EXPECT_EQ(pixshow({"top.cmp"}), 0);
+  EXPECT_EQ(lit(), row_run(0, 0, 639));
+}
+
+TEST_F(PixshowTest, ZeroAndNegativeCountsAddNothing) {
+  mode(6);
+  write_file("NONE.CMP", {255, 0, 255, 200, 1, 0x80});
+  pixshow({"NONE.CMP"});
+  EXPECT_TRUE(lit().empty());
+}
+
+TEST_F(PixshowTest, MergesIntoTheScreenAndTwiceIsOnce) {
+  mode(6);
+  machine->video().move_cursor(0, 0);
+  machine->video().put_cell('A', 1, 20);
+  machine->video().move_cursor(12, 30);
+  machine->video().put_cell('#', 1, 10);
+  const Bytes text = screen();
+  Bytes picture = noise(pc::kPictureBytes, 3);
+  for (std::size_t i = 2000; i < 12000; ++i) picture[i] = 0;  // so that the file fits 16 KB
+  write_file("NOISE.CMP", pc::compress_picture(picture.data(), picture.size()));
+  pixshow({"NOISE.CMP"});
+  const Bytes once = screen();
+  for (std::size_t i = 0; i < pc::kDisplayBytes; ++i) {
+    const bool shown = i < 8000 || (i >= 8192 && i < 16192);
+    ASSERT_EQ(once[i], shown ? (text[i] | picture[i]) : text[i]) << i;
+  }
+  pixshow({"NOISE.CMP"});
+  EXPECT_EQ(screen(), once);
+}
+
+TEST_F(PixshowTest, LongFilesAndLongRunsStayInsideTheScreen) {
+  mode(6);
+  // Only the first 16384 bytes of a file are read: the record after them is not shown.
+  Bytes records = repeat({0, 0}, 8192);
+  records.insert(records.end(), {255, 80});
+  write_file("LONG.CMP", records);
+  pixshow({"LONG.CMP"});
+  EXPECT_TRUE(lit().empty());
+  // Runs beyond the image are dropped; the undisplayed bank tails stay as they were.
+  write_file("FULL.CMP", repeat({0xFF, 127}, 200));
+  pixshow({"FULL.CMP"});
+  EXPECT_EQ(lit().size(), 640u * 200u);
+  EXPECT_EQ(display()[8000], 0);
+  EXPECT_EQ(display()[16383], 0);
+  // A last byte without a count is ignored.
+  mode(6);
+  write_file("ODD.CMP", {255, 80, 255});
+  pixshow({"ODD.CMP"});
+  EXPECT_EQ(lit(), row_run(0, 0, 639));
+}
+
+TEST_F(PixshowTest, MissingFileIsReportedAndNothingDrawn) {
+  mode(6);
+  EXPECT_NE(pixshow({"NOPE.CMP"}), 0);
+  EXPECT_EQ(output(), "Unable to open NOPE.CMP\r\n");  // a file gets CR LF
+  EXPECT_TRUE(lit().empty());
+}
+
+TEST_F(PixshowTest, WithoutAnArgumentItPrintsItsUsage) {
+  mode(6);
+  EXPECT_NE(pixshow({}), 0);
+  const std::string out = output();
+  EXPECT_EQ(out.find("Usage: PIXSHOW"), 0u);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+  EXPECT_TRUE(lit().empty());
+}
+
+}  // namespace

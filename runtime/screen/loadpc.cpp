@@ -1,0 +1,129 @@
+// LOADPC: a stored screen picture into the display memory, in the layout its option letter names.
+#include <cstdio>
+
+#include "runtime/runtime.h"
+
+namespace course {
+
+namespace {
+
+constexpr std::size_t kPicture = pc::kPictureBytes;
+constexpr std::size_t kOddBank = 8192;
+constexpr std::size_t kReadBlock = 512;
+
+// The picture buffer keeps its bytes from one use to the next: a short picture shows stale ones.
+uint8_t picture[kPicture];
+
+// Reads up to `size` bytes from `offset` in the file into the buffer at `at`; short reads are
+// fine (what was read is used).
+void read_at(FILE* file, long offset, std::size_t at, std::size_t size) {
+  if (std::fseek(file, offset, SEEK_SET) != 0 || at >= kPicture) return;
+  if (size > kPicture - at) size = kPicture - at;
+  (void)std::fread(picture + at, 1, size, file);
+}
+
+void load_compressed(FILE* file) {
+  uint8_t block[kReadBlock];
+  std::size_t filled = 0, got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+    filled = pc::expand_picture(block, got, picture, filled);
+}
+
+// Option M: the whole file into the buffer at an offset; nothing shown. Offsets outside the
+// buffer load nothing and the file is cut at the buffer's end.
+void load_raw(FILE* file, int32_t offset) {
+  if (offset < 0 || static_cast<std::size_t>(offset) >= kPicture) return;
+  read_at(file, 0, static_cast<std::size_t>(offset), kPicture);
+}
+
+// Option V: lines in display order after a 256-byte header, 80 bytes to each bank in turn.
+void show_display_order(pc::Video& video) {
+  std::size_t used = 0, even = 0, odd = kOddBank;
+  while (used < 16128) {
+    for (int j = 0; j < 80; ++j) video.put_display_byte(even++, picture[used++], false);
+    for (int j = 0; j < 80; ++j) video.put_display_byte(odd++, picture[used++], false);
+  }
+}
+
+// Option W: a saved region of text rows and byte columns, laid out by the kind of display.
+void show_region(Runtime& rt, int top, int left, int bottom, int right) {
+  const long width = static_cast<long>(right) - left + 1;
+  if (width <= 0 || bottom < top) return;
+  std::size_t from = 0;
+  // Copies the next `count` buffer bytes to the display from `offset`; false once the buffer is
+  // used up. Bytes that would land outside the display memory are dropped.
+  auto copy = [&](long offset, long count) {
+    for (long j = 0; j < count; ++j, ++from) {
+      if (from >= kPicture) return false;
+      const long to = offset + j;
+      if (to >= 0 && to < static_cast<long>(pc::kDisplayBytes))
+        rt.video.put_display_byte(static_cast<uint16_t>(to), picture[from], true);
+    }
+    return from < kPicture;
+  };
+  if (rt.display.kind == 'T') {
+    const long line = rt.video.current_mode() == 3 ? 160 : 80;
+    for (long r = top; r <= bottom; ++r)
+      if (!copy(r * line + 2L * left, width * 2)) return;
+    return;
+  }
+  for (long r = top; r <= bottom; ++r)
+    for (int k = 0; k < 8; ++k)
+      if (!copy(320 * r + 80 * (k / 2) + left + (k % 2 ? kOddBank : 0), width)) return;
+}
+
+char option_letter(int k) {
+  const char* field = Runtime::current().args.field(k);
+  return field != nullptr ? field[0] : '\0';
+}
+
+}  // namespace
+
+int LOADPC() {
+  Runtime& rt = Runtime::current();
+  char name[kMaxArgText + 1] = {};
+  getstr(0, name, sizeof name);
+  FILE* file = pc::dos_fopen(name, "rb");
+  if (file == nullptr) {
+    message("Unable to open %s\n", name);
+    return 0;
+  }
+  const char option = option_letter(1);
+  switch (option) {
+    case 'C':
+      load_compressed(file);
+      pc::show_picture(rt.video, picture, option_letter(2) == 'F');
+      break;
+    case 'E':
+    case 'e':
+      // Both layouts are for an EGA display memory, which this machine does not have.
+      message("\nLOADPC ERROR, option %c needs an EGA display", option);
+      break;
+    case 'M':
+      load_raw(file, getnum(2));
+      break;
+    case 'V':
+      read_at(file, 256, 0, kPicture);
+      show_display_order(rt.video);
+      break;
+    case 'W':
+      if (rt.display.kind == 'E') {
+        message("\nLOADPC ERROR, option %c needs an EGA display", option);
+        break;
+      }
+      read_at(file, 0, 0, kPicture);
+      {
+        const int top = getnum(2), left = getnum(3), bottom = getnum(4), right = getnum(5);
+        show_region(rt, top, left, bottom, right);
+      }
+      break;
+    default:
+      read_at(file, 7, 0, kPicture);
+      pc::show_picture(rt.video, picture, option_letter(2) == 'F');
+      break;
+  }
+  std::fclose(file);
+  return 0;
+}
+
+}  // namespace course

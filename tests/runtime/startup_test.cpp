@@ -1,0 +1,256 @@
+// Start-up, the configuration file, close-down, ENDRUN and the small inline statements.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "runtime_fixture.h"
+
+using course::setargs;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bytes 7-9 printer, 10 demo delay, 13 enter key, 16 second key, 19 marker, 20 run mode,
+// 22 trap key 12, 28 trap key 11, 31-48 box characters, 49 type-ahead, 50 frame end.
+const std::string kConfig = "C      LOG020013032^N 073   081201205187186200188N~";
+
+class StartupTest : public RuntimeTest {
+ protected:
+  fs::path dir;
+  std::string base;
+
+  StartupTest() {
+    char pattern[] = "/tmp/startup_test.XXXXXX";
+    dir = ::mkdtemp(pattern);
+    base = (dir / "TUTOR").string();
+  }
+  ~StartupTest() override {
+    ::unsetenv("PC_PRN");
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  void write_program(const std::string& config) {
+    write("TUTOR.CFG", config);
+    write("TUTOR.FRM", "");
+    write("TUTOR.IND", "");
+  }
+  // Runs `step` and returns the program's exit status, or -1 when it did not end.
+  template <typename Step>
+  int exit_status(Step step) {
+    try {
+      step();
+    } catch (const ProgramExit& exit) {
+      return exit.status;
+    }
+    return -1;
+  }
+};
+
+TEST_F(StartupTest, ReadsTheConfigurationAndPreparesTheScreen) {
+  write_program(kConfig);
+  rt->video.move_cursor(5, 5);
+  rt->video.put_cell('X', 0x1F, 1);
+  course::start_up(base.c_str());
+
+  const course::CourseConfig& c = rt->config;
+  EXPECT_EQ(c.baseName, base);
+  EXPECT_EQ(c.colourFlag, 'C');
+  EXPECT_STREQ(c.printerName, "LOG");
+  EXPECT_EQ(c.demoDelay, 20);
+  EXPECT_EQ(c.enterKey, 13);
+  EXPECT_EQ(c.secondKey, 32);
+  EXPECT_EQ(c.highlightMarker, '^');
+  EXPECT_EQ(c.runMode, 'N');
+  EXPECT_EQ(c.trapKey12, 73);
+  EXPECT_EQ(c.trapKey11, 81);
+  const int box[6] = {201, 205, 187, 186, 200, 188};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(c.boxChars[i], box[i]) << i;
+  EXPECT_EQ(c.typeAhead, 'N');
+  EXPECT_EQ(c.frameEnd, '~');
+
+  const pc::MachineBlock& b = machine->block();
+  EXPECT_EQ(b.cursor_start, 32);
+  EXPECT_EQ(b.cursor_end, 13);
+  EXPECT_EQ(b.cursor_row, 0);
+  EXPECT_EQ(b.cursor_col, 0);
+  EXPECT_EQ(cell_char(5, 5), ' ');
+  EXPECT_EQ(cell_attr(5, 5), 7);
+  EXPECT_EQ(rt->cursorEnd, 7);
+  EXPECT_EQ(rt->display.kind, 'T');
+  EXPECT_EQ(rt->symbols.count, 0);
+  EXPECT_NE(rt->frames.text, nullptr);
+  EXPECT_NE(rt->frames.index, nullptr);
+  EXPECT_NE(rt->printerStream, nullptr);
+  EXPECT_TRUE(fs::exists(dir / "TUTOR.LOG"));
+  EXPECT_EQ(output_lf(), "");
+}
+
+TEST_F(StartupTest, RandomStateIsTheDateAndTimePacked) {
+  write_program(kConfig);
+  pc::DateTime now = machine->clock().now();
+  ASSERT_EQ(now.year, 1987);
+  ASSERT_EQ(now.month, 3);
+  ASSERT_EQ(now.day, 3);
+  ASSERT_EQ(now.hour, 14);
+  ASSERT_EQ(now.minute, 15);
+  ASSERT_EQ(now.second, 9);
+  course::start_up(base.c_str());
+  EXPECT_EQ(rt->randomState, 7u << 25 | 3u << 21 | 3u << 16 | 14u << 11 | 15u << 5 | 4u);
+}
+
+TEST_F(StartupTest, MissingConfigurationEndsBeforeTheScreenIsTouched) {
+  rt->video.move_cursor(5, 5);
+  rt->video.put_cell('X', 0x1F, 1);
+  EXPECT_EQ(exit_status([&] { course::start_up(base.c_str()); }), course::kStartUpFailureStatus);
+  EXPECT_EQ(output_lf(), "\nUnable to open " + base + ".CFG");
+  EXPECT_EQ(cell_char(5, 5), 'X');
+}
+
+TEST_F(StartupTest, NoArgumentLooksForDotCfg) {
+  EXPECT_EQ(exit_status([] { course::start_up(""); }), course::kStartUpFailureStatus);
+  EXPECT_EQ(output_lf(), "\nUnable to open .CFG");
+}
+
+TEST_F(StartupTest, MissingFrameFileEndsTheProgram) {
+  write("TUTOR.CFG", kConfig);
+  write("TUTOR.FRM", "");
+  EXPECT_EQ(exit_status([&] { course::start_up(base.c_str()); }), course::kStartUpFailureStatus);
+  EXPECT_EQ(output_lf(), "\nUnable to open " + base + ".IND");
+  EXPECT_EQ(rt->frames.text, nullptr);
+}
+
+TEST_F(StartupTest, PrinterNameSelectsDeviceOrFile) {
+  std::string printer = (dir / "printer.out").string();
+  ::setenv("PC_PRN", printer.c_str(), 1);
+  struct Case {
+    const char* name;
+    const char* file;  // the file that must exist afterwards
+  } cases[] = {{"LPT", "printer.out"}, {"lpt", "TUTOR.lpt"}, {"LOG", "TUTOR.LOG"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string config = kConfig;
+    config.replace(7, 3, c.name);
+    write_program(config);
+    course::start_up(base.c_str());
+    EXPECT_NE(rt->printerStream, nullptr);
+    EXPECT_TRUE(fs::exists(dir / c.file));
+    course::close_down();
+  }
+  EXPECT_FALSE(fs::exists(dir / "TUTOR.LPT"));
+}
+
+TEST_F(StartupTest, PrinterFileIsEmptied) {
+  write_program(kConfig);
+  write("TUTOR.LOG", "old contents");
+  course::start_up(base.c_str());
+  course::close_down();
+  EXPECT_EQ(fs::file_size(dir / "TUTOR.LOG"), 0u);
+}
+
+TEST_F(StartupTest, ThreeDigitFieldsAndShortFiles) {
+  struct Case {
+    const char* digits;
+    int value;
+  } cases[] = {{"009", 9},  {"-05", -5}, {"abc", 0},  {"013", 13},  {" 13", 13},
+               {"13 ", 13}, {"1 3", 1},  {"+42", 42}, {"\t\t7", 7}, {"   ", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.digits);
+    std::string bytes = kConfig;
+    bytes.replace(13, 3, c.digits);
+    course::CourseConfig config =
+        course::parse_config("T", reinterpret_cast<const uint8_t*>(bytes.data()), 51);
+    EXPECT_EQ(config.enterKey, c.value);
+  }
+  course::CourseConfig lower = course::parse_config("T", reinterpret_cast<const uint8_t*>("c"), 1);
+  EXPECT_EQ(lower.colourFlag, 'c');
+  EXPECT_STREQ(lower.printerName, "   ");  // missing bytes are blanks
+  EXPECT_EQ(lower.enterKey, 0);
+  EXPECT_EQ(lower.frameEnd, ' ');
+
+  std::string with_zero = kConfig;
+  with_zero[8] = 0;
+  course::CourseConfig cut =
+      course::parse_config("T", reinterpret_cast<const uint8_t*>(with_zero.data()), 51);
+  EXPECT_STREQ(cut.printerName, "L");
+}
+
+TEST_F(StartupTest, EndrunClosesDownAndExitsWithTheLowEightBits) {
+  write_program(kConfig);
+  course::start_up(base.c_str());
+  declare_numbers("0,999,OPT");
+  struct Case {
+    int32_t opt;
+    int status;
+  } cases[] = {{4, 4}, {260, 4}, {-1, 255}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opt);
+    ASSERT_TRUE(course::open_frames());
+    rt->video.set_mode(6);
+    rt->symbols.entries[0].value = c.opt;
+    setargs("OPT");
+    EXPECT_EQ(exit_status(course::inline_ENDRUN), c.status);
+    const pc::MachineBlock& b = machine->block();
+    EXPECT_EQ(b.mode, 3);
+    EXPECT_EQ(b.cursor_start, 7);
+    EXPECT_EQ(b.cursor_end, 7);
+    EXPECT_EQ(rt->frames.text, nullptr);
+    EXPECT_EQ(rt->frames.index, nullptr);
+    EXPECT_EQ(rt->printerStream, nullptr);
+  }
+}
+
+TEST_F(StartupTest, ExitProgramKeepsTheLowEightBits) {
+  EXPECT_EQ(exit_status([] { course::exit_program(0x1234); }), 0x34);
+  EXPECT_EQ(exit_status([] { course::exit_program(3); }), 3);
+}
+
+TEST_F(StartupTest, CursorShowsOrHides) {
+  setargs("1");
+  course::inline_CURSOR();
+  EXPECT_EQ(machine->block().cursor_start, 7);
+  EXPECT_EQ(machine->block().cursor_end, 7);
+  setargs("65536");  // all 32 bits count: not zero
+  course::inline_CURSOR();
+  EXPECT_EQ(machine->block().cursor_start, 7);
+  setargs("0");
+  course::inline_CURSOR();
+  EXPECT_EQ(machine->block().cursor_start, 32);
+  EXPECT_EQ(machine->block().cursor_end, 13);
+}
+
+TEST_F(StartupTest, SelectionValueIsTheLowSixteenBits) {
+  declare_numbers("-99999,99999,OPT");
+  struct Case {
+    int32_t opt;
+    int value;
+  } cases[] = {{2, 2}, {3, 3}, {65538, 2}, {-1, -1}, {0, 0}};
+  for (const Case& c : cases) {
+    rt->symbols.entries[0].value = c.opt;
+    setargs("OPT,PRACT,MLALL");
+    EXPECT_EQ(course::ONCALL_value(), c.value) << c.opt;
+    setargs("OPT,ST100,ST200");
+    EXPECT_EQ(course::ONGOTO_value(), c.value) << c.opt;
+  }
+}
+
+TEST_F(StartupTest, KeytrapStoresTheFunctionKeyScanCode) {
+  course::KEYTRAP(1);
+  course::KEYTRAP(4);
+  course::KEYTRAP(10);
+  course::KEYTRAP(0);
+  course::KEYTRAP(11);
+  EXPECT_EQ(rt->traps.slot[0], 59);
+  EXPECT_EQ(rt->traps.slot[3], 62);
+  EXPECT_EQ(rt->traps.slot[9], 68);
+  for (int slot : {1, 2, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14}) EXPECT_EQ(rt->traps.slot[slot], 0);
+}
+
+}  // namespace

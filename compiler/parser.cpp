@@ -195,17 +195,18 @@ class SourceReader {
     add_step(*block, StepKind::Label).name = name;
   }
 
+  // A malformed line that opens a block still opens it, so that its end closes it.
   void read_routine(const std::vector<std::string_view>& words) {
-    if (words.size() != 2 || !is_content_name(words[1]))
-      return error("the routine line is: routine NAME");
+    std::string name = words.size() > 1 ? std::string(words[1]) : std::string();
+    if (words.size() != 2 || !is_content_name(name)) error("the routine line is: routine NAME");
     if (!open_.empty()) {
-      error("routine " + std::string(words[1]) + " inside routine " + open_.front().routine_name +
+      error("routine " + name + " inside routine " + open_.front().routine_name +
             " (missing end?)");
       return;
     }
     program_.routines.emplace_back();
     Routine& routine = program_.routines.back();
-    routine.name = words[1];
+    routine.name = name;
     routine.where = where_;
     open_.push_back({Open::Routine, where_, &routine.body, nullptr, routine.name});
   }
@@ -218,7 +219,7 @@ class SourceReader {
 
   void read_test(std::string_view word, std::string_view rest) {
     std::string bytes;
-    if (!argument_text(rest, bytes)) return;
+    argument_text(rest, bytes);
     if (word == "if") {
       Block* block = current_block("if");
       if (!block) return;
@@ -244,9 +245,9 @@ class SourceReader {
   }
 
   void read_repeat(const std::vector<std::string_view>& words) {
-    int count = 0;
+    int count = 1;
     if (words.size() != 2 || !parse_count(words[1], count, 1, 32767))
-      return error("the repeat line is: repeat N (N from 1 to 32767)");
+      error("the repeat line is: repeat N (N from 1 to 32767)");
     Block* block = current_block("repeat");
     if (!block) return;
     Step& step = add_step(*block, StepKind::Repeat);

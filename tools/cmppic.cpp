@@ -75,6 +75,9 @@ int to_cmp(const char* png_path, const char* cmp_path) {
     }
   }
   const std::vector<uint8_t> records = pc::compress_picture(image.data(), image.size());
+  if (records.size() > pc::kPictureBytes)
+    std::fprintf(stderr, "cmppic: warning: %s is %zu bytes; PIXSHOW reads only the first %zu\n",
+                 cmp_path, records.size(), pc::kPictureBytes);
   FILE* out = std::fopen(cmp_path, "wb");
   if (out == nullptr || std::fwrite(records.data(), 1, records.size(), out) != records.size() ||
       std::fclose(out) != 0) {

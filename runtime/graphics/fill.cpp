@@ -1,5 +1,5 @@
 // GRFILL: fills, row by row downwards, the dark region around a seed point that the seed's
-// column crosses; every non-zero dot is a boundary and off-screen dots count as lit.
+// column crosses; every non-zero dot is a boundary and dots off the screen count as lit.
 #include "runtime/runtime.h"
 
 namespace course {
@@ -9,14 +9,19 @@ int GRFILL() {
   const int column = static_cast<int16_t>(getnum(1));
   const int colour = static_cast<int16_t>(getnum(2));
   pc::Video& video = Runtime::current().video;
+  if (!video.graphics()) return 0;  // no dots to fill in text modes
 
+  const int width = video.columns() * 8;
+  auto lit = [&](int y, int x) {
+    return y < 0 || y >= 200 || x < 0 || x >= width || video.get_dot(y, x) != 0;
+  };
   int r = row - 1;
-  while (video.get_dot(r, column) == 0) --r;
-  for (++r; video.get_dot(r, column) == 0; ++r) {
+  while (!lit(r, column)) --r;
+  for (++r; !lit(r, column); ++r) {
     int left = column - 1;
-    while (video.get_dot(r, left) == 0) --left;
+    while (!lit(r, left)) --left;
     int right = column + 1;
-    while (video.get_dot(r, right) == 0) ++right;
+    while (!lit(r, right)) ++right;
     draw_line(r, left + 1, r, right - 1, colour, 0);
   }
   return 0;

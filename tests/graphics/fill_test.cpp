@@ -63,3 +63,14 @@ TEST_F(GraphicsTest, FillSeededOnALitDotFillsTheRegionAboveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphicsTest, FillInTextModeDoesNothingAndEnds) {
+  mode(3);
+  const Bytes before = screen();
+  run(course::GRFILL, "10,10,1");
+  EXPECT_EQ(screen(), before);
+}
+
+}  // namespace

@@ -116,7 +116,7 @@ int lookup(const char* name) {
   std::memcpy(key, copy, std::min<std::size_t>(std::strlen(copy), kNameLength));
   for (int e = 0; e < table.count; e += std::max<int>(table.entries[e].count, 1)) {
     const Symbol& symbol = table.entries[e];
-    if (std::strcmp(symbol.name, key) != 0) continue;
+    if (symbol.name[0] != key[0] || std::memcmp(symbol.name, key, sizeof key) != 0) continue;
     if (index >= 0 && index < symbol.count) return e + index;
     break;
   }

@@ -198,6 +198,7 @@ int Console::read_byte() {
       return -1;
     }
   }
+  if (s.keyboard_fd < 0) return -1;  // a machine without a console has no keyboard
   if (!key_waiting()) machine_.wait_begin(WaitKind::Key);
   while (true) {
     pollfd p{s.keyboard_fd, POLLIN, 0};

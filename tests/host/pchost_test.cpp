@@ -179,6 +179,18 @@ TEST_F(PchostTest, ConsoleOutputOfOtherProgramsStaysInOrder) {
   EXPECT_EQ(dump_row(read_file(path("d.txt")), 0), "one two three");
 }
 
+// Redirected standard output is a file of CR LF lines; redirected standard input gives the
+// file's bytes without waiting for the keyboard.
+TEST_F(PchostTest, RedirectedStandardInputAndOutput) {
+  write("in.txt", std::string("AB\0\x48", 4));
+  std::string probe = PROBE_PATH;
+  std::string script = probe + " \"print:$(printf 'one\\ntwo')\" keys:4 > out.txt < in.txt; " +
+                       probe + " print:shown";
+  ASSERT_EQ(run({"--dump=d.txt", "--", "sh", "-c", script}), 0);
+  EXPECT_EQ(read_file(path("out.txt")), "one\r\ntwo65 66 0 72 ");
+  EXPECT_EQ(dump_row(read_file(path("d.txt")), 0), "shown");
+}
+
 TEST_F(PchostTest, ProgramsFindTheCourseProgramsAndTheDrives) {
   ASSERT_EQ(mkdir(path("disk").c_str(), 0777), 0);
   std::string host = PCHOST_PATH;

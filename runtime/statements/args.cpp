@@ -66,7 +66,7 @@ void getstr(int k, char* destination, std::size_t size) {
   if (!destination || size == 0) return;
   std::string_view text = field_text(k);
   std::size_t length = text.size() < size ? text.size() : size - 1;
-  std::memcpy(destination, text.data(), length);
+  if (length > 0) std::memcpy(destination, text.data(), length);
   destination[length] = 0;
 }
 

@@ -21,7 +21,7 @@ void store_text(int entry, std::string_view text) {
   char* storage = string_text(entry);
   if (!storage) return;
   std::size_t length = std::min<std::size_t>(text.size(), symbol_at(entry)->maximum);
-  std::memmove(storage, text.data(), length);
+  if (length > 0) std::memmove(storage, text.data(), length);
   storage[length] = 0;
 }
 

@@ -2,6 +2,10 @@
 
 #include <cerrno>
 
+#include "host/settings.h"
+#include "host/terminal/terminal_frontend.h"
+#include "host/window/window_frontend.h"
+
 namespace host {
 
 namespace {
@@ -20,8 +24,11 @@ class NoFrontend : public Frontend {
 }  // namespace
 
 FrontendKind resolve_frontend(FrontendKind kind) {
-  if (kind == FrontendKind::Auto) return FrontendKind::None;
-  return kind;
+  if (kind != FrontendKind::Auto) return kind;
+  static const FrontendKind automatic = window_display_available() ? FrontendKind::Window
+                                        : terminal_available()     ? FrontendKind::Terminal
+                                                                   : FrontendKind::None;
+  return automatic;
 }
 
 std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options&, std::string& error) {
@@ -29,11 +36,9 @@ std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options&, std::
     case FrontendKind::None:
       return std::make_unique<NoFrontend>();
     case FrontendKind::Window:
-      error = "the window front-end is not available yet";
-      return nullptr;
+      return make_window_frontend(current_settings(), error);
     case FrontendKind::Terminal:
-      error = "the terminal front-end is not available yet";
-      return nullptr;
+      return make_terminal_frontend(current_settings(), error);
     case FrontendKind::Auto:
       break;
   }

@@ -1,0 +1,257 @@
+#include "host/settings.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+namespace host {
+namespace {
+
+std::string_view trim(std::string_view text) {
+  const char* blanks = " \t\r\n";
+  std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
+}
+
+bool parse_bool(std::string_view value, bool& out) {
+  for (const char* yes : {"on", "yes", "true", "1"})
+    if (value == yes) return out = true;
+  for (const char* no : {"off", "no", "false", "0"})
+    if (value == no) {
+      out = false;
+      return true;
+    }
+  return false;
+}
+
+bool parse_int(std::string_view value, int low, int high, int& out) {
+  int number = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc() || end != value.data() + value.size()) return false;
+  if (number < low || number > high) return false;
+  out = number;
+  return true;
+}
+
+bool one_of(std::string_view value, std::initializer_list<const char*> choices) {
+  for (const char* choice : choices)
+    if (value == choice) return true;
+  return false;
+}
+
+struct SettingRule {
+  const char* name;
+  bool host_option;    // on the command line this is the host's own option, not a setting's
+  const char* values;  // as shown in messages and help
+  const char* help;
+  std::function<bool(Settings&, std::string_view)> set;
+};
+
+const std::vector<SettingRule>& rules() {
+  static const std::vector<SettingRule> table = {
+      {"aspect", false, "4:3|square", "picture shape in the window",
+       [](Settings& s, std::string_view v) {
+         if (v == "4:3")
+           s.aspect = Aspect::FourThree;
+         else if (v == "square")
+           s.aspect = Aspect::Square;
+         else
+           return false;
+         return true;
+       }},
+      {"scale", false, "auto|1..8", "first window size in steps of 320x240",
+       [](Settings& s, std::string_view v) {
+         if (v == "auto") return (s.scale = 0) == 0;
+         return parse_int(v, 1, 8, s.scale);
+       }},
+      {"fullscreen", false, "on|off", "start the window full screen",
+       [](Settings& s, std::string_view v) { return parse_bool(v, s.fullscreen); }},
+      {"screenshots", false, "DIR", "folder for the Alt+S screenshots",
+       [](Settings& s, std::string_view v) {
+         if (v.empty()) return false;
+         s.screenshots = v;
+         return true;
+       }},
+      {"volume", false, "0..100", "loudness of the speaker",
+       [](Settings& s, std::string_view v) { return parse_int(v, 0, 100, s.volume); }},
+      {"mute", false, "on|off", "silence the speaker",
+       [](Settings& s, std::string_view v) { return parse_bool(v, s.mute); }},
+      {"colours", false, "auto|16|256|direct", "colours used by the terminal front-end",
+       [](Settings& s, std::string_view v) {
+         if (v == "auto")
+           s.colours = TerminalColours::Auto;
+         else if (v == "16")
+           s.colours = TerminalColours::Sixteen;
+         else if (v == "256")
+           s.colours = TerminalColours::Palette256;
+         else if (v == "direct")
+           s.colours = TerminalColours::Direct;
+         else
+           return false;
+         return true;
+       }},
+      {"frontend", true, "auto|window|terminal|none", "default front-end",
+       [](Settings& s, std::string_view v) {
+         if (!one_of(v, {"auto", "window", "terminal", "none"})) return false;
+         s.frontend = v;
+         return true;
+       }},
+      {"speed", true, "classic|fast", "default pace of the video services",
+       [](Settings& s, std::string_view v) {
+         if (!one_of(v, {"classic", "fast"})) return false;
+         s.speed = v;
+         return true;
+       }},
+      {"printer", false, "FILE|'|COMMAND'", "where the PRN device writes",
+       [](Settings& s, std::string_view v) {
+         s.printer = v;
+         return true;
+       }},
+      {"drive_b", false, "DIR", "the folder that drive B stands for",
+       [](Settings& s, std::string_view v) {
+         s.drive_b = v;
+         return true;
+       }},
+  };
+  return table;
+}
+
+const SettingRule* find_rule(std::string_view name) {
+  for (const SettingRule& rule : rules())
+    if (name == rule.name) return &rule;
+  return nullptr;
+}
+
+Settings& run_settings() {
+  static Settings settings;
+  return settings;
+}
+
+}  // namespace
+
+std::string settings_file_path() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && *config == '/') return std::string(config) + "/course/settings";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home) return std::string(home) + "/.config/course/settings";
+  return {};
+}
+
+bool apply_setting(Settings& settings, std::string_view name, std::string_view value,
+                   std::string& message) {
+  const SettingRule* rule = find_rule(name);
+  if (rule == nullptr) {
+    message = "unknown setting \"" + std::string(name) + "\"";
+    return false;
+  }
+  Settings changed = settings;
+  if (!rule->set(changed, value)) {
+    message = "invalid value \"" + std::string(value) + "\" for setting \"" + rule->name + "\" (" +
+              rule->values + ")";
+    return false;
+  }
+  settings = changed;
+  return true;
+}
+
+std::vector<std::string> load_settings_file(const std::string& path, Settings& settings) {
+  std::vector<std::string> messages;
+  std::ifstream file(path);
+  if (!file) return messages;
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number) {
+    std::string_view text = trim(line);
+    if (text.empty() || text.front() == '#') continue;
+    std::string where = path + ":" + std::to_string(number) + ": ";
+    std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) {
+      messages.push_back(where + "expected NAME = VALUE, found \"" + std::string(text) + "\"");
+      continue;
+    }
+    std::string message;
+    if (!apply_setting(settings, trim(text.substr(0, equals)), trim(text.substr(equals + 1)),
+                       message))
+      messages.push_back(where + message);
+  }
+  return messages;
+}
+
+OptionResult apply_setting_option(Settings& settings, std::string_view argument,
+                                  std::string& message) {
+  if (!argument.starts_with("--")) return OptionResult::NotSetting;
+  std::string_view body = argument.substr(2);
+  std::size_t equals = body.find('=');
+  std::string name(body.substr(0, equals));
+  for (char& c : name)
+    if (c == '-') c = '_';
+  const SettingRule* rule = find_rule(name);
+  if (rule != nullptr && rule->host_option) return OptionResult::NotSetting;
+  std::string_view value;
+  if (equals != std::string_view::npos) {
+    value = body.substr(equals + 1);
+  } else if (rule != nullptr && (name == "mute" || name == "fullscreen")) {
+    value = "on";  // a switch given alone
+  } else if (name.starts_with("no_") && (name == "no_mute" || name == "no_fullscreen")) {
+    name = name.substr(3);
+    rule = find_rule(name);
+    value = "off";
+  } else if (rule != nullptr) {
+    message = "setting \"" + name + "\" needs a value: --" + rule->name + "=" + rule->values;
+    return OptionResult::Invalid;
+  }
+  if (rule == nullptr) return OptionResult::NotSetting;
+  return apply_setting(settings, name, value, message) ? OptionResult::Applied
+                                                       : OptionResult::Invalid;
+}
+
+const Settings& current_settings() { return run_settings(); }
+
+std::string take_settings(std::vector<std::string>& args) {
+  Settings& settings = run_settings();
+  std::string path = settings_file_path();
+  if (!path.empty())
+    for (const std::string& message : load_settings_file(path, settings))
+      std::fprintf(stderr, "pchost: %s\n", message.c_str());
+  bool drive_b_given = false;
+  for (std::size_t i = 0; i < args.size();) {
+    const std::string& arg = args[i];
+    if (arg == "--" || !arg.starts_with("--")) break;
+    if (arg.starts_with("--drive=B:") || arg.starts_with("--drive=b:")) drive_b_given = true;
+    std::string message;
+    switch (apply_setting_option(settings, arg, message)) {
+      case OptionResult::Applied:
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      case OptionResult::Invalid:
+        return message;
+      case OptionResult::NotSetting:
+        ++i;
+        break;
+    }
+  }
+  std::vector<std::string> defaults;
+  if (!settings.frontend.empty()) defaults.push_back("--frontend=" + settings.frontend);
+  if (!settings.speed.empty()) defaults.push_back("--speed=" + settings.speed);
+  if (!settings.drive_b.empty() && !drive_b_given)
+    defaults.push_back("--drive=B:" + settings.drive_b);
+  args.insert(args.begin(), defaults.begin(), defaults.end());
+  if (!settings.printer.empty()) setenv("PC_PRN", settings.printer.c_str(), 0);
+  return {};
+}
+
+std::string settings_help() {
+  std::string text = "settings (also lines NAME = VALUE in " + settings_file_path() + "):\n";
+  for (const SettingRule& rule : rules()) {
+    std::string option =
+        std::string(rule.host_option ? "  " : "  --") + rule.name + "=" + rule.values;
+    if (option.size() < 40) option.resize(40, ' ');
+    text += option + " " + rule.help + "\n";
+  }
+  return text;
+}
+
+}  // namespace host

@@ -1,0 +1,67 @@
+// The host's settings: a file in the user's configuration folder, each setting also a
+// command-line option (--NAME=VALUE) that overrides the file.
+//
+//   # comment
+//   aspect = square
+//   volume = 30
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+enum class Aspect { FourThree, Square };
+enum class TerminalColours { Auto, Sixteen, Palette256, Direct };
+
+struct Settings {
+  // Window.
+  Aspect aspect = Aspect::FourThree;  // 4:3 stretches the 200-line modes as a CGA monitor did
+  int scale = 0;                      // first window size in steps of 320x240 (0: from the desktop)
+  bool fullscreen = false;
+  std::string screenshots = ".";  // folder for Alt+S
+  // Sound.
+  int volume = 50;  // 0..100
+  bool mute = false;
+  // Terminal.
+  TerminalColours colours = TerminalColours::Auto;
+  // Defaults for the host's own options; empty when the settings leave them to the host.
+  std::string frontend;  // auto|window|terminal|none
+  std::string speed;     // classic|fast
+  std::string printer;   // where PRN goes: a file, or "|command"
+  std::string drive_b;   // the folder drive B stands for
+};
+
+// $XDG_CONFIG_HOME/course/settings, else ~/.config/course/settings ("" when neither is known).
+std::string settings_file_path();
+
+// Sets one setting from its text; false with a message naming the setting when the name is
+// unknown or the value is invalid.
+bool apply_setting(Settings& settings, std::string_view name, std::string_view value,
+                   std::string& message);
+
+// Reads a settings file. A missing file is no error; every bad line gives one message
+// ("FILE:LINE: ..."), and the good lines still apply.
+std::vector<std::string> load_settings_file(const std::string& path, Settings& settings);
+
+// One command-line argument. NotSetting: not an option of a known setting (the caller's own
+// option, or unknown). Applied, or Invalid with a message naming the setting.
+enum class OptionResult { NotSetting, Applied, Invalid };
+OptionResult apply_setting_option(Settings& settings, std::string_view argument,
+                                  std::string& message);
+
+// The lines of --help that describe the settings.
+std::string settings_help();
+
+// The settings of this run of the host (defaults until take_settings).
+const Settings& current_settings();
+
+// Reads the settings file (its bad lines are reported on standard error and skipped), then takes
+// the setting options out of the host's options in `args` (those before the program). The file's
+// front-end, speed and drive B come first in `args` as the host's own options, so that the
+// command line overrides them; the printer goes to the environment unless it is set there.
+// Returns "" or the message for a bad setting option.
+std::string take_settings(std::vector<std::string>& args);
+
+}  // namespace host

@@ -1,0 +1,343 @@
+#include "host/terminal/terminal_frontend.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/render.h"
+#include "host/terminal/terminal_colours.h"
+#include "host/terminal/terminal_keys.h"
+
+namespace host {
+namespace {
+
+constexpr int kFrameMs = 16;  // how often the redraw counter is looked at
+constexpr int64_t kBellGapMs = 200;
+
+int64_t monotonic_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// What puts the terminal back as it was, kept where a signal handler can reach it.
+struct Restore {
+  volatile sig_atomic_t active = 0;
+  int fd = -1;
+  termios saved{};
+  char sequence[256] = {};  // leave the alternate screen, cursor visible, colours off
+  std::size_t length = 0;
+};
+Restore restore_state;
+
+void restore_terminal_now() {
+  if (!restore_state.active) return;
+  restore_state.active = 0;
+  if (restore_state.length) {
+    ssize_t written = write(restore_state.fd, restore_state.sequence, restore_state.length);
+    (void)written;
+  }
+  tcsetattr(restore_state.fd, TCSAFLUSH, &restore_state.saved);
+}
+
+void restore_and_die(int number) {
+  restore_terminal_now();
+  signal(number, SIG_DFL);
+  raise(number);
+}
+
+const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP};
+
+void append_capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+  std::size_t n = std::strlen(value);
+  if (restore_state.length + n >= sizeof restore_state.sequence) return;
+  std::memcpy(restore_state.sequence + restore_state.length, value, n);
+  restore_state.length += n;
+}
+
+class TerminalFrontend : public Frontend {
+ public:
+  explicit TerminalFrontend(const Settings& settings) : settings_(settings) {}
+  ~TerminalFrontend() override;
+  bool open(std::string& error);
+
+  void present(const pc::MachineBlock& block) override;
+  void play_tone(unsigned hz, unsigned ms) override;
+  int wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEvents& events) override;
+  bool has_keyboard() const override { return true; }
+
+ private:
+  Settings settings_;
+  SCREEN* screen_ = nullptr;
+  FILE* input_ = nullptr;
+  bool own_input_ = false;
+  int input_fd_ = -1;
+  bool unicode_ = true;
+  TerminalPalette palette_;
+  std::map<int, int> extended_keys_;
+  const pc::MachineBlock* block_ = nullptr;
+  uint32_t shown_redraw_ = 0;
+  bool stale_ = true;
+  int64_t last_bell_ms_ = -kBellGapMs;
+
+  void draw();
+  void draw_text(const pc::MachineBlock& block);
+  void draw_graphics(const pc::MachineBlock& block);
+  void put(int row, int column, wchar_t character, int foreground, int background);
+  void read_keys(FrontendEvents& events);
+};
+
+TerminalFrontend::~TerminalFrontend() {
+  if (screen_) {
+    curs_set(1);
+    endwin();
+    restore_state.active = 0;
+    delscreen(screen_);
+  }
+  if (own_input_ && input_) std::fclose(input_);
+}
+
+bool TerminalFrontend::open(std::string& error) {
+  if (!isatty(STDOUT_FILENO)) {
+    error = "standard output is not a terminal";
+    return false;
+  }
+  std::setlocale(LC_CTYPE, "");
+  unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (isatty(STDIN_FILENO)) {
+    input_ = stdin;
+  } else {
+    input_ = std::fopen("/dev/tty", "r");
+    own_input_ = input_ != nullptr;
+  }
+  if (!input_) {
+    error = "no terminal to read keys from";
+    return false;
+  }
+  input_fd_ = fileno(input_);
+  restore_state.fd = STDOUT_FILENO;
+  tcgetattr(STDOUT_FILENO, &restore_state.saved);
+  screen_ = newterm(nullptr, stdout, input_);
+  if (!screen_) {
+    error = "the terminal type is not known (TERM)";
+    return false;
+  }
+  restore_state.length = 0;
+  append_capability("rmcup");
+  append_capability("sgr0");
+  append_capability("cnorm");
+  restore_state.active = 1;
+  for (int number : kFatalSignals) {
+    struct sigaction action {};
+    action.sa_handler = restore_and_die;
+    sigemptyset(&action.sa_mask);
+    struct sigaction old {};
+    sigaction(number, nullptr, &old);
+    if (old.sa_handler == SIG_DFL) sigaction(number, &action, nullptr);
+  }
+  std::atexit([] { restore_terminal_now(); });
+
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(25);
+  leaveok(stdscr, FALSE);
+  curs_set(0);
+  if (has_colors()) start_color();
+  palette_.start(settings_.colours);
+  extended_keys_ = extended_key_scan_codes();
+  return true;
+}
+
+void TerminalFrontend::put(int row, int column, wchar_t character, int foreground, int background) {
+  attr_t attributes = A_NORMAL;
+  int pair = palette_.pair(foreground, background, attributes);
+  wchar_t text[2] = {character, 0};
+  cchar_t cell;
+  setcchar(&cell, text, attributes, 0, &pair);
+  mvadd_wch(row, column, &cell);
+}
+
+void TerminalFrontend::draw_text(const pc::MachineBlock& b) {
+  int columns = pc::mode_columns(b.mode);
+  int rows = std::min(pc::kTextRows, LINES), shown_columns = std::min(columns, COLS);
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < shown_columns; ++column) {
+      const uint8_t* cell = b.display + (row * columns + column) * 2;
+      char32_t character = cell[0] == 0 ? U' ' : pc::cp437_to_unicode(cell[0]);
+      if (!unicode_ && character >= 0x80) character = U'?';
+      put(row, column, static_cast<wchar_t>(character), cell[1] & 15, cell[1] >> 4);
+    }
+  bool cursor = !(b.cursor_start & 0x20) && b.cursor_row < rows && b.cursor_col < shown_columns;
+  if (cursor) {
+    move(b.cursor_row, b.cursor_col);
+    curs_set((b.cursor_end & 7) - (b.cursor_start & 7) >= 3 ? 2 : 1);
+  } else {
+    curs_set(0);
+  }
+}
+
+// Graphics in cells of two dots, one above the other (the upper half block in the upper dot's
+// colour on the lower dot's colour), on a grid of the picture's 4:3 shape when cells are about
+// twice as tall as wide. Each dot of the grid takes the colour that covers most of its part of
+// the screen, colour 0 counting half, so that thin lines survive the reduction.
+void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
+  curs_set(0);
+  Image image = render(b);
+  std::array<uint32_t, 16> rgb{};
+  for (int i = 0; i < 16; ++i) rgb[i] = cga_colour(i);
+  std::vector<uint8_t> colour(static_cast<std::size_t>(image.width) * image.height);
+  for (std::size_t i = 0; i < colour.size(); ++i) {
+    uint32_t value = static_cast<uint32_t>(image.rgb[i * 3]) << 16 |
+                     static_cast<uint32_t>(image.rgb[i * 3 + 1]) << 8 | image.rgb[i * 3 + 2];
+    colour[i] = static_cast<uint8_t>(std::find(rgb.begin(), rgb.end(), value) - rgb.begin()) & 15;
+  }
+  int per_cell = unicode_ ? 2 : 1;
+  int grid_width = std::min({COLS, image.width, LINES * per_cell * 4 / 3});
+  int grid_height = std::min(LINES * per_cell, grid_width * 3 / 4);
+  if (grid_width <= 0 || grid_height <= 0) return;
+  int left = (COLS - grid_width) / 2, top = (LINES - grid_height / per_cell) / 2;
+  auto dot = [&](int gx, int gy) {
+    int x0 = gx * image.width / grid_width,
+        x1 = std::max(x0 + 1, (gx + 1) * image.width / grid_width);
+    int y0 = gy * image.height / grid_height,
+        y1 = std::max(y0 + 1, (gy + 1) * image.height / grid_height);
+    int count[16] = {};
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        count[colour[static_cast<std::size_t>(y) * image.width + x]] += 2;
+    count[0] /= 2;
+    return static_cast<int>(std::max_element(count, count + 16) - count);
+  };
+  for (int cy = 0; cy * per_cell < grid_height; ++cy)
+    for (int gx = 0; gx < grid_width; ++gx) {
+      int upper = dot(gx, cy * per_cell);
+      int lower = per_cell == 2 && cy * 2 + 1 < grid_height ? dot(gx, cy * 2 + 1) : upper;
+      if (upper == lower)
+        put(top + cy, left + gx, L' ', upper, upper);
+      else
+        put(top + cy, left + gx, L'\u2580', upper, lower);
+    }
+}
+
+void TerminalFrontend::draw() {
+  if (!block_) return;
+  shown_redraw_ = block_->redraw.load();
+  bool graphics = pc::mode_is_graphics(block_->mode);
+  if (stale_ || graphics) erase();
+  stale_ = false;
+  if (graphics)
+    draw_graphics(*block_);
+  else
+    draw_text(*block_);
+  refresh();
+}
+
+void TerminalFrontend::present(const pc::MachineBlock& block) {
+  if (block_ && block.mode != block_->mode) stale_ = true;
+  block_ = &block;
+  if (stale_ || block.redraw.load() != shown_redraw_) draw();
+}
+
+void TerminalFrontend::play_tone(unsigned, unsigned) {
+  if (settings_.mute || settings_.volume == 0) return;
+  int64_t now = monotonic_ms();
+  if (now - last_bell_ms_ < kBellGapMs) return;
+  last_bell_ms_ = now;
+  beep();
+}
+
+void TerminalFrontend::read_keys(FrontendEvents& events) {
+  wint_t key = 0;
+  int kind;
+  while ((kind = get_wch(&key)) != ERR) {
+    if (kind == KEY_CODE_YES) {
+      if (key == KEY_RESIZE) {
+        stale_ = true;
+        continue;
+      }
+      events.keys += pc_bytes_for_key_code(static_cast<int>(key), extended_keys_);
+      continue;
+    }
+    if (key != 27) {
+      events.keys += pc_bytes_for_character(static_cast<wchar_t>(key));
+      continue;
+    }
+    // Escape alone, Alt with a key, or a sequence terminfo does not know (dropped whole).
+    wint_t next = 0;
+    int next_kind = get_wch(&next);
+    if (next_kind == ERR) {
+      events.keys += '\x1b';
+    } else if (next_kind == OK && (next == '[' || next == 'O')) {
+      while (get_wch(&next) == OK && !(next >= 0x40 && next <= 0x7E)) {
+      }
+    } else if (next_kind == OK) {
+      events.keys += pc_bytes_for_alt(static_cast<wchar_t>(next));
+    } else {
+      events.keys += pc_bytes_for_key_code(static_cast<int>(next), extended_keys_);
+    }
+  }
+}
+
+int TerminalFrontend::wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEvents& events) {
+  int64_t start = monotonic_ms();
+  std::vector<pollfd> all(fds);
+  all.push_back({input_fd_, POLLIN, 0});
+  for (;;) {
+    if (block_ && (stale_ || block_->redraw.load() != shown_redraw_)) draw();
+    int64_t now = monotonic_ms();
+    bool for_host = !events.keys.empty() || events.closed;
+    int left =
+        timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, start + timeout_ms - now));
+    int sleep = for_host ? 0 : kFrameMs;
+    if (left >= 0) sleep = std::min(sleep, left);
+    for (pollfd& p : all) p.revents = 0;
+    int ready = ::poll(all.data(), all.size(), sleep);
+    if (ready < 0 && errno == EINTR) {  // a resize
+      read_keys(events);
+      continue;
+    }
+    if (ready < 0) return -1;
+    int host_ready = 0;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      fds[i].revents = all[i].revents;
+      if (all[i].revents) ++host_ready;
+    }
+    short input = all.back().revents;
+    if (input & POLLIN) read_keys(events);
+    if (input & (POLLHUP | POLLERR | POLLNVAL)) {
+      events.closed = true;  // the terminal went away
+      all.back().fd = -1;
+    }
+    if (host_ready > 0 || !events.keys.empty() || events.closed) return host_ready;
+    if (left == 0) return 0;
+  }
+}
+
+}  // namespace
+
+bool terminal_available() { return isatty(STDOUT_FILENO) != 0; }
+
+std::unique_ptr<Frontend> make_terminal_frontend(const Settings& settings, std::string& error) {
+  auto frontend = std::make_unique<TerminalFrontend>(settings);
+  if (!frontend->open(error)) return nullptr;
+  return frontend;
+}
+
+}  // namespace host

@@ -1,0 +1,77 @@
+#include "host/window/speaker.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+namespace host {
+namespace {
+constexpr uint32_t kCloseAfterMs = 3000;
+}
+
+Speaker::Speaker(int volume, bool mute)
+    : amplitude_(static_cast<int16_t>(std::clamp(volume, 0, 100) * 8000 / 100)),
+      mute_(mute || volume <= 0) {}
+
+Speaker::~Speaker() {
+  if (device_) SDL_CloseAudioDevice(device_);
+}
+
+void Speaker::fill(void* self_pointer, Uint8* stream, int length) {
+  auto& self = *static_cast<Speaker*>(self_pointer);
+  auto* samples = reinterpret_cast<int16_t*>(stream);
+  int count = length / static_cast<int>(sizeof(int16_t));
+  for (int i = 0; i < count; ++i) {
+    if (self.samples_left_ == 0 || self.half_period_samples_ == 0) {
+      samples[i] = 0;
+      continue;
+    }
+    --self.samples_left_;
+    bool high = (self.phase_ / self.half_period_samples_) % 2 == 0;
+    self.phase_ = (self.phase_ + 1) % (2 * self.half_period_samples_);
+    samples[i] = high ? self.amplitude_ : static_cast<int16_t>(-self.amplitude_);
+  }
+}
+
+void Speaker::play(unsigned hz, unsigned ms) {
+  if (mute_ || failed_ || hz == 0 || ms == 0) return;
+  if (!device_) {
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      failed_ = true;  // no sound on this machine: tones stay silent
+      return;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = &Speaker::fill;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) {
+      failed_ = true;
+      return;
+    }
+    sample_rate_ = have.freq;
+    SDL_PauseAudioDevice(device_, 0);
+  }
+  SDL_LockAudioDevice(device_);
+  half_period_samples_ = std::max<uint32_t>(1, static_cast<uint32_t>(sample_rate_ / (2 * hz)));
+  phase_ = 0;
+  samples_left_ = static_cast<uint64_t>(sample_rate_) * ms / 1000;
+  SDL_UnlockAudioDevice(device_);
+  quiet_from_ms_ = SDL_GetTicks() + ms;
+}
+
+int Speaker::idle(uint32_t now_ms) {
+  if (!device_) return -1;
+  int32_t quiet_for = static_cast<int32_t>(now_ms - quiet_from_ms_);
+  if (quiet_for >= static_cast<int32_t>(kCloseAfterMs)) {
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    return -1;
+  }
+  return static_cast<int>(kCloseAfterMs) - quiet_for;
+}
+
+}  // namespace host

@@ -1,0 +1,112 @@
+#include "host/settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace host {
+namespace {
+
+struct SettingCase {
+  const char* name;
+  const char* value;
+  bool accepted;
+};
+
+TEST(Settings, EachSettingTakesItsValuesAndRefusesOthersByName) {
+  const SettingCase cases[] = {
+      {"aspect", "4:3", true},     {"aspect", "square", true},  {"aspect", "16:9", false},
+      {"scale", "auto", true},     {"scale", "3", true},        {"scale", "0", false},
+      {"scale", "9", false},       {"scale", "2x", false},      {"volume", "0", true},
+      {"volume", "100", true},     {"volume", "101", false},    {"volume", "-1", false},
+      {"volume", "", false},       {"mute", "on", true},        {"mute", "yes", true},
+      {"mute", "maybe", false},    {"fullscreen", "off", true}, {"colours", "256", true},
+      {"colours", "direct", true}, {"colours", "88", false},    {"frontend", "window", true},
+      {"frontend", "x11", false},  {"speed", "fast", true},     {"speed", "slow", false},
+      {"screenshots", "", false},  {"volumes", "10", false},
+  };
+  for (const SettingCase& c : cases) {
+    Settings settings;
+    std::string message;
+    EXPECT_EQ(apply_setting(settings, c.name, c.value, message), c.accepted)
+        << c.name << "=" << c.value;
+    if (!c.accepted) {
+      EXPECT_NE(message.find(std::string("\"") + c.name + "\""), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(Settings, ARefusedValueLeavesTheSettingAsItWas) {
+  Settings settings;
+  std::string message;
+  ASSERT_TRUE(apply_setting(settings, "scale", "3", message));
+  EXPECT_FALSE(apply_setting(settings, "scale", "12", message));
+  EXPECT_EQ(settings.scale, 3);
+  EXPECT_NE(message.find("\"12\""), std::string::npos);
+}
+
+TEST(Settings, FileLinesApplyAndBadOnesAreReportedWithTheirLine) {
+  std::string path = testing::TempDir() + "/settings_file_test";
+  std::ofstream(path) << "# my settings\n"
+                         "aspect = square\n"
+                         "\n"
+                         "  volume=30  \n"
+                         "colour = 16\n"
+                         "scale = big\n"
+                         "mute\n";
+  Settings settings;
+  auto messages = load_settings_file(path, settings);
+  EXPECT_EQ(settings.aspect, Aspect::Square);
+  EXPECT_EQ(settings.volume, 30);
+  EXPECT_EQ(settings.scale, 0);
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_NE(messages[0].find(":5: unknown setting \"colour\""), std::string::npos) << messages[0];
+  EXPECT_NE(messages[1].find(":6: invalid value \"big\" for setting \"scale\""), std::string::npos)
+      << messages[1];
+  EXPECT_NE(messages[2].find(":7:"), std::string::npos) << messages[2];
+  EXPECT_TRUE(load_settings_file(path + ".missing", settings).empty());
+}
+
+TEST(Settings, OptionsSetSettingsAndLeaveTheHostsOwn) {
+  Settings settings;
+  std::string message;
+  EXPECT_EQ(apply_setting_option(settings, "--aspect=square", message), OptionResult::Applied);
+  EXPECT_EQ(apply_setting_option(settings, "--mute", message), OptionResult::Applied);
+  EXPECT_TRUE(settings.mute);
+  EXPECT_EQ(apply_setting_option(settings, "--no-mute", message), OptionResult::Applied);
+  EXPECT_FALSE(settings.mute);
+  EXPECT_EQ(apply_setting_option(settings, "--drive-b=/media/b", message), OptionResult::Applied);
+  EXPECT_EQ(settings.drive_b, "/media/b");
+  EXPECT_EQ(apply_setting_option(settings, "--volume=loud", message), OptionResult::Invalid);
+  EXPECT_NE(message.find("\"volume\""), std::string::npos);
+  EXPECT_EQ(apply_setting_option(settings, "--scale", message), OptionResult::Invalid);
+  EXPECT_EQ(apply_setting_option(settings, "--frontend=window", message), OptionResult::NotSetting);
+  EXPECT_EQ(apply_setting_option(settings, "--keys=k.txt", message), OptionResult::NotSetting);
+  EXPECT_EQ(apply_setting_option(settings, "program", message), OptionResult::NotSetting);
+}
+
+TEST(Settings, TheRunTakesTheFileThenTheCommandLine) {
+  std::string home = testing::TempDir() + "/settings_home";
+  std::filesystem::create_directories(home + "/course");
+  std::ofstream(home + "/course/settings") << "volume = 20\nscale = 2\nfrontend = terminal\n";
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  EXPECT_EQ(settings_file_path(), home + "/course/settings");
+  std::vector<std::string> args = {"--scale=3", "--keys=k", "--frontend=none",
+                                   "--",        "prog",     "--scale=5"};
+  EXPECT_EQ(take_settings(args), "");
+  EXPECT_EQ(current_settings().volume, 20);
+  EXPECT_EQ(current_settings().scale, 3);
+  // The file's front-end comes first, so that the command line's own option wins.
+  std::vector<std::string> expected = {
+      "--frontend=terminal", "--keys=k", "--frontend=none", "--", "prog", "--scale=5"};
+  EXPECT_EQ(args, expected);
+  std::vector<std::string> bad = {"--volume=300", "prog"};
+  EXPECT_NE(take_settings(bad).find("\"volume\""), std::string::npos);
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
+}  // namespace host

@@ -60,7 +60,7 @@ struct Parser {
       }
     } else if (word == "frame") {
       finish_frame();
-      if (!set.hasEnd) return error(line, "no %end character before the first frame");
+      if (!set.hasEnd) error(line, "no %end character before the first frame");
       bool digits = !value.empty() && std::all_of(value.begin(), value.end(),
                                                   [](char c) { return c >= '0' && c <= '9'; });
       if (!digits || value.size() > 5) {

@@ -1,0 +1,91 @@
+// The configuration source, the 51-byte record, and the runtime reading it back.
+#include "tools/authoring/config_source.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+const char* const kTutorSettings =
+    "# tutor\n"
+    "colourFlag C\n"
+    "printerName LPT\n"
+    "demoDelay 50\n"
+    "enterKey 13\n"
+    "secondKey 27\n"
+    "highlightMarker ~\n"
+    "runMode N\n"
+    "trapKey12 73\n"
+    "trapKey11 -5\n"
+    "boxChars ╔ ═ ╗ ║ ╚ 188\n"
+    "typeAhead Y\n"
+    "frameEnd `\n";
+
+course::CourseConfig parse(const std::string& source, authoring::SourceErrors& errors) {
+  course::CourseConfig config = authoring::default_config();
+  std::istringstream in(source);
+  authoring::parse_config_source("TUTOR.config", in, config, errors);
+  return config;
+}
+
+TEST(ConfigSource, RecordLayout) {
+  authoring::SourceErrors errors;
+  const std::string record = authoring::config_record(parse(kTutorSettings, errors));
+  ASSERT_TRUE(errors.empty()) << authoring::describe(errors.front());
+  EXPECT_EQ(record, "C      LPT 50 13 27~N  73    -5201205187186200188Y`");
+  EXPECT_EQ(record.size(), authoring::kConfigSize);
+}
+
+TEST(ConfigSource, TheRuntimeReadsBackEverySetting) {
+  authoring::SourceErrors errors;
+  const course::CourseConfig written = parse(kTutorSettings, errors);
+  const std::string record = authoring::config_record(written);
+  const course::CourseConfig read =
+      course::parse_config("TUTOR", reinterpret_cast<const uint8_t*>(record.data()), record.size());
+  EXPECT_EQ(read.colourFlag, 'C');
+  EXPECT_STREQ(read.printerName, "LPT");
+  EXPECT_EQ(read.demoDelay, 50);
+  EXPECT_EQ(read.enterKey, 13);
+  EXPECT_EQ(read.secondKey, 27);
+  EXPECT_EQ(read.highlightMarker, '~');
+  EXPECT_EQ(read.runMode, 'N');
+  EXPECT_EQ(read.trapKey12, 73);
+  EXPECT_EQ(read.trapKey11, -5);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(read.boxChars[k], written.boxChars[k]) << k;
+  EXPECT_EQ(read.boxChars[0], 201);
+  EXPECT_EQ(read.typeAhead, 'Y');
+  EXPECT_EQ(read.frameEnd, '`');
+}
+
+TEST(ConfigSource, SettingsNotGiven) {
+  authoring::SourceErrors errors;
+  const std::string record = authoring::config_record(parse("frameEnd 07\n", errors));
+  ASSERT_TRUE(errors.empty());
+  EXPECT_EQ(record, std::string(10, ' ') + "  0 13  0" + "   " + "  0" + "   " + "  0" +
+                        "  0  0  0  0  0  0" + " " + "\x07");
+}
+
+TEST(ConfigSource, Errors) {
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"demoDelay 1000", "\"1000\" is not a number from -99 to 999"},
+      {"enterKey 1x", "\"1x\" is not a number from -99 to 999"},
+      {"colourFlag CC", "\"CC\" is neither one character nor a code 0 to 255"},
+      {"printerName LPT1", "printerName has more than 3 characters"},
+      {"boxChars + - +", "boxChars needs six characters"},
+      {"colorFlag C", "unknown setting colorFlag"},
+      {"runMode €", "character U+20AC has no code page 437 byte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    authoring::SourceErrors errors;
+    parse(std::string("# settings\n") + c.line + "\n", errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(authoring::describe(errors[0]), std::string("TUTOR.config:2: ") + c.message);
+  }
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 // coursec: the course content compiler.
 //   coursec -o PROGRAM SOURCE...      compile and link a course program (sources in order)
 //   coursec --check SOURCE...         report errors as FILE:LINE: message, exit 1 on any
-//   coursec --emit-cpp=FILE SOURCE... the generated C++
+//   coursec --emit-cpp=FILE SOURCE... the generated C++ (FILE "-": standard output)
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
     std::cerr << result.error_text();
     return 1;
   }
-  if (!emit.empty() && !write_file(emit, result.cpp)) {
+  if (emit == "-") {
+    std::cout << result.cpp << std::flush;
+  } else if (!emit.empty() && !write_file(emit, result.cpp)) {
     std::cerr << "coursec: cannot write " << emit << "\n";
     return 1;
   }

@@ -162,7 +162,7 @@ class SourceReader {
       return false;
     }
     if (!trim(rest.substr(last + 1)).empty()) {
-      error("unexpected text after the argument text");
+      error("unexpected text after the argument text (a comment stands on its own line)");
       return false;
     }
     std::string message;

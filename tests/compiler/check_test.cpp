@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"unclosed argument text", "routine M\n  CLRSCR \"7\nend\n",
                 "a.crs:3: the argument text has no closing double quote\n"},
         Refused{"text after the argument text", "routine M\n  CLRSCR \"7\" 8\nend\n",
-                "a.crs:3: unexpected text after the argument text\n"},
+                "a.crs:3: unexpected text after the argument text (a comment stands on its own "
+                "line)\n"},
         Refused{"statement outside a routine", "CLRSCR \"7\"\nroutine M\nend\n",
                 "a.crs:2: a statement outside a routine\n"},
         Refused{"nested routine", "routine M\nroutine N\nend\n",

@@ -21,10 +21,17 @@ TEST_F(ClockTest, Weekdays) {
   struct Case {
     int month, day, year, weekday;
   } cases[] = {
-      {1, 1, 1980, 2},   {2, 29, 2000, 2},  {3, 3, 1987, 2}, {12, 31, 1980, 3}, {3, 1, 1981, 0},
-      {12, 30, 2026, 3}, {12, 31, 2068, 1}, {1, 1, 2069, 2}, {6, 15, 1975, 6},  // years before 1980
-                                                                                // add no years: 2 +
-                                                                                // 166 - 1 days
+      {1, 1, 1980, 2},
+      {2, 29, 2000, 2},
+      {3, 3, 1987, 2},
+      {12, 31, 1980, 3},
+      {3, 1, 1981, 0},
+      {12, 30, 2026, 3},
+      {12, 31, 2068, 1},
+      {1, 1, 2069, 2},
+      {6, 15, 1975, 6},  // years before 1980
+                         // add no years: 2 +
+                         // 166 - 1 days
       {1, 1, 2100, 7},   // past the 16-bit count: "illegal day", never outside the names
       {15, 1, 1990, 2},  // months past December add no more than a year's days
   };

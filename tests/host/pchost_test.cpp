@@ -206,10 +206,13 @@ TEST_F(PchostTest, ProgramsFindTheCourseProgramsAndTheDrives) {
 }
 
 TEST_F(PchostTest, ForwardsTerminatingSignalsToTheProgram) {
-  pid_t host = start({"--", "sh", "-c", "sleep 30"});
-  usleep(300000);
-  kill(host, SIGTERM);
-  EXPECT_EQ(finish(host), 128 + SIGTERM);
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+    std::remove(path("started").c_str());
+    pid_t host = start({"--", "sh", "-c", "exec 3>started; exec sleep 30"});
+    for (int i = 0; i < 1000 && access(path("started").c_str(), F_OK) != 0; ++i) usleep(10000);
+    kill(host, number);
+    EXPECT_EQ(finish(host), 128 + number) << number;
+  }
 }
 
 TEST_F(PchostTest, WritesThePngAtTheAdaptersPixels) {

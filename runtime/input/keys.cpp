@@ -49,17 +49,20 @@ bool key_waiting() { return Runtime::current().console.key_waiting(); }
 
 void flush_keys() {
   Runtime& rt = Runtime::current();
-  if (rt.console.input_is_console()) {
-    while (key_waiting()) {
-      if (read_key() == 0) read_key();
-    }
-    return;
-  }
-  // Recorded keys come from standard input and must not be lost: only the keys typed ahead on
-  // the keyboard itself are discarded.
+  // Discarded keys are no answers: they are neither logged nor clicked, so that a recorded run
+  // replays key for key. Recorded keys come from standard input and stay; the keys typed ahead
+  // wait on the keyboard itself.
+  bool from_console = rt.console.input_is_console();
   int keyboard = rt.machine.console_slave_fd();
-  unsigned char byte;
-  while (keyboard >= 0 && key_waiting() && ::read(keyboard, &byte, 1) == 1) {
+  while (key_waiting()) {
+    if (from_console) {
+      int c = rt.console.read_byte();
+      if (c < 0) return;
+      if (c == 0) rt.console.read_byte();
+    } else {
+      unsigned char byte;
+      if (keyboard < 0 || ::read(keyboard, &byte, 1) != 1) return;
+    }
   }
 }
 

@@ -96,6 +96,15 @@ TEST_F(KeysTest, KeyLogRecordsEveryByteWithLineFeedAsCrLf) {
   EXPECT_EQ(output(), std::string("7\r\n") + extended(kRight));
 }
 
+TEST_F(KeysTest, DiscardedTypeAheadIsNotLogged) {
+  rt->config.runMode = 'L';
+  rt->config.typeAhead = 'N';
+  type("Z" + extended(kF3));
+  input_prologue();
+  EXPECT_FALSE(key_waiting());
+  EXPECT_EQ(output(), "");
+}
+
 TEST_F(KeysTest, RecordedRunReplaysFromStandardInput) {
   declare_strings("3,S");
   const char* statements[][2] = {

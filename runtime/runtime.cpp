@@ -24,7 +24,8 @@ Runtime::Runtime(pc::Machine& machine)
 }
 
 Runtime::~Runtime() {
-  if (printerStream) std::fclose(printerStream);
+  for (FILE* file : {frames.text, frames.index, printerStream})
+    if (file) std::fclose(file);
   if (current_runtime == this) current_runtime = previous_;
 }
 

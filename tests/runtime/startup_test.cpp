@@ -207,6 +207,15 @@ TEST_F(StartupTest, EndrunClosesDownAndExitsWithTheLowEightBits) {
   }
 }
 
+TEST_F(StartupTest, NewestRuntimeIsCurrentUntilItEnds) {
+  EXPECT_EQ(&course::Runtime::current(), rt.get());
+  {
+    course::Runtime inner(*machine);
+    EXPECT_EQ(&course::Runtime::current(), &inner);
+  }
+  EXPECT_EQ(&course::Runtime::current(), rt.get());
+}
+
 TEST_F(StartupTest, ExitProgramKeepsTheLowEightBits) {
   EXPECT_EQ(exit_status([] { course::exit_program(0x1234); }), 0x34);
   EXPECT_EQ(exit_status([] { course::exit_program(3); }), 3);

@@ -91,9 +91,9 @@ const Place kPlaces[] = {
     {428, 429, 1, 6, 16, 73},
     {491, 491, 1, 6, 16, 73},  // general explanations of 11 to 22
     {492, 492, 2, 5, 21, 79},  // question 12's explanation on the 640-dot screen
-    {493, 497, 1, 6, 16, 73},
-    {498, 498, 2, 5, 21, 79},  // question 19's explanation
-    {499, 502, 1, 6, 16, 73},
+    {493, 498, 1, 6, 16, 73},
+    {499, 499, 2, 5, 21, 79},  // question 19's explanation
+    {500, 502, 1, 6, 16, 73},
     {503, 514, 1, 6, 16, 73},  // questions 23 and 24: general and choice explanations
     // labs menus, 40 columns
     {350, 350, 1, 1, 10, 39},
@@ -225,8 +225,8 @@ TEST_F(TutorFrames, FiguresOfQuestionNineteenStandInBlankSpace) {
   triangle_dots({30, 284, 78, 284, 78, 205}, triangle);
   for (int r : {74, 78}) line_dots(r, 278, r, 284, triangle);
   for (int c : {278, 284}) line_dots(74, c, 78, c, triangle);
-  Cells explanation = lay_out(frames[498], 2, 5);
-  expect_clear_of(explanation, triangle, 498);
+  Cells explanation = lay_out(frames[499], 2, 5);
+  expect_clear_of(explanation, triangle, 499);
 }
 
 // intro's windows: the frame's lines, markers included, within the interior.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,10 +57,20 @@ class InputEndToEnd : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // INPUTS from input_fields.crs with a configuration and empty frame files.
+  void build(const std::string& config) {
+    ASSERT_EQ(
+        run({COURSEC_PATH, "-o", "INPUTS", std::string(E2E_SOURCE_DIR) + "/input_fields.crs"}), 0)
+        << read(dir_ / "output");
+    write("INPUTS.CFG", config);
+    write("INPUTS.FRM", "");
+    write("INPUTS.IND", "");
+  }
+
   // The snapshots in order, each as its lines.
-  std::vector<std::vector<std::string>> snapshots() {
+  std::vector<std::vector<std::string>> snapshots(const std::string& folder = "snaps") {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(dir_ / "snaps")) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(dir_ / folder)) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     std::vector<std::vector<std::string>> result;
     for (const fs::path& file : files) {
@@ -76,15 +87,11 @@ std::string row(const std::vector<std::string>& screen, int r) {
   return screen.size() > 1u + r ? screen[1 + r] : "<missing>";
 }
 
+const std::string kKeys = std::string("42\r") + std::string("\0\x44", 2) + "7\r3\r";
+
 TEST_F(InputEndToEnd, SnapshotsFollowTheKeys) {
-  ASSERT_EQ(run({COURSEC_PATH, "-o", "INPUTS", std::string(E2E_SOURCE_DIR) + "/input_fields.crs"}),
-            0)
-      << read(dir_ / "output");
-  write("INPUTS.CFG", kConfig);
-  write("INPUTS.FRM", "");
-  write("INPUTS.IND", "");
-  write("keys", std::string("42\r") + std::string("\0\x44", 2) + "7\r3\r");
-  fs::create_directory(dir_ / "snaps");
+  build(kConfig);
+  write("keys", kKeys);
   int status = run({PCHOST_PATH, "--frontend=none", "--clock=virtual", "--keys=keys",
                     "--snapshots=snaps", "--", "./INPUTS", "INPUTS"});
   ASSERT_EQ(status, 3) << read(dir_ / "output");
@@ -109,6 +116,31 @@ TEST_F(InputEndToEnd, SnapshotsFollowTheKeys) {
   EXPECT_EQ(row(screens[7], 23), row(screens[6], 23));
   EXPECT_EQ(row(screens[8], 23), padded("3"));
   EXPECT_EQ(screens[8][0], "mode 3 palette 0 cursor 23 1 shown");
+}
+
+TEST_F(InputEndToEnd, LoggedRunReplaysFromItsLog) {
+  std::string config = kConfig;
+  config[20] = 'L';
+  build(config);
+  write("keys", kKeys);
+  ASSERT_EQ(run({PCHOST_PATH, "--frontend=none", "--clock=virtual", "--keys=keys", "--", "/bin/sh",
+                 "-c", "./INPUTS INPUTS > LOG"}),
+            3)
+      << read(dir_ / "output");
+  EXPECT_EQ(read(dir_ / "LOG"), kKeys);
+
+  config[20] = 'D';
+  config.replace(10, 3, "020");
+  write("INPUTS.CFG", config);
+  ASSERT_EQ(run({PCHOST_PATH, "--frontend=none", "--clock=virtual", "--snapshots=replay", "--",
+                 "/bin/sh", "-c", "./INPUTS INPUTS < LOG"}),
+            3)
+      << read(dir_ / "output");
+  auto screens = snapshots("replay");
+  ASSERT_FALSE(screens.empty());
+  const auto& last = screens.back();  // the half-delay after CHOOSE
+  EXPECT_EQ(row(last, 1).substr(0, 10), "NUMBER: 42");
+  EXPECT_EQ(row(last, 10).substr(0, 11), "F10 PRESSED");
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ void message(const char* format, ...) {
 
 int run_program(int argc, char** argv, void (*entry)()) {
   std::unique_ptr<pc::Machine> machine = pc::Machine::attach_or_start_host(argc, argv);
+  if (!machine) return kStartUpFailureStatus;
   Runtime runtime(*machine);
   start_up(argc > 1 ? argv[1] : "");
   entry();

@@ -146,6 +146,12 @@ void startup(int runs) {
     direct.push_back(
         time_to_stamp({g_bin + "/bench_probe", "stamp:" + stamp, "until:0"}, stamp, env));
   }
+  std::vector<double> loading;
+  for (int i = 0; i < runs; ++i) {
+    int64_t start = now_ns();
+    wait_for(spawn({g_bin + "/pchost", "--help"}));
+    loading.push_back(static_cast<double>(now_ns() - start) / 1e6);
+  }
   std::remove(stamp.c_str());
   std::remove(keys.c_str());
   double h = median(hosted), d = median(direct);
@@ -155,6 +161,9 @@ void startup(int runs) {
       "  under pchost %.2f ms (max %.2f), started directly on a machine %.2f ms; "
       "ratio %.2f; goal under 20 ms\n",
       h, *std::max_element(hosted.begin(), hosted.end()), d, d > 0 ? h / d : 0.0);
+  std::printf(
+      "  of which loading pchost and its libraries (pchost --help, start to end): %.2f ms\n",
+      median(loading));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 #include "runtime/input/field.h"
@@ -14,21 +13,6 @@ using input::find_variable;
 namespace {
 
 constexpr std::size_t kMaxFileName = 24;
-
-// The stream modes standard input may be reopened with, and the library's spelling of each.
-struct StreamMode {
-  const char* name;
-  const char* library;
-};
-constexpr StreamMode kStreamModes[] = {{"r", "r"}, {"r+", "r+"}, {"w", "w"},  {"w+", "w+"},
-                                       {"a", "a"}, {"a+", "a+"}, {"x", "wx"}, {"x+", "w+x"}};
-
-const char* library_mode(const char* option) {
-  for (const StreamMode& mode : kStreamModes) {
-    if (std::strcmp(mode.name, option) == 0) return mode.library;
-  }
-  return nullptr;
-}
 
 // open(2) flags for an option letter; -1 for a letter that is not an option.
 int open_flags(char letter) {
@@ -59,10 +43,8 @@ int OPENFL() {
   store_number(error, 0);
 
   if (number == 0) {
-    const char* mode = library_mode(option);
-    if (mode == nullptr || !rt.console.reopen_input(pc::dos_path(name), mode)) {
-      store_number(error, -1);
-    }
+    // The console takes the stream modes "r", "r+", "w", "w+", "a", "a+", "x" and "x+".
+    if (!rt.console.reopen_input(pc::dos_path(name), option)) store_number(error, -1);
     return 0;
   }
   int flags = open_flags(option[0]);

@@ -153,6 +153,24 @@ TEST_F(FilesTest, FileZeroTakesKeysFromAFile) {
   EXPECT_EQ(number("Y"), 'k');
 }
 
+TEST_F(FilesTest, FileZeroStreamModes) {
+  struct Case {
+    const char* args;
+    bool exists_before;
+    int error;
+  } cases[] = {
+      {"0,\"IN\",r,X", false, -1}, {"0,\"IN\",r+,X", true, 0},  {"0,\"IN\",w,X", false, 0},
+      {"0,\"IN\",w+,X", true, 0},  {"0,\"IN\",a,X", false, 0},  {"0,\"IN\",a+,X", true, 0},
+      {"0,\"IN\",x,X", false, 0},  {"0,\"IN\",x+,X", true, -1}, {"0,\"IN\",rw,X", true, -1},
+  };
+  for (const Case& c : cases) {
+    fs::remove(folder_ / "IN");
+    if (c.exists_before) write_file(folder_ / "IN", "k");
+    EXPECT_EQ(run(OPENFL, c.args), 0);
+    EXPECT_EQ(number("X"), c.error) << c.args;
+  }
+}
+
 // DOSCMD
 
 TEST_F(FilesTest, CommandRunsBetweenClosedFrameFilesAndFramesShowAfterwards) {

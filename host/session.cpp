@@ -63,7 +63,7 @@ class Session {
   sigset_t old_mask_{};
   bool child_ended_ = false;
   int child_status_ = 0;
-  bool ended_by_host_ = false;
+  bool keys_ran_out_ = false;
   int64_t kill_deadline_ = -1;
   uint32_t answered_seq_ = 0;
   uint32_t played_tone_ = 0;
@@ -76,7 +76,7 @@ class Session {
   void serve_wait(uint32_t seq, pc::WaitKind kind);
   void serve_signals();
   void type(const std::string& keys);
-  void end_program();
+  void end_program();  // SIGTERM to the program's group, SIGKILL after a grace
   void finish();
 };
 
@@ -143,7 +143,6 @@ void Session::type(const std::string& keys) {
 
 void Session::end_program() {
   if (kill_deadline_ >= 0 || child_ended_) return;
-  ended_by_host_ = true;
   kill(-child_, SIGTERM);
   kill_deadline_ = now_ms() + kGraceMs;
 }
@@ -159,6 +158,7 @@ void Session::serve_wait(uint32_t seq, pc::WaitKind kind) {
     if (!keys_.empty()) {
       type(keys_.next());
     } else if (kind == pc::WaitKind::Key && !frontend_->has_keyboard()) {
+      keys_ran_out_ = true;
       end_program();
       return;  // left unanswered: the program ends in its wait
     }
@@ -253,6 +253,7 @@ int Session::run() {
   std::vector<pollfd> fds = {{machine_->console_master_fd(), POLLIN, 0},
                              {machine_->wake_fd(), POLLIN, 0},
                              {signal_fd_, POLLIN, 0}};
+  frontend_->present(machine_->block());  // the front-end watches the block from the start
   while (!child_ended_) {
     int timeout = -1;
     if (kill_deadline_ >= 0) {
@@ -281,7 +282,7 @@ int Session::run() {
   finish();
   close(signal_fd_);
   if (failed_) return kExitHostFailed;
-  if (ended_by_host_) return kExitKeysUsedUp;
+  if (keys_ran_out_) return kExitKeysUsedUp;
   return status_of(child_status_);
 }
 

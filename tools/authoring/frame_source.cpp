@@ -16,6 +16,7 @@ struct Parser {
   int number = -1;    // the frame being read, -1 before the first
   int frameLine = 0;  // its %frame line
   std::vector<std::pair<int, std::string>> lines;
+  bool reportedNoEnd = false;
 
   void error(int line, std::string message) { errors.push_back({file, line, std::move(message)}); }
 
@@ -60,7 +61,8 @@ struct Parser {
       }
     } else if (word == "frame") {
       finish_frame();
-      if (!set.hasEnd) error(line, "no %end character before the first frame");
+      if (!set.hasEnd && !reportedNoEnd) error(line, "no %end character before the first frame");
+      reportedNoEnd = reportedNoEnd || !set.hasEnd;
       bool digits = !value.empty() && std::all_of(value.begin(), value.end(),
                                                   [](char c) { return c >= '0' && c <= '9'; });
       if (!digits || value.size() > 5) {
@@ -95,7 +97,7 @@ struct Parser {
 
 void parse_frame_source(const std::string& file_name, std::istream& in, FrameSet& set,
                         SourceErrors& errors) {
-  Parser parser{file_name, set, errors, -1, 0, {}};
+  Parser parser{file_name, set, errors, -1, 0, {}, false};
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

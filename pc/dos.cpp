@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +121,14 @@ int open_printer_pipe(const std::string& command) {
   return ends[1];
 }
 
+// DOS opens files, never folders.
+bool is_folder(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  errno = EISDIR;
+  return true;
+}
+
 const char* console_device() {
   const char* path = std::getenv("PC_CONSOLE");
   return path != nullptr && *path ? path : "/dev/tty";
@@ -160,7 +169,9 @@ FILE* dos_fopen(const std::string& dos_name, const char* mode) {
     case DosDevice::None:
       break;
   }
-  return std::fopen(dos_path(dos_name).c_str(), mode);
+  std::string path = dos_path(dos_name);
+  if (is_folder(path)) return nullptr;
+  return std::fopen(path.c_str(), mode);
 }
 
 int dos_open(const std::string& dos_name, int flags) {
@@ -180,7 +191,9 @@ int dos_open(const std::string& dos_name, int flags) {
     case DosDevice::None:
       break;
   }
-  return ::open(dos_path(dos_name).c_str(), flags, 0666);
+  std::string path = dos_path(dos_name);
+  if (is_folder(path)) return -1;
+  return ::open(path.c_str(), flags, 0666);
 }
 
 }  // namespace pc

@@ -86,6 +86,10 @@ TEST_F(DosTest, OpensFilesByTheirDosNames) {
   ASSERT_NE(file, nullptr);
   std::fclose(file);
   EXPECT_EQ(pc::dos_fopen("B:VEK3.EXE", "r"), nullptr);
+  for (const char* folder : {"", "B:", "COURSE", "course\\frames\\", "C:\\"}) {
+    EXPECT_EQ(pc::dos_fopen(folder, "r"), nullptr) << folder;
+    EXPECT_EQ(pc::dos_open(folder, O_RDONLY), -1) << folder;
+  }
 
   int fd = pc::dos_open("COURSE\\PRACT.CMP", O_RDONLY);
   ASSERT_GE(fd, 0);

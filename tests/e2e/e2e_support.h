@@ -1,0 +1,142 @@
+// Support for end-to-end tests: a scratch folder, running programs (pchost and the tools) in it,
+// and reading the screens that pchost dumps.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+inline std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void write(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Keys as the PC delivers them.
+inline const std::string kEnter = "\r";
+inline std::string function_key(int n) { return std::string{'\0', static_cast<char>(58 + n)}; }
+inline std::string extended(int scan_code) {
+  return std::string{'\0', static_cast<char>(scan_code)};
+}
+inline const std::string kLeft = extended(75), kRight = extended(77);
+
+// A fresh folder, removed with everything in it at the end.
+class Scratch {
+ public:
+  Scratch() {
+    char pattern[] = "/tmp/course-e2e-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+  }
+  ~Scratch() { fs::remove_all(path_); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+  // Runs argv in the folder with standard output and error going to the file "output"; returns
+  // the exit status (-1 when the program did not exit).
+  int run(const std::vector<std::string>& argv) const {
+    pid_t child = ::fork();
+    if (child == 0) {
+      int out = ::open((path_ / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || ::chdir(path_.c_str()) != 0) ::_exit(126);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      std::vector<char*> args;
+      for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string output() const { return read(path_ / "output"); }
+
+ private:
+  fs::path path_;
+};
+
+// One screen in pchost's dump format.
+struct Screen {
+  std::vector<std::string> lines;
+
+  const std::string& header() const { return lines.at(0); }
+  bool graphics() const { return lines.size() > 26 && lines[26] != "attributes"; }
+
+  // Characters from..to of a text row, as UTF-8 (text modes; in graphics modes the recognised
+  // characters).
+  std::string characters(int row, int from, int to) const {
+    const std::string& line = lines.at((graphics() ? 202 : 1) + row);
+    std::string out;
+    int column = 0;
+    for (std::size_t i = 0; i < line.size(); ++column) {
+      unsigned char lead = static_cast<unsigned char>(line[i]);
+      std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      if (column >= from && column <= to) out += line.substr(i, length);
+      i += length;
+    }
+    return out;
+  }
+  // A whole text row without its trailing blanks.
+  std::string row(int r) const {
+    std::string text = characters(r, 0, 79);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+  bool contains(const std::string& text) const {
+    for (int r = 0; r < 25; ++r)
+      if (row(r).find(text) != std::string::npos) return true;
+    return false;
+  }
+  // Attribute bytes from..to of a text row, two hex digits each.
+  std::string attributes(int row, int from, int to) const {
+    return lines.at(27 + row).substr(2 * from, 2 * (to - from + 1));
+  }
+  // The colour of a dot in graphics modes.
+  int dot(int y, int x) const { return lines.at(1 + y).at(x) - '0'; }
+};
+
+inline Screen screen_of(const std::string& dump) {
+  Screen screen;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) screen.lines.push_back(line);
+  return screen;
+}
+
+// The snapshots of a folder, in order.
+inline std::vector<Screen> snapshots(const fs::path& folder) {
+  std::vector<fs::path> files;
+  if (fs::exists(folder))
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<Screen> screens;
+  for (const fs::path& file : files) screens.push_back(screen_of(read(file)));
+  return screens;
+}
+
+inline std::string repeat(const std::string& text, int n) {
+  std::string out;
+  for (int k = 0; k < n; ++k) out += text;
+  return out;
+}
+
+}  // namespace e2e

@@ -3,6 +3,7 @@
 //   screen_probe SCREEN [ready:FILE] [keys:N:FILE]
 //   SCREEN: text | blink | mode4 | mode4p0 | mode6
 //   ready:FILE   writes FILE once the screen is drawn
+//   print:TEXT   prints TEXT on standard output
 //   keys:N:FILE  reads N key bytes and writes their codes to FILE (otherwise: waits for one key)
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     std::string step = argv[i];
     if (step.rfind("ready:", 0) == 0) {
       if (FILE* f = std::fopen(step.substr(6).c_str(), "w")) std::fclose(f);
+    } else if (step.rfind("print:", 0) == 0) {
+      machine->console().print("%s", step.substr(6).c_str());
     } else if (step.rfind("keys:", 0) == 0) {
       std::size_t colon = step.find(':', 5);
       keys = std::atoi(step.substr(5, colon - 5).c_str());
@@ -98,5 +101,6 @@ int main(int argc, char** argv) {
       std::fputs(codes.c_str(), f);
       std::fclose(f);
     }
+  machine->console().flush();
   return 0;
 }

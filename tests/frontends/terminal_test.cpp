@@ -1,0 +1,188 @@
+// The terminal front-end in tmux: the text of the pane against the dump of the same screen, a
+// mode 4 screen in its colours, keys through terminfo, and the terminal put back on every way out.
+#include <gtest/gtest.h>
+
+#include "frontend_support.h"
+#include "host/terminal/terminal_colours.h"
+
+namespace {
+
+using namespace frontend_test;
+
+// One cell of a captured pane: the character (UTF-8) and its background (-1: the default).
+struct Cell {
+  std::string character;
+  int background = -1;
+};
+
+// The pane captured with its colours (capture-pane -e), 256-colour backgrounds only.
+std::vector<std::vector<Cell>> parse_capture(const std::string& text) {
+  std::vector<std::vector<Cell>> rows(1);
+  int background = -1;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
+      std::size_t end = text.find_first_of("ABCDEFGHJKSTfmhl", i + 2);
+      if (end == std::string::npos) break;
+      if (text[end] == 'm') {
+        std::vector<int> numbers;
+        std::string params = text.substr(i + 2, end - i - 2);
+        std::size_t at = 0;
+        while (at <= params.size()) {
+          std::size_t semi = params.find(';', at);
+          if (semi == std::string::npos) semi = params.size();
+          numbers.push_back(semi > at ? std::stoi(params.substr(at, semi - at)) : 0);
+          at = semi + 1;
+        }
+        for (std::size_t k = 0; k < numbers.size(); ++k) {
+          int n = numbers[k];
+          if (n == 0 || n == 49) background = -1;
+          if ((n == 48 || n == 38) && k + 2 < numbers.size() && numbers[k + 1] == 5) {
+            if (n == 48) background = numbers[k + 2];
+            k += 2;
+          } else if (n >= 40 && n <= 47) {
+            background = n - 40;
+          } else if (n >= 100 && n <= 107) {
+            background = n - 100 + 8;
+          }
+        }
+      }
+      i = end + 1;
+    } else {
+      std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      rows.back().push_back({text.substr(i, length), background});
+      i += length;
+    }
+  }
+  return rows;
+}
+
+// The backgrounds of a row as runs, left to right, without the terminal's own colours (0-15) of
+// the margin: with 256 colours the picture uses the palette's 16-255.
+std::vector<int> background_runs(const std::vector<Cell>& row) {
+  std::vector<int> runs;
+  for (const Cell& cell : row)
+    if (cell.background >= 16 && (runs.empty() || runs.back() != cell.background))
+      runs.push_back(cell.background);
+  return runs;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string socket;
+
+  void SetUp() override {
+    if (!exists("/usr/bin/tmux")) GTEST_SKIP() << "no tmux";
+    socket = dir / "tmux.socket";
+    std::ofstream(dir / "tmux.conf") << "set -g status off\n";
+  }
+  void TearDown() override {
+    if (!socket.empty()) tmux("kill-server");
+  }
+
+  std::string tmux(const std::string& arguments) {
+    return run_output("tmux -S " + shell_quoted(socket) + " -f " + shell_quoted(dir / "tmux.conf") +
+                      " " + arguments + " 2>/dev/null");
+  }
+
+  // Starts pchost with the terminal front-end in a fresh tmux pane of the given size.
+  void start(const std::string& host_arguments, int width = 80, int height = 25) {
+    std::string command = "env LANG=C.UTF-8 TERM=tmux-256color " + std::string(PCHOST_PATH) +
+                          " --frontend=terminal " + host_arguments + " 2>" +
+                          shell_quoted(dir / "host.log") + "; echo $? > " +
+                          shell_quoted(dir / "status") + "; sleep 30";
+    tmux("new-session -d -s t -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
+         shell_quoted(command));
+  }
+  std::string probe(const std::string& steps) {
+    return std::string("-- ") + PROBE_PATH + " " + steps + " ready:" + dir / "ready";
+  }
+  std::string capture(bool colours = false) {
+    return tmux(std::string("capture-pane -p ") + (colours ? "-e " : "") + "-t t");
+  }
+  // The host's exit status once it ends, -1 if it does not.
+  int ended() {
+    if (!wait_for_file(dir / "status")) return -1;
+    pause_ms(50);
+    return std::stoi("0" + read_text(dir / "status"));
+  }
+};
+
+TEST_F(TerminalTest, TextScreenEqualsTheDump) {
+  start("--dump=" + dir / "dump.txt " + probe("text"));
+  ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
+  pause_ms(300);
+  std::vector<std::string> pane = lines_of(capture());
+  tmux("send-keys -t t Enter");
+  ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
+  std::vector<std::string> dump = lines_of(read_text(dir / "dump.txt"));
+  ASSERT_GE(dump.size(), 26u);
+  ASSERT_GE(pane.size(), 25u);
+  for (int row = 0; row < 25; ++row)
+    EXPECT_EQ(without_trailing_blanks(pane[row]), without_trailing_blanks(dump[row + 1]))
+        << "row " << row;
+}
+
+TEST_F(TerminalTest, Mode4ScreenIsDrawnInItsColoursAndRedrawnOnResize) {
+  start(probe("mode4"));
+  ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
+  pause_ms(300);
+  // Palette 1: colours 0-3 are black, cyan, magenta, white, in four upright bands.
+  std::vector<int> bands;
+  for (int cga : {0, 3, 5, 7}) bands.push_back(host::nearest_palette_256(host::cga_colour(cga)));
+  auto rows = parse_capture(capture(true));
+  ASSERT_GE(rows.size(), 20u);
+  EXPECT_EQ(background_runs(rows[18]), bands);
+  int width = static_cast<int>(rows[18].size());
+
+  tmux("resize-window -t t -x 120 -y 40");
+  pause_ms(400);
+  rows = parse_capture(capture(true));
+  ASSERT_GE(rows.size(), 30u);
+  EXPECT_EQ(background_runs(rows[30]), bands);
+  int painted = 0;
+  for (const Cell& cell : rows[30]) painted += cell.background >= 16;
+  EXPECT_GT(painted, width - 20) << "the picture grew with the terminal";
+  tmux("send-keys -t t Enter");
+  EXPECT_EQ(ended(), 0) << read_text(dir / "host.log");
+}
+
+TEST_F(TerminalTest, KeysThroughTerminfoReachTheProgramAsPcBytes) {
+  start(probe("text keys:35:" + dir / "keys"));
+  ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
+  pause_ms(200);
+  tmux("send-keys -t t F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 Up Down Left Right Home End");
+  pause_ms(100);
+  tmux("send-keys -t t A BSpace Enter");
+  ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
+  EXPECT_EQ(read_text(dir / "keys"),
+            "0 59 0 60 0 61 0 62 0 63 0 64 0 65 0 66 0 67 0 68 0 72 0 80 0 75 0 77 0 71 0 79 65 "
+            "8 13 ");
+}
+
+TEST_F(TerminalTest, TheTerminalIsPutBackWhenTheHostIsKilledOrCrashes) {
+  for (const char* signal_name : {"TERM", "SEGV"}) {
+    SCOPED_TRACE(signal_name);
+    std::remove((dir / "ready").c_str());
+    std::remove((dir / "status").c_str());
+    start(probe("text"));
+    ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
+    pause_ms(200);
+    EXPECT_EQ(tmux("display -p -t t '#{alternate_on}'"), "1\n");
+    std::string pid;
+    for (const std::string& candidate : lines_of(run_output(
+             "pgrep -f " + shell_quoted(std::string(PCHOST_PATH) + " .*ready:" + dir / "ready"))))
+      if (read_text("/proc/" + candidate + "/comm") == "pchost\n") pid = candidate;
+    ASSERT_FALSE(pid.empty());
+    run_output(std::string("kill -") + signal_name + " " + pid);
+    EXPECT_NE(ended(), -1);
+    EXPECT_EQ(tmux("display -p -t t '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+    tmux("kill-session -t t");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The window front-end in a private X server (Xvfb): what the window shows against the headless
+// rendering of the same screen, the keys xdotool types as the PC's bytes, and closing the window.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "frontend_support.h"
+// After the test framework, whose names Xlib's macros (None, Bool) would replace.
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace frontend_test;
+
+class XServer {
+ public:
+  // Starts Xvfb on the first free display number; "" when it cannot.
+  static const std::string& display() {
+    static XServer server;
+    return server.display_;
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  std::string display_;
+  pid_t pid_ = -1;
+  XServer() {
+    if (!exists("/usr/bin/Xvfb") || !exists("/usr/bin/xdotool")) return;
+    int report[2];
+    if (pipe(report) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(report[0]);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string fd = std::to_string(report[1]);
+      // Xvfb takes the first free display itself and tells its number.
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
+            "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    close(report[1]);
+    std::string number;
+    pollfd wait_for{report[0], POLLIN, 0};
+    char c;
+    while (poll(&wait_for, 1, 10000) == 1 && read(report[0], &c, 1) == 1 && c != '\n') number += c;
+    close(report[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string display;
+
+  void SetUp() override {
+    display = XServer::display();
+    if (display.empty()) GTEST_SKIP() << "no Xvfb or xdotool";
+  }
+
+  std::vector<std::string> environment() const {
+    return {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
+  }
+
+  std::string xdotool(const std::string& arguments) {
+    return run_output("DISPLAY=" + display + " timeout 10 xdotool " + arguments + " 2>/dev/null");
+  }
+
+  // The id of the host's window once it is mapped, focused for the keys to come.
+  std::string host_window() {
+    std::vector<std::string> ids =
+        lines_of(xdotool("search --sync --onlyvisible --name 'Course PC'"));
+    if (ids.empty()) return "";
+    xdotool("windowfocus --sync " + ids.back());
+    pause_ms(300);  // a few frames for the first picture
+    return ids.back();
+  }
+
+  std::unique_ptr<Process> start(const std::vector<std::string>& host_options,
+                                 const std::vector<std::string>& program) {
+    std::vector<std::string> args = {PCHOST_PATH, "--frontend=window"};
+    args.insert(args.end(), host_options.begin(), host_options.end());
+    args.push_back("--");
+    args.insert(args.end(), program.begin(), program.end());
+    return std::make_unique<Process>(args, environment(), dir / "host.log");
+  }
+};
+
+const uint8_t* at(const host::Image& image, int x, int y) {
+  return &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+}
+
+// The window's picture against the adapter's pixels scaled to its size: every pixel lies within
+// the colours of the adapter pixels around the one it stands for (smoothing blends only along
+// the edges between them), and most equal that one exactly.
+void expect_scaled_picture(const host::Image& shown, const host::Image& adapter) {
+  ASSERT_GT(shown.width, 0);
+  long exact = 0, total = 0;
+  int wrong = 0;
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x) {
+      int sx = static_cast<int>((x + 0.5) * adapter.width / shown.width);
+      int sy = static_cast<int>((y + 0.5) * adapter.height / shown.height);
+      const uint8_t* got = at(shown, x, y);
+      const uint8_t* want = at(adapter, sx, sy);
+      bool same = true, within = true;
+      for (int c = 0; c < 3; ++c) {
+        int low = 255, high = 0;
+        for (int ny = std::max(0, sy - 1); ny <= std::min(adapter.height - 1, sy + 1); ++ny)
+          for (int nx = std::max(0, sx - 1); nx <= std::min(adapter.width - 1, sx + 1); ++nx) {
+            low = std::min<int>(low, at(adapter, nx, ny)[c]);
+            high = std::max<int>(high, at(adapter, nx, ny)[c]);
+          }
+        same = same && std::abs(got[c] - want[c]) <= 2;
+        within = within && got[c] >= low - 2 && got[c] <= high + 2;
+      }
+      exact += same;
+      ++total;
+      if (!within && ++wrong <= 3)
+        ADD_FAILURE() << "pixel " << x << "," << y << " is no blend of the adapter's around " << sx
+                      << "," << sy;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(exact * 100, total * 75) << exact << " of " << total << " pixels exact";
+}
+
+TEST_F(WindowTest, ScreenshotsEqualTheHeadlessPictureScaled) {
+  for (const char* screen : {"text", "mode4", "mode4p0", "mode6"}) {
+    SCOPED_TRACE(screen);
+    std::string shots = dir / screen;
+    ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
+    auto host = start({"--scale=3", "--screenshots=" + shots, "--png=" + shots + "/headless.png"},
+                      {PROBE_PATH, screen, "ready:" + shots + "/ready"});
+    ASSERT_TRUE(wait_for_file(shots + "/ready"));
+    std::string window = host_window();
+    ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
+    xdotool("key alt+s");
+    ASSERT_TRUE(wait_for_file(shots + "/screen-0001-4x3.png"));
+    pause_ms(100);
+    xdotool("key Return");
+    ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+
+    host::Image headless, adapter, shown;
+    ASSERT_TRUE(read_png(shots + "/headless.png", headless));
+    ASSERT_TRUE(read_png(shots + "/screen-0001.png", adapter));
+    ASSERT_TRUE(read_png(shots + "/screen-0001-4x3.png", shown));
+    EXPECT_EQ(adapter.width, headless.width);
+    EXPECT_EQ(adapter.height, headless.height);
+    EXPECT_TRUE(adapter.rgb == headless.rgb);
+    // The window at scale 3 is 960x720: the picture fills it at 4:3.
+    EXPECT_EQ(shown.width, 960);
+    EXPECT_EQ(shown.height, 720);
+    expect_scaled_picture(shown, headless);
+  }
+}
+
+TEST_F(WindowTest, FunctionKeysAndArrowsReachTheProgramAsPcBytes) {
+  auto host = start({}, {PROBE_PATH, "text", "ready:" + dir / "ready", "keys:31:" + dir / "keys"});
+  ASSERT_TRUE(wait_for_file(dir / "ready"));
+  ASSERT_FALSE(host_window().empty()) << read_text(dir / "host.log");
+  xdotool("key F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 Up Down Left Right");
+  xdotool("key shift+a Return Escape");
+  ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+  EXPECT_EQ(read_text(dir / "keys"),
+            "0 59 0 60 0 61 0 62 0 63 0 64 0 65 0 66 0 67 0 68 0 72 0 80 0 75 0 77 65 13 27 ");
+}
+
+// WM_DELETE_WINDOW, as a window manager sends it when the user closes the window.
+void close_window(const std::string& display, unsigned long window) {
+  Display* x = XOpenDisplay(display.c_str());
+  ASSERT_NE(x, nullptr);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &event);
+  XFlush(x);
+  XCloseDisplay(x);
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithItsOutputFlushed) {
+  std::string command = std::string(PROBE_PATH) + " text print:KEPT ready:" + dir / "ready" +
+                        " > " + shell_quoted(dir / "out.txt");
+  auto host = start({}, {"/bin/sh", "-c", command});
+  ASSERT_TRUE(wait_for_file(dir / "ready"));
+  std::string window = host_window();
+  ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
+  EXPECT_EQ(read_text(dir / "out.txt"), "");  // still in the program's block
+  close_window(display, std::stoul(window));
+  int status = host->wait();
+  EXPECT_NE(status, -1) << "the host did not end";
+  EXPECT_NE(status, 125) << read_text(dir / "host.log");
+  EXPECT_EQ(read_text(dir / "out.txt"), "KEPT");
+}
+
+}  // namespace

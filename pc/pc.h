@@ -181,7 +181,7 @@ class Video {
  private:
   Machine& machine_;
   void changed();
-  void pace();
+  void pace(int cost_us = 0);  // --speed=classic: the original's time for the request
   MachineBlock& block() const;
   void draw_character(int row, int column, uint8_t character, uint8_t attribute);
   void fill_cell(int row, int column, uint8_t attribute);

@@ -1,5 +1,8 @@
 // The video BIOS over the CGA display memory of the machine block.
+#include <time.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "pc/pc.h"
@@ -45,7 +48,26 @@ MachineBlock& Video::block() const { return machine_.block(); }
 
 void Video::changed() { block().redraw.fetch_add(1); }
 
-void Video::pace() {}
+// The classic pace: each request takes about as long as the original PC's video BIOS took for it
+// (the 80-column text scroll waited for a vertical retrace; a dot cost some 60 microseconds), so
+// that what the course draws as movement is seen. The time is slept in steps of a few
+// milliseconds. Only programs on a host's machine are paced, and not with --speed=fast.
+void Video::pace(int cost_us) {
+  constexpr int64_t kStepUs = 3000;
+  static const bool on_host_machine = std::getenv(kEnvMachine) != nullptr;
+  static int64_t owed_us = 0;
+  if (cost_us <= 0 || !on_host_machine || (block().host_flags.load() & kHostFast)) return;
+  owed_us += cost_us;
+  if (owed_us < kStepUs) return;
+  timespec start{}, end{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  timespec wait{static_cast<time_t>(owed_us / 1000000),
+                static_cast<long>(owed_us % 1000000) * 1000};
+  nanosleep(&wait, nullptr);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  int64_t slept = (end.tv_sec - start.tv_sec) * 1000000 + (end.tv_nsec - start.tv_nsec) / 1000;
+  owed_us = std::max<int64_t>(owed_us - slept, -kStepUs);
+}
 
 void Video::set_mode(int mode) {
   pace();
@@ -126,7 +148,8 @@ void Video::fill_cell(int row, int column, uint8_t attribute) {
 }
 
 void Video::put_cell(uint8_t character, uint8_t attribute, int count) {
-  pace();
+  pace(graphics() ? 400 * std::min(count & 0xFFFF, 2000)
+                  : 60 + 12 * std::min(count & 0xFFFF, 2000));
   MachineBlock& b = block();
   int cols = columns();
   int first = b.cursor_row * cols + b.cursor_col;
@@ -147,7 +170,9 @@ void Video::put_cell(uint8_t character, uint8_t attribute, int count) {
 }
 
 void Video::blank_region(int top, int left, int bottom, int right, uint8_t attribute) {
-  pace();
+  pace(graphics() ? 1000 + 20 * std::clamp(bottom - top + 1, 0, kTextRows) *
+                               std::clamp(right - left + 1, 0, 80)
+                  : 16000);
   MachineBlock& b = block();
   int cols = columns();
   top = std::max(top, 0);
@@ -175,7 +200,7 @@ void Video::clear_screen() {
 }
 
 void Video::plot_dot(int y, int x, uint8_t colour) {
-  pace();
+  pace(60);
   MachineBlock& b = block();
   if (!graphics() || y < 0 || y >= kScanLines || x < 0) return;
   bool exclusive = colour & 0x80;

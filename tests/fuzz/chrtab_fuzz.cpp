@@ -1,0 +1,29 @@
+// EXTASCII.TAB in chrtab: a table file of any length, installed and then drawn from in both
+// graphics modes.
+#include "chrtab/chrtab.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 4096) return 0;
+  fuzz::enter_scratch_folder();
+  fuzz::write_file("EXTASCII.TAB", data, size);
+  pc::Machine& machine = fuzz::machine();
+  pc::MachineBlock& block = machine.block();
+  // Each run keeps its table resident; give the arena back so that every input is installed.
+  const uint32_t arena_used = block.arena_used;
+  std::string program = "chrtab";
+  char* argv[] = {program.data(), nullptr};
+  const int status = chrtab_main(machine, 1, argv);
+  if (status != 0) __builtin_trap();
+  const uint8_t* table = machine.upper_font();
+  if (table == nullptr) __builtin_trap();
+  for (std::size_t i = 0; i < 1024; ++i)
+    if (table[i] != (i < size ? data[i] : 0)) __builtin_trap();
+  for (int mode : {4, 6}) {
+    machine.video().set_mode(mode);
+    for (int c = 120; c < 256; ++c) machine.video().teletype(static_cast<uint8_t>(c));
+  }
+  machine.set_vector_1f(0, 0);
+  block.arena_used = arena_used;
+  return 0;
+}

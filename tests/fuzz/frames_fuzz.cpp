@@ -1,0 +1,52 @@
+// Frame lookup over a damaged .IND/.FRM pair: frame_field, GETTXT, SHOWTX and the defined
+// windows over item specifications of any shape.
+//
+// Input: the index file, a line "%%frm", the text file, a line "%%items", then one item a line.
+// The first byte of the text part (when there is one) is the configured frame end character.
+#include <cstring>
+#include <sstream>
+
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 65536) return 0;
+  fuzz::enter_scratch_folder();
+  auto [index, rest] = fuzz::split_two(data, size, "\n%%frm\n");
+  auto [text, items] =
+      fuzz::split_two(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), "\n%%items\n");
+  char end = '`';
+  if (!text.empty()) {
+    end = text[0];
+    text.erase(0, 1);
+  }
+  fuzz::write_file("COURSE.FRM", text);
+  fuzz::write_file("COURSE.IND", index);
+
+  auto rt = fuzz::fresh_runtime();
+  rt->config.frameEnd = end;
+  if (!course::open_frames()) __builtin_trap();
+  course::setargs("-32768,32767,N,F,G[3]");
+  course::DCLNUM(20);
+  course::setargs("30,S,T[2]");
+  course::DCLSTR(20, 200);
+  fuzz::run(course::SETNUM, "F,2");
+
+  std::istringstream lines(items);
+  std::string item;
+  for (int k = 0; k < 16 && std::getline(lines, item); ++k) {
+    item.resize(std::min<std::size_t>(item.size(), 120));
+    const std::string spec = item.c_str();  // up to a zero byte, as content texts are
+    int at = course::frame_field(spec.c_str());
+    if (at < 0 || at >= course::kFrameTextSize) __builtin_trap();
+    if (rt->frames.buffer[course::kFrameTextSize - 1] != 0) __builtin_trap();
+    course::load_frame(course::decimal_value(spec.c_str()));
+    fuzz::run(course::GETTXT, ("S," + spec).c_str());
+    fuzz::run(course::GETTXT, ("T[1]," + spec).c_str());
+    fuzz::run(course::SHOWTX, ("3,2,7,1,H,30," + spec).c_str());
+    fuzz::run(course::SHOWTX, ("3,2,7,1,v,5," + spec + ",R").c_str());
+    fuzz::run(course::DEFWIN, "0,2,2,20,70,7,12,1,Y,Y,N,Y");
+    fuzz::run(course::WINTXT, ("0," + spec + "," + spec).c_str());
+  }
+  course::close_frames();
+  return 0;
+}

@@ -150,6 +150,14 @@ TEST_F(WaitTest, TimedWaitAnswersAWaitingKeyAtOnce) {
   EXPECT_EQ(number("LEN"), kF10);
 }
 
+TEST_F(WaitTest, TimedWaitAnswersAKeyTypedWhileItWaits) {
+  KeyHost host(*machine, {"Q"});
+  EXPECT_EQ(run(TIMEKY, "X,4,LEN"), 0);
+  EXPECT_EQ(host.typed(), 1u);
+  EXPECT_EQ(number("X"), 4);
+  EXPECT_EQ(number("LEN"), 'Q');
+}
+
 TEST_F(WaitTest, TimedWaitCountsWholeClockSeconds) {
   machine->clock().sleep_ms(600);  // the first second is partly used up
   int64_t start = now_ms();

@@ -154,10 +154,12 @@ void Session::serve_wait(uint32_t seq, pc::WaitKind kind) {
     std::snprintf(name, sizeof name, "/%04d.txt", ++snapshots_);
     if (!write_text(options_.snapshots_dir + name, dump(machine_->block()))) failed_ = true;
   }
-  if (kind == pc::WaitKind::Key || kind == pc::WaitKind::KeyOrTime) {
+  // The script answers waits for a key alone: a wait that time also ends (TIMEKY, a blinking
+  // sign) runs its course, as it does while a student sits at the keyboard without typing.
+  if (kind == pc::WaitKind::Key) {
     if (!keys_.empty()) {
       type(keys_.next());
-    } else if (kind == pc::WaitKind::Key && !frontend_->has_keyboard()) {
+    } else if (!frontend_->has_keyboard()) {
       keys_ran_out_ = true;
       end_program();
       return;  // left unanswered: the program ends in its wait

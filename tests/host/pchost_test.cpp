@@ -173,7 +173,7 @@ TEST_F(PchostTest, VirtualClockMovesOnlyByWaits) {
                  PROBE_PATH, "until:4000", "now", "keys:1", "sleep:1000", "now"}),
             0);
   EXPECT_EQ(dump_row(read_file(path("d.txt")), 0),
-            "key 2000-02-28 23:59:59.00 107 2000-02-29 00:00:00.00");
+            "time 2000-02-29 00:00:03.00 107 2000-02-29 00:00:04.00");
 }
 
 TEST_F(PchostTest, ConsoleOutputOfOtherProgramsStaysInOrder) {

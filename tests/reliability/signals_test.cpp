@@ -1,0 +1,201 @@
+// The terminating signals (SIGTERM, SIGINT, SIGHUP) end a course program cleanly: every key read
+// so far is in its key log ('L' mode, standard output redirected to a file), and no command it
+// started is left running.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/runtime.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Keys of every kind but line feed (which the log, written as a DOS text file, turns into
+// CR LF): letters, controls, codes above 127, extended keys as 0 and their scan code.
+std::string key_bytes(std::size_t count) {
+  std::string keys;
+  for (std::size_t i = 0; keys.size() < count; ++i) {
+    int c = static_cast<int>((i * 37 + 11) % 256);
+    if (c == '\n') continue;
+    if (c == 0) {
+      keys += std::string(1, '\0') + static_cast<char>(59 + i % 10);
+      continue;
+    }
+    keys += static_cast<char>(c);
+  }
+  return keys;
+}
+
+// A program that reads keys in 'L' mode forever, on `machine`, in a child process.
+pid_t start_key_reader(pc::Machine& machine, int log_fd) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  course::Runtime rt(machine);
+  rt.config.runMode = 'L';
+  rt.config.typeAhead = 'Y';
+  machine.console().redirect_output(log_fd);
+  course::setargs("0,255,X");
+  course::DCLNUM(10);
+  for (;;) {
+    course::setargs("6,X");
+    course::WAITKY();
+  }
+}
+
+// Stands in for the host: answers the program's key waits, one key each, and returns once the
+// program waits again after the last one (so every key has been read).
+void type_keys(pc::Machine& machine, const std::string& keys) {
+  pc::MachineBlock& block = machine.block();
+  uint32_t answered = block.wait_seq.load();
+  auto next_wait = [&] {
+    for (int i = 0; i < 20000 && block.wait_seq.load() == answered; ++i)
+      std::this_thread::sleep_for(200us);
+    return block.wait_seq.load();
+  };
+  for (std::size_t i = 0; i <= keys.size(); ++i) {
+    uint32_t seq = next_wait();
+    ASSERT_NE(seq, answered) << "the program stopped waiting for keys after " << i;
+    if (i == keys.size()) return;
+    std::size_t length = keys[i] == '\0' && i + 1 < keys.size() ? 2 : 1;
+    ASSERT_EQ(::write(machine.console_master_fd(), keys.data() + i, length),
+              static_cast<ssize_t>(length));
+    i += length - 1;
+    answered = seq;
+    pc::answer_wait(block, seq);
+  }
+}
+
+class KeyLogSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(KeyLogSignalTest, EveryKeyReadBeforeTheSignalIsInTheLog) {
+  const int number = GetParam();
+  // More than two of the log's 1024-byte blocks, so that whole blocks and a part are written.
+  for (std::size_t count : {std::size_t{5}, std::size_t{2500}}) {
+    auto machine = pc::Machine::create(true, 557481600);
+    machine->block().host_flags.fetch_or(pc::kHostWantsWaits);
+    FILE* log = std::tmpfile();
+    const std::string keys = key_bytes(count);
+    pid_t reader = start_key_reader(*machine, fileno(log));
+    type_keys(*machine, keys);
+    ASSERT_EQ(kill(reader, number), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << status;
+
+    std::string logged;
+    std::rewind(log);
+    for (int c; (c = std::fgetc(log)) != EOF;) logged += static_cast<char>(c);
+    std::fclose(log);
+    EXPECT_EQ(logged.size(), keys.size()) << "signal " << number;
+    EXPECT_TRUE(logged == keys) << "signal " << number << ", " << count << " keys";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminatingSignals, KeyLogSignalTest,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+// The compiled course program under pchost, its standard output redirected to the log.
+class HostedKeyLogTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/keylog-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    // 51 bytes: colour, printer LPT, ENTER 13, run mode 'L' at 20, type-ahead Y, frame end '`'.
+    std::string config = "C      LPT  0 13 27~L                            Y`";
+    ASSERT_EQ(config.size(), 51u);
+    write("KEYLOG.CFG", config);
+    write("KEYLOG.FRM", "x`\r\n");
+    write("KEYLOG.IND", "      0\r\n");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  std::string path(const std::string& name) { return (dir / name).string(); }
+
+  pid_t start_host(const std::string& keys) {
+    write("keys", keys);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(99);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      std::string command = std::string("exec '") + KEYLOG_PATH + "' KEYLOG > log";
+      execl(PCHOST_PATH, PCHOST_PATH, "--frontend=none", "--keys=keys", "--", "sh", "-c",
+            command.c_str(), static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    return pid;
+  }
+  int finish(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
+  }
+  // Waits for a file the program writes; its text once it holds a whole line.
+  std::string wait_for_line(const std::string& name) {
+    for (int i = 0; i < 3000; ++i) {
+      std::string text = read_file(path(name));
+      if (!text.empty() && text.back() == '\n') return text;
+      std::this_thread::sleep_for(10ms);
+    }
+    return "";
+  }
+};
+
+bool process_gone(pid_t pid) {
+  for (int i = 0; i < 300; ++i) {
+    if (kill(pid, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
+      return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+TEST_F(HostedKeyLogTest, SigtermToTheHostInACommandLeavesTheWholeLogAndNoChild) {
+  const std::string keys = "hello, world" + std::string(1, '\0') + ";" + "\x1b\r\xe9" + "S";
+  pid_t host = start_host(keys);
+  std::string child = wait_for_line("CHILD.PID");
+  ASSERT_FALSE(child.empty()) << "the program never ran its command";
+  ASSERT_EQ(kill(host, SIGTERM), 0);
+  EXPECT_EQ(finish(host), 128 + SIGTERM);
+  EXPECT_EQ(read_file(path("log")), keys);
+  EXPECT_TRUE(process_gone(std::atoi(child.c_str()))) << "the command's process is left running";
+}
+
+TEST_F(HostedKeyLogTest, KeysRunningOutEndTheProgramWithEveryKeyLogged) {
+  const std::string keys = "abc" + std::string(1, '\0') + "D" + "xyz\r";
+  pid_t host = start_host(keys);
+  EXPECT_EQ(finish(host), 124);
+  EXPECT_EQ(read_file(path("log")), keys);
+}
+
+}  // namespace

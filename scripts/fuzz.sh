@@ -5,6 +5,7 @@
 #                                             the other; new inputs go to BUILD/corpus/TARGET
 #   scripts/fuzz.sh --corpus-only [TARGET...] run each target once over its seed corpus
 #   options: --build-dir DIR (default build-fuzz), --build-only, --no-build,
+#            --quick-build (no optimisation: a faster build for corpus runs),
 #            --parallel N (timed runs: N targets at once, default 1)
 # Targets: config frames picture chrtab arguments keys coursec (default: all). Crashes are kept in
 # BUILD/artifacts/TARGET/; a run's log is BUILD/logs/TARGET.log. Exit status 1 when a target failed.
@@ -15,6 +16,8 @@ all=(config frames picture chrtab arguments keys coursec)
 seconds=60
 mode=timed
 do_build=1
+optimise="-O1 -gline-tables-only"
+unity=OFF
 parallel=1
 targets=()
 
@@ -23,6 +26,7 @@ while (($#)); do
     --corpus-only) mode=corpus ;;
     --build-only) mode=none ;;
     --no-build) do_build=0 ;;
+    --quick-build) optimise="-O0"; unity=ON ;;
     --build-dir) build="$2"; shift ;;
     --build-dir=*) build="${1#*=}" ;;
     --parallel) parallel="$2"; shift ;;
@@ -43,9 +47,9 @@ if ((do_build)); then
   cc="$(command -v clang || command -v clang-14)"
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-      -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-      -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCOURSE_SANITIZE=ON -DCOURSE_FUZZ=ON \
-      -DCOURSE_BENCH=OFF >/dev/null || exit 1
+      -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_FLAGS="$optimise" \
+      -DCMAKE_C_FLAGS="$optimise" -DCOURSE_SANITIZE=ON -DCOURSE_FUZZ=ON \
+      -DCOURSE_FUZZ_UNITY="$unity" -DCOURSE_BENCH=OFF >/dev/null || exit 1
   fi
   cmake --build "$build" --target fuzz_targets -j"${FUZZ_BUILD_JOBS:-$(nproc)}" >"$build/build.log" 2>&1 \
     || { tail -40 "$build/build.log" >&2; exit 1; }

@@ -8,21 +8,21 @@
 // 160 show x = 42 and y = 96, the values the lab writes before its frames take over, and every
 // position then rounds to whole degrees that add up to 180 without adjustment.
 //
-// Labels: of the columns at which every dot of the letter lies strictly inside its angle, at
-// least two dot rows' height (2.4 dot widths) from the middle of every line, and within the
-// figure, the one whose letter stands nearest its vertex (ties: the leftmost). Where the lab
-// itself draws a letter before the first frame is read and leaves it on the screen, the frame
-// keeps that column, so that the frame's letter covers it exactly.
+// Labels: of the columns at which every dot of the letter lies strictly inside its angle, the
+// one that keeps the letter farthest from the middle of the lines, up to two dot rows' height
+// (2.4 dot widths: a blank row under a horizontal line, two blank columns beside a vertical
+// one), and then nearest its vertex (ties: the leftmost). Where the lab itself draws a letter
+// before the first frame is read and leaves it on the screen, the frame keeps that column, so
+// that the frame's letter covers it exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <limits>
 #include <map>
-#include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,16 +204,17 @@ class AngleLabs : public ::testing::Test {
  protected:
   std::map<int, std::string> frames = angle_frames();
 
-  // The computed fields, with the kept columns of the first position, against the frame.
+  // The computed fields, with the kept columns of the first position, against the frame;
+  // labels[i] is field first_label + i.
   void expect_frame(int frame, std::vector<int> computed, const std::vector<Label>& labels,
-                    const Figure& figure, const std::vector<Kept>& kept) {
+                    int first_label, const Figure& figure, const std::vector<Kept>& kept) {
     for (const Kept& k : kept) {
       if (k.frame != frame) continue;
-      expect_kept_inside(labels[k.field], k.column, figure);
+      expect_kept_inside(labels[k.field - first_label], k.column, figure);
       computed[k.field] = k.column;
     }
     for (std::size_t i = 0; i < labels.size(); ++i)
-      ASSERT_GE(computed[i], 0) << "frame " << frame << ": no place for label " << i;
+      ASSERT_GE(computed[first_label + i], 0) << "frame " << frame << ": no place for label " << i;
     ASSERT_TRUE(frames.count(frame)) << "frame " << frame << " is missing";
     EXPECT_EQ(frames[frame], fields(computed)) << "frame " << frame;
   }
@@ -246,7 +247,7 @@ TEST_F(AngleLabs, IntersectingLinesFrames) {
     for (const Label& label : labels) computed.push_back(place(label, figure));
     computed.push_back(whole_x);
     computed.push_back(whole_y);
-    expect_frame(p.frame, computed, labels, figure, kept);
+    expect_frame(p.frame, computed, labels, 0, figure, kept);
   }
   EXPECT_EQ(frames[533].substr(frames[533].size() - 8), "@90@@90@");
 }
@@ -276,7 +277,7 @@ TEST_F(AngleLabs, ParallelLinesFrames) {
     std::vector<int> computed;
     for (const Label& label : labels) computed.push_back(place(label, figure));
     computed.push_back(whole(x));
-    expect_frame(frame, computed, labels, figure, kept);
+    expect_frame(frame, computed, labels, 0, figure, kept);
   }
   EXPECT_EQ(frames[561].substr(frames[561].size() - 4), "@90@");
 }
@@ -295,22 +296,15 @@ TEST_F(AngleLabs, ExteriorAngleFrames) {
     std::vector<Label> labels = {{'x', 65, in_triangle, 75, 85},
                                  {'y', 24, in_triangle, 20, static_cast<double>(apex)},
                                  {'z', 65, in_triangle, 75, 235}};
-    double x = rise_angle(56, apex - 85), z = rise_angle(56, 235 - apex), y = 180 - x - z;
+    const int rows_lit = 75 - 20 + 1;
+    double x = rise_angle(rows_lit, apex - 85), z = rise_angle(rows_lit, 235 - apex);
+    double y = 180 - x - z;
     ASSERT_EQ(whole(x) + whole(y) + whole(z), 180) << "frame " << frame;
     std::vector<int> computed = {whole(x), whole(y)};
     for (const Label& label : labels) computed.push_back(place(label, figure));
-    // the fields are the two angles first, then the three columns
-    std::vector<Label> by_field = {labels[0], labels[0], labels[0], labels[1], labels[2]};
-    std::vector<int> placed(computed.begin() + 2, computed.end());
-    for (const Kept& k : kept)
-      if (k.frame == frame) expect_kept_inside(by_field[k.field], k.column, figure);
-    for (const Kept& k : kept)
-      if (k.frame == frame) computed[k.field] = k.column;
-    for (int c : placed) ASSERT_GE(c, 0) << "frame " << frame;
     // x and z share row 65 and must not run into each other
     EXPECT_LT(computed[2] + 7, computed[4]) << "frame " << frame;
-    ASSERT_TRUE(frames.count(frame)) << "frame " << frame << " is missing";
-    EXPECT_EQ(frames[frame], fields(computed)) << "frame " << frame;
+    expect_frame(frame, computed, labels, 2, figure, kept);
   }
   EXPECT_EQ(frames[525].substr(0, 8), "@42@@96@");
 }

@@ -1,11 +1,11 @@
-# add_course_program(NAME SOURCES first.crs second.crs ...)
+# add_course_program(NAME [INSTALL] SOURCES first.crs second.crs ...)
 #
 # Compiles the course sources, in the order given, with coursec into the program
 # ${CMAKE_BINARY_DIR}/bin/NAME, linked with the course runtime; the target NAME builds it (part of
-# `all`), and `cmake --install` installs it beside coursec. Relative source paths are taken from
-# the calling folder.
+# `all`); with INSTALL, `cmake --install` installs it beside coursec. Relative source paths are
+# taken from the calling folder.
 function(add_course_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "INSTALL" "" "SOURCES")
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "add_course_program(${name}): no SOURCES")
   endif()
@@ -25,5 +25,7 @@ function(add_course_program name)
     COMMENT "coursec: course program ${name}"
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${output})
-  install(PROGRAMS ${output} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(ARG_INSTALL)
+    install(PROGRAMS ${output} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
 endfunction()

@@ -23,6 +23,9 @@ namespace host {
 namespace {
 
 constexpr int kFrameMs = 16;  // how often the redraw counter is looked at
+// Right after a key the program is about to answer it: look more often for a while.
+constexpr int kKeyWatchMs = 2;
+constexpr int64_t kKeyWatchForMs = 100;
 constexpr int64_t kBellGapMs = 200;
 
 int64_t monotonic_ms() {
@@ -92,6 +95,7 @@ class TerminalFrontend : public Frontend {
   uint32_t shown_redraw_ = 0;
   bool stale_ = true;
   int64_t last_bell_ms_ = -kBellGapMs;
+  int64_t watch_until_ms_ = 0;
 
   void draw();
   void draw_text(const pc::MachineBlock& block);
@@ -305,7 +309,8 @@ int TerminalFrontend::wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEve
     bool for_host = !events.keys.empty() || events.closed;
     int left =
         timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, start + timeout_ms - now));
-    int sleep = for_host ? 0 : kFrameMs;
+    if (!events.keys.empty()) watch_until_ms_ = now + kKeyWatchForMs;
+    int sleep = for_host ? 0 : now < watch_until_ms_ ? kKeyWatchMs : kFrameMs;
     if (left >= 0) sleep = std::min(sleep, left);
     for (pollfd& p : all) p.revents = 0;
     int ready = ::poll(all.data(), all.size(), sleep);

@@ -49,31 +49,117 @@ Image enlarge(const Image& image, int factor_x, int factor_y) {
   return out;
 }
 
+namespace {
+
+// Sharp scaling along one axis: the output pixel's centre in the image enlarged by `factor`,
+// sampled linearly between the two enlarged pixels around it.
+template <typename Tap>
+std::vector<Tap> axis_taps(int source, int output, int factor) {
+  std::vector<Tap> taps(static_cast<std::size_t>(std::max(0, output)));
+  long enlarged = static_cast<long>(source) * factor;
+  for (int i = 0; i < output; ++i) {
+    // Position in enlarged pixels, in 1/256: (i + 0.5) * enlarged / output - 0.5.
+    long position = ((2L * i + 1) * enlarged * 256 / output - 256) / 2;
+    long first = position < 0 ? 0 : position / 256;
+    int weight = position < 0 ? 0 : static_cast<int>(position % 256);
+    long second = std::min(first + 1, enlarged - 1);
+    first = std::min(first, enlarged - 1);
+    Tap& tap = taps[static_cast<std::size_t>(i)];
+    tap.a = static_cast<int>(first / factor);
+    tap.b = static_cast<int>(second / factor);
+    tap.weight = tap.a == tap.b ? 0 : weight;
+  }
+  return taps;
+}
+
+uint32_t pixel(const Image& image, int x, int y) {
+  const uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+  return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+}
+
+uint32_t blend(uint32_t a, uint32_t b, int weight) {
+  if (weight == 0 || a == b) return a;
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    int ca = static_cast<int>(a >> shift & 255), cb = static_cast<int>(b >> shift & 255);
+    out |= static_cast<uint32_t>((ca * (256 - weight) + cb * weight + 128) >> 8) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+SharpScaler::SharpScaler(int source_width, int source_height, int width, int height)
+    : source_width_(source_width) {
+  if (source_width <= 0 || source_height <= 0 || width <= 0 || height <= 0) return;
+  columns_ =
+      axis_taps<Tap>(source_width, width, std::max(1, (width + source_width - 1) / source_width));
+  rows_ = axis_taps<Tap>(source_height, height,
+                         std::max(1, (height + source_height - 1) / source_height));
+}
+
+void SharpScaler::scale_rows(const Image& image, int first, int last, uint32_t* out,
+                             int pitch) const {
+  if (image.width != source_width_ || columns_.empty()) return;
+  std::vector<uint32_t> upper(columns_.size()), lower(columns_.size());
+  int upper_row = -1, lower_row = -1;
+  auto fill = [&](std::vector<uint32_t>& row, int y) {
+    for (std::size_t x = 0; x < columns_.size(); ++x)
+      row[x] =
+          blend(pixel(image, columns_[x].a, y), pixel(image, columns_[x].b, y), columns_[x].weight);
+  };
+  first = std::max(first, 0);
+  last = std::min(last, height());
+  for (int y = first; y < last; ++y) {
+    const Tap& tap = rows_[static_cast<std::size_t>(y)];
+    if (upper_row != tap.a) {
+      if (lower_row == tap.a) {
+        std::swap(upper, lower);
+        std::swap(upper_row, lower_row);
+      } else {
+        fill(upper, tap.a);
+        upper_row = tap.a;
+      }
+    }
+    uint32_t* line = out + static_cast<std::ptrdiff_t>(y - first) * pitch;
+    if (tap.weight == 0) {
+      std::copy(upper.begin(), upper.end(), line);
+      continue;
+    }
+    if (lower_row != tap.b) {
+      fill(lower, tap.b);
+      lower_row = tap.b;
+    }
+    for (std::size_t x = 0; x < upper.size(); ++x) line[x] = blend(upper[x], lower[x], tap.weight);
+  }
+}
+
+void SharpScaler::output_rows(int first, int last, int& out_first, int& out_last) const {
+  out_first = height();
+  out_last = 0;
+  for (int y = 0; y < height(); ++y) {
+    const Tap& tap = rows_[static_cast<std::size_t>(y)];
+    bool reached =
+        (tap.a >= first && tap.a < last) || (tap.weight && tap.b >= first && tap.b < last);
+    if (!reached) continue;
+    out_first = std::min(out_first, y);
+    out_last = y + 1;
+  }
+}
+
 Image scale_sharp(const Image& image, int width, int height) {
   Image out;
   if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0) return out;
+  SharpScaler scaler(image.width, image.height, width, height);
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  scaler.scale_rows(image, 0, height, pixels.data(), width);
   out.width = width;
   out.height = height;
-  out.rgb.resize(static_cast<std::size_t>(width) * height * 3);
-  // Each output pixel averages the source pixels under it, weighted by the overlap (in 1/width
-  // and 1/height units of the source so that the arithmetic stays in integers).
-  for (int y = 0; y < height; ++y) {
-    long top = static_cast<long>(y) * image.height, bottom = top + image.height;  // x height
-    for (int x = 0; x < width; ++x) {
-      long left = static_cast<long>(x) * image.width, right = left + image.width;  // x width
-      long sum[3] = {0, 0, 0}, total = 0;
-      for (long sy = top / height; sy * height < bottom && sy < image.height; ++sy) {
-        long wy = std::min(bottom, (sy + 1) * height) - std::max(top, sy * height);
-        for (long sx = left / width; sx * width < right && sx < image.width; ++sx) {
-          long wx = std::min(right, (sx + 1) * width) - std::max(left, sx * width);
-          const uint8_t* p = &image.rgb[(static_cast<std::size_t>(sy) * image.width + sx) * 3];
-          for (int c = 0; c < 3; ++c) sum[c] += p[c] * wx * wy;
-          total += wx * wy;
-        }
-      }
-      uint8_t* q = &out.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-      for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>((sum[c] + total / 2) / total);
-    }
+  out.rgb.resize(pixels.size() * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    out.rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+    out.rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+    out.rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
   }
   return out;
 }

@@ -1,8 +1,11 @@
-// Where the picture goes in the window and how it is scaled: the adapter's pixels are first
-// enlarged by whole factors (nearest neighbour, so every row stays as thick as its neighbours)
-// and that image is then fitted to the picture's place with smooth filtering, which only blends
-// along the edges between adapter pixels.
+// Where the picture goes in the window and how it is scaled: the adapter's pixels are enlarged
+// by whole factors (nearest neighbour, so every row stays as thick as its neighbours) and that
+// image is fitted to the picture's place with linear filtering, which blends only along the
+// edges between adapter pixels. Both steps are folded into one table per axis.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "host/render.h"
 #include "host/settings.h"
@@ -23,8 +26,29 @@ PictureLayout layout_picture(int output_width, int output_height, int source_wid
 // The image enlarged by whole factors (nearest neighbour).
 Image enlarge(const Image& image, int factor_x, int factor_y);
 
-// The image at `width` x `height`, each new pixel the average of the adapter pixels under it, so
-// that edges blend over at most one pixel as in the window: the 4:3 screenshot.
+// Scales adapter images of one size to one output size.
+class SharpScaler {
+ public:
+  SharpScaler() = default;
+  SharpScaler(int source_width, int source_height, int width, int height);
+  int width() const { return static_cast<int>(columns_.size()); }
+  int height() const { return static_cast<int>(rows_.size()); }
+  // Output rows [first, last) of `image` as 0xRRGGBB pixels, `pitch` pixels a row, row `first`
+  // at `out`.
+  void scale_rows(const Image& image, int first, int last, uint32_t* out, int pitch) const;
+  // The output rows that adapter rows [first, last) reach (for partial redraws).
+  void output_rows(int first, int last, int& out_first, int& out_last) const;
+
+ private:
+  struct Tap {
+    int a, b;    // the two adapter pixels an output pixel lies between
+    int weight;  // of b, in 1/256
+  };
+  std::vector<Tap> columns_, rows_;
+  int source_width_ = 0;
+};
+
+// The image at `width` x `height` through the same scaling as the window (the 4:3 screenshot).
 Image scale_sharp(const Image& image, int width, int height);
 
 }  // namespace host

@@ -22,6 +22,10 @@ constexpr uint32_t kCursorBlinkMs = 133;
 constexpr uint32_t kCharacterBlinkMs = 267;
 // Display memory carries no notice of change: the window looks at the redraw counter once a frame.
 constexpr int kFrameMs = 16;
+// Right after a key the program is about to answer it: look every couple of milliseconds for a
+// while, so that the answer shows in the next frame rather than one later.
+constexpr int kKeyWatchMs = 2;
+constexpr int64_t kKeyWatchForMs = 100;
 // PC typematic: first repeat after half a second, then about 11 a second.
 constexpr uint32_t kRepeatDelayMs = 500;
 constexpr uint32_t kRepeatEveryMs = 92;
@@ -68,27 +72,30 @@ class WindowFrontend : public Frontend {
  private:
   Settings settings_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_ = nullptr;     // the adapter's pixels
-  SDL_Texture* enlarged_ = nullptr;  // those pixels enlarged by whole factors
-  int frame_width_ = 0, frame_height_ = 0;
-  int enlarged_width_ = 0, enlarged_height_ = 0;
+  SDL_Surface* surface_ = nullptr;  // the window's own pixels (SDL's; replaced on a resize)
+  SDL_Surface* staging_ = nullptr;  // 32-bit pixels when the window's are of another format
   int display_fd_ = -1;  // the X connection, to sleep on together with the host's descriptors
   const pc::MachineBlock* block_ = nullptr;
   uint32_t shown_redraw_ = 0;
-  bool stale_ = true;  // the window needs drawing whatever the counter says
+  bool stale_ = true;           // the whole window needs drawing
+  bool blink_changed_ = false;  // only what blinks needs drawing
   bool cursor_phase_ = true, character_phase_ = true;
   Blinking blinking_;
   PictureLayout layout_;
+  SharpScaler scaler_;
+  int image_width_ = 0, image_height_ = 0;
   std::unique_ptr<Speaker> speaker_;
   // Key repeat.
   SDL_Scancode held_ = SDL_SCANCODE_UNKNOWN;
   std::string held_bytes_;
   int64_t next_repeat_ms_ = 0;
+  int64_t watch_until_ms_ = 0;  // closer watch of the redraw counter after a key
 
   void draw();
-  void compose();
-  bool update_textures(const Image& image);
+  bool prepare_surface(const Image& image);
+  SDL_Surface* canvas() const { return staging_ ? staging_ : surface_; }
+  void compose(const Image& image, int first_row, int last_row);
+  Image shown_picture();
   void update_phases(int64_t now);
   int next_deadline(int64_t now) const;
   void handle(const SDL_Event& event, FrontendEvents& events);
@@ -99,9 +106,7 @@ class WindowFrontend : public Frontend {
 
 WindowFrontend::~WindowFrontend() {
   speaker_.reset();
-  if (enlarged_) SDL_DestroyTexture(enlarged_);
-  if (frame_) SDL_DestroyTexture(frame_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (staging_) SDL_FreeSurface(staging_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -111,6 +116,9 @@ void prepare_sdl() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window's pixels go to the display as they are (shared memory on X11): a blink then
+  // costs the few rows it changes, not a trip through a renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 bool WindowFrontend::open(std::string& error) {
@@ -135,13 +143,6 @@ bool WindowFrontend::open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 200);
-  renderer_ =
-      SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
-    return false;
-  }
   if (settings_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StopTextInput();
   SDL_SysWMinfo info;
@@ -151,86 +152,126 @@ bool WindowFrontend::open(std::string& error) {
   return true;
 }
 
-bool WindowFrontend::update_textures(const Image& image) {
-  if (!frame_ || frame_width_ != image.width || frame_height_ != image.height) {
-    if (frame_) SDL_DestroyTexture(frame_);
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                               image.width, image.height);
-    if (!frame_) return false;
-    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
-    frame_width_ = image.width;
-    frame_height_ = image.height;
+// The window's pixels for an adapter image of this size; the layout and the scaler follow the
+// window's size. False when the window has no pixels to draw on.
+bool WindowFrontend::prepare_surface(const Image& image) {
+  if (!surface_) {
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) return false;
+    if (staging_) SDL_FreeSurface(staging_);
+    staging_ = nullptr;
+    Uint32 format = surface_->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888)
+      staging_ =
+          SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_RGB888);
+    stale_ = true;
+    image_width_ = 0;
   }
-  SDL_UpdateTexture(frame_, nullptr, image.rgb.data(), image.width * 3);
-
-  int output_width = 0, output_height = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-  layout_ =
-      layout_picture(output_width, output_height, image.width, image.height, settings_.aspect);
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_, &info);
-  int most_x = info.max_texture_width > 0 ? info.max_texture_width / image.width : 8;
-  int most_y = info.max_texture_height > 0 ? info.max_texture_height / image.height : 8;
-  int width = image.width * std::clamp(layout_.factor_x, 1, std::max(1, most_x));
-  int height = image.height * std::clamp(layout_.factor_y, 1, std::max(1, most_y));
-  if (!SDL_RenderTargetSupported(renderer_)) return true;
-  if (!enlarged_ || enlarged_width_ != width || enlarged_height_ != height) {
-    if (enlarged_) SDL_DestroyTexture(enlarged_);
-    enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                  width, height);
-    enlarged_width_ = width;
-    enlarged_height_ = height;
-    if (enlarged_) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+  if (image.width != image_width_ || image.height != image_height_) {
+    layout_ = layout_picture(surface_->w, surface_->h, image.width, image.height, settings_.aspect);
+    scaler_ = SharpScaler(image.width, image.height, layout_.width, layout_.height);
+    image_width_ = image.width;
+    image_height_ = image.height;
+    stale_ = true;
   }
-  return true;
+  return canvas() != nullptr;
 }
 
-void WindowFrontend::compose() {
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (!frame_ || layout_.width <= 0) return;
-  SDL_Rect place{layout_.x, layout_.y, layout_.width, layout_.height};
-  if (enlarged_ && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
-    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, enlarged_, nullptr, &place);
-  } else {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, frame_, nullptr, &place);
-  }
+// Picture rows [first_row, last_row) (window pixels from the picture's top) onto the canvas.
+void WindowFrontend::compose(const Image& image, int first_row, int last_row) {
+  SDL_Surface* target = canvas();
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  int pitch = target->pitch / 4;
+  auto* pixels = static_cast<uint32_t*>(target->pixels);
+  scaler_.scale_rows(
+      image, first_row, last_row,
+      pixels + static_cast<std::ptrdiff_t>(layout_.y + first_row) * pitch + layout_.x, pitch);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
 
+// Draws what changed: everything when the display memory did, else the text rows that blink.
 void WindowFrontend::draw() {
   if (!block_) return;
-  shown_redraw_ = block_->redraw.load();
-  stale_ = false;
-  blinking_ = blinking_on(*block_);
+  uint32_t counter = block_->redraw.load();
+  if (!stale_ && !blink_changed_ && counter == shown_redraw_ && surface_) return;
   RenderOptions options;
   options.cursor = cursor_phase_;
   options.blink_phase = !character_phase_;
-  if (!update_textures(render(*block_, options))) return;
-  compose();
-  SDL_RenderPresent(renderer_);
+  Image image = render(*block_, options);
+  if (!prepare_surface(image)) return;
+  bool whole = stale_ || counter != shown_redraw_;
+  Blinking was = blinking_;
+  blinking_ = blinking_on(*block_);
+  shown_redraw_ = counter;
+  blink_changed_ = false;
+  std::vector<SDL_Rect> rects;
+  if (whole) {
+    stale_ = false;
+    SDL_FillRect(canvas(), nullptr, 0);
+    compose(image, 0, layout_.height);
+    rects.push_back({0, 0, canvas()->w, canvas()->h});
+  } else {
+    int columns = pc::mode_columns(block_->mode);
+    for (int row = 0; row < pc::kTextRows; ++row) {
+      bool blinks = was.cursor && block_->cursor_row == row;
+      for (int column = 0; column < columns && !blinks && was.characters; ++column)
+        blinks = block_->display[(row * columns + column) * 2 + 1] & 0x80;
+      if (!blinks) continue;
+      int first = 0, last = 0;
+      scaler_.output_rows(row * 8, row * 8 + 8, first, last);
+      if (first >= last) continue;
+      compose(image, first, last);
+      rects.push_back({layout_.x, layout_.y + first, layout_.width, last - first});
+    }
+  }
+  if (rects.empty()) return;
+  if (staging_)
+    for (SDL_Rect& rect : rects) SDL_BlitSurface(staging_, &rect, surface_, &rect);
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+// The picture as the window shows it.
+Image WindowFrontend::shown_picture() {
+  Image shown;
+  SDL_Surface* source = canvas();
+  if (!source || layout_.width <= 0) return shown;
+  shown.width = layout_.width;
+  shown.height = layout_.height;
+  shown.rgb.resize(static_cast<std::size_t>(shown.width) * shown.height * 3);
+  if (SDL_MUSTLOCK(source)) SDL_LockSurface(source);
+  const auto* base = static_cast<const uint8_t*>(source->pixels);
+  for (int y = 0; y < shown.height; ++y) {
+    const auto* line = reinterpret_cast<const uint32_t*>(
+                           base + static_cast<std::ptrdiff_t>(layout_.y + y) * source->pitch) +
+                       layout_.x;
+    for (int x = 0; x < shown.width; ++x) {
+      uint8_t* p = &shown.rgb[(static_cast<std::size_t>(y) * shown.width + x) * 3];
+      p[0] = static_cast<uint8_t>(line[x] >> 16);
+      p[1] = static_cast<uint8_t>(line[x] >> 8);
+      p[2] = static_cast<uint8_t>(line[x]);
+    }
+  }
+  if (SDL_MUSTLOCK(source)) SDL_UnlockSurface(source);
+  return shown;
 }
 
 void WindowFrontend::present(const pc::MachineBlock& block) {
   block_ = &block;
   update_phases(monotonic_ms());
-  if (stale_ || block.redraw.load() != shown_redraw_) draw();
+  draw();
 }
 
 void WindowFrontend::update_phases(int64_t now) {
   bool cursor = (now / kCursorBlinkMs) % 2 == 0;
   bool characters = (now / kCharacterBlinkMs) % 2 == 0;
-  if (blinking_.cursor && cursor != cursor_phase_) stale_ = true;
-  if (blinking_.characters && characters != character_phase_) stale_ = true;
+  if (blinking_.cursor && cursor != cursor_phase_) blink_changed_ = true;
+  if (blinking_.characters && characters != character_phase_) blink_changed_ = true;
   cursor_phase_ = cursor;
   character_phase_ = characters;
 }
 
 int WindowFrontend::next_deadline(int64_t now) const {
-  int64_t deadline = now + kFrameMs;
+  int64_t deadline = now + (now < watch_until_ms_ ? kKeyWatchMs : kFrameMs);
   if (held_ != SDL_SCANCODE_UNKNOWN) deadline = std::min(deadline, next_repeat_ms_);
   return static_cast<int>(std::max<int64_t>(0, deadline - now));
 }
@@ -256,17 +297,9 @@ void WindowFrontend::screenshot() {
   bool saved = write_png(adapter, base + ".png");
 
   Image shown;
-  if (settings_.aspect == Aspect::FourThree && layout_.width > 0) {
+  if (settings_.aspect == Aspect::FourThree) {
     draw();
-    compose();
-    shown.width = layout_.width;
-    shown.height = layout_.height;
-    shown.rgb.resize(static_cast<std::size_t>(shown.width) * shown.height * 3);
-    SDL_Rect place{layout_.x, layout_.y, layout_.width, layout_.height};
-    if (SDL_RenderReadPixels(renderer_, &place, SDL_PIXELFORMAT_RGB24, shown.rgb.data(),
-                             shown.width * 3) != 0)
-      shown = Image();
-    SDL_RenderPresent(renderer_);
+    shown = shown_picture();
   }
   if (shown.width == 0) shown = scale_sharp(adapter, 960, 720);
   saved = write_png(shown, base + "-4x3.png") && saved;
@@ -301,13 +334,25 @@ void WindowFrontend::handle(const SDL_Event& event, FrontendEvents& events) {
       if (event.key.keysym.scancode == held_) held_ = SDL_SCANCODE_UNKNOWN;
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) events.closed = true;
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_ = SDL_SCANCODE_UNKNOWN;
-      stale_ = true;
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      stale_ = true;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          events.closed = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          held_ = SDL_SCANCODE_UNKNOWN;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          surface_ = nullptr;  // SDL makes new pixels for the new size
+          stale_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          stale_ = true;
+          break;
+        default:
+          break;
+      }
       break;
     default:
       break;
@@ -327,10 +372,11 @@ int WindowFrontend::wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEvent
       next_repeat_ms_ = now + kRepeatEveryMs;
     }
     update_phases(now);
-    if (block_ && (stale_ || block_->redraw.load() != shown_redraw_)) draw();
+    draw();
     speaker_->idle(static_cast<uint32_t>(SDL_GetTicks()));
 
     bool for_host = !events.keys.empty() || events.closed;
+    if (!events.keys.empty()) watch_until_ms_ = now + kKeyWatchForMs;
     int left =
         timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, start + timeout_ms - now));
     int sleep = for_host ? 0 : next_deadline(now);

@@ -138,8 +138,9 @@ TEST_F(WindowTest, ScreenshotsEqualTheHeadlessPictureScaled) {
     SCOPED_TRACE(screen);
     std::string shots = dir / screen;
     ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
-    auto host = start({"--scale=3", "--screenshots=" + shots, "--png=" + shots + "/headless.png"},
-                      {PROBE_PATH, screen, "ready:" + shots + "/ready"});
+    auto host = start(
+        {"--speed=fast", "--scale=3", "--screenshots=" + shots, "--png=" + shots + "/headless.png"},
+        {PROBE_PATH, screen, "ready:" + shots + "/ready"});
     ASSERT_TRUE(wait_for_file(shots + "/ready"));
     std::string window = host_window();
     ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");

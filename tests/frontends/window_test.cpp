@@ -175,6 +175,17 @@ TEST_F(WindowTest, FunctionKeysAndArrowsReachTheProgramAsPcBytes) {
             "0 59 0 60 0 61 0 62 0 63 0 64 0 65 0 66 0 67 0 68 0 72 0 80 0 75 0 77 65 13 27 ");
 }
 
+TEST_F(WindowTest, AHeldKeyRepeats) {
+  auto host = start({}, {PROBE_PATH, "text", "ready:" + dir / "ready", "keys:4:" + dir / "keys"});
+  ASSERT_TRUE(wait_for_file(dir / "ready"));
+  ASSERT_FALSE(host_window().empty()) << read_text(dir / "host.log");
+  xdotool("keydown a");
+  pause_ms(1200);  // the first repeat after half a second, then about 11 a second
+  xdotool("keyup a");
+  ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+  EXPECT_EQ(read_text(dir / "keys"), "97 97 97 97 ");
+}
+
 // WM_DELETE_WINDOW, as a window manager sends it when the user closes the window.
 void close_window(const std::string& display, unsigned long window) {
   Display* x = XOpenDisplay(display.c_str());

@@ -39,22 +39,27 @@ void expect_filled(const Screen& s, int box, int colour) {
   EXPECT_EQ(s.dot(92, kFillColumns[box] + 20), colour) << "box " << box + 1;
 }
 
+// Set 1's first seven numbers, answered so that every column sees a right yes, a right no, a
+// wrong yes and a wrong no; then F4 at the pause before the eighth.
 class PowersLab : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     course_ = new CourseRun;
     std::string keys = kToTheLab;
     keys += replies("YYY") + kEnter;  // 64: square of 8, cube of 4, 2 to the 6th
-    keys += replies("NYN") + kEnter;  // 50: none of them
-    keys += replies("NNY") + kEnter;  // 27: cube of 3
-    keys += replies("YNY") + kF4;     // 1024: square of 32, 2 to the 10th; then F4
+    keys += replies("NYY") + kEnter;  // 50: none of them
+    keys += replies("YNN") + kEnter;  // 27: cube of 3
+    keys += replies("NNY") + kEnter;  // 1024: square of 32, 2 to the 10th
+    keys += replies("YNN") + kEnter;  // 81: square of 9
+    keys += replies("NYY") + kEnter;  // 343: cube of 7
+    keys += replies("NNN") + kF4;     // 128: 2 to the 7th
     status_ = course_->tutor(keys);
   }
   static void TearDownTestSuite() { delete course_; }
   // The screen at the pause after the n-th number (1, 2, ...).
   static const Screen& after_number(int n) {
     int at = -1;
-    for (int k = 0; k < n; ++k) at = course_->find(kNextNumber, at + 1);
+    for (int k = 0; k < n && (k == 0 || at >= 0); ++k) at = course_->find(kNextNumber, at + 1);
     static const Screen none{{"<no such pause>"}};
     return at < 0 ? none : course_->screens()[at];
   }
@@ -77,43 +82,65 @@ TEST_F(PowersLab, RightYesShowsTheBaseWithItsRaisedExponent) {
   EXPECT_EQ(s.dot(92, 35 * 8 + 3), 1);  // a raised 6
   EXPECT_EQ(s.dot(92, 35 * 8 + 5), 1);
   for (int column : {17, 26, 34}) expect_verdict(s, column, "Y", "R");
+
+  const Screen& nine = after_number(5);
+  EXPECT_EQ(nine.characters(7, 3, 11), "IS 81   A");
+  EXPECT_EQ(nine.characters(12, 17, 17), "9");
+  EXPECT_EQ(cell_colour(nine, 12, 17), 1);
+  const Screen& seven = after_number(6);
+  EXPECT_EQ(seven.characters(12, 26, 26), "7");
+  EXPECT_EQ(seven.dot(92, 27 * 8 + 2), 1);
 }
 
-TEST_F(PowersLab, NoFillsTheBoxInTheColourOfTheVerdict) {
+TEST_F(PowersLab, NoAndWrongYesFillTheBoxInTheColourOfTheVerdict) {
   const Screen& s = after_number(2);
   EXPECT_EQ(s.characters(7, 3, 11), "IS 50   A");
   expect_filled(s, 0, 1);  // right no
   expect_filled(s, 1, 2);  // wrong yes
-  expect_filled(s, 2, 1);
+  expect_filled(s, 2, 2);
   expect_verdict(s, 17, "N", "R");
   expect_verdict(s, 26, "Y", "W");
-  expect_verdict(s, 34, "N", "R");
+  expect_verdict(s, 34, "Y", "W");
+
+  const Screen& t = after_number(3);
+  EXPECT_EQ(t.characters(7, 3, 11), "IS 27   A");
+  expect_filled(t, 0, 2);
+  expect_filled(t, 2, 1);
+  expect_verdict(t, 17, "Y", "W");
+  expect_verdict(t, 34, "N", "R");
 }
 
 TEST_F(PowersLab, WrongNoShowsTheBaseInColourTwo) {
   const Screen& s = after_number(3);
-  EXPECT_EQ(s.characters(7, 3, 11), "IS 27   A");
-  expect_filled(s, 0, 1);
   EXPECT_EQ(s.characters(12, 26, 26), "3");
   EXPECT_EQ(cell_colour(s, 12, 26), 2);
   EXPECT_EQ(s.dot(92, 27 * 8 + 2), 2);
-  expect_filled(s, 2, 2);  // Y for a number that is no power of 2
   expect_verdict(s, 26, "N", "W");
-  expect_verdict(s, 34, "Y", "W");
+
+  const Screen& t = after_number(7);
+  EXPECT_EQ(t.characters(7, 3, 11), "IS 128  A");
+  EXPECT_EQ(t.characters(12, 34, 34), "2");
+  EXPECT_EQ(cell_colour(t, 12, 34), 2);
+  EXPECT_EQ(t.dot(92, 35 * 8 + 2), 2);  // a raised 7
+  EXPECT_EQ(t.dot(92, 35 * 8 + 5), 2);
+  expect_verdict(t, 34, "N", "W");
 }
 
 TEST_F(PowersLab, TwoDigitBaseAndTheExponentTen) {
   const Screen& s = after_number(4);
   EXPECT_EQ(s.characters(7, 3, 11), "IS 1024 A");
-  EXPECT_EQ(s.characters(12, 16, 17), "32");  // one column to the left
-  EXPECT_EQ(s.dot(93, 18 * 8 + 2), 1);
+  EXPECT_EQ(s.characters(12, 16, 17), "32");  // one column to the left, wrong no
+  EXPECT_EQ(cell_colour(s, 12, 16), 2);
+  EXPECT_EQ(s.dot(93, 18 * 8 + 2), 2);
   expect_filled(s, 1, 1);
   EXPECT_EQ(s.characters(12, 33, 33), "2");  // the base moves left for the two digits
   EXPECT_EQ(cell_colour(s, 12, 33), 1);
   EXPECT_EQ(s.dot(93, 34 * 8 + 3), 1);  // raised 1
   EXPECT_EQ(s.dot(92, 35 * 8 + 3), 1);  // raised 0
   EXPECT_EQ(s.dot(95, 35 * 8 + 5), 1);
-  for (int column : {17, 26, 34}) EXPECT_EQ(s.characters(20, column, column), "R");
+  expect_verdict(s, 17, "N", "W");
+  expect_verdict(s, 26, "N", "R");
+  expect_verdict(s, 34, "Y", "R");
 }
 
 TEST_F(PowersLab, ResultsCountEachColumnAfterF4) {
@@ -121,7 +148,7 @@ TEST_F(PowersLab, ResultsCountEachColumnAfterF4) {
   EXPECT_EQ(s.characters(1, 10, 29), "This is how you did:");
   EXPECT_EQ(s.characters(5, 13, 19), "PERFECT");
   EXPECT_EQ(s.characters(10, 2, 10), "QUESTIONS");
-  const char* counts[3][3] = {{"4", "4", "4"}, {"4", "2", "3"}, {"0", "2", "1"}};
+  const char* counts[3][3] = {{"7", "7", "7"}, {"5", "5", "4"}, {"2", "2", "3"}};
   const int rows[] = {10, 14, 18}, columns[] = {15, 25, 35};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) {

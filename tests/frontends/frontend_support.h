@@ -137,6 +137,20 @@ class Process {
   bool ended_ = false;
 };
 
+// The processes named `name` whose command line holds `text`.
+inline std::vector<pid_t> find_processes(const std::string& name, const std::string& text) {
+  std::vector<pid_t> found;
+  for (const std::string& entry : lines_of(run_output("ls /proc"))) {
+    if (entry.empty() || entry.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (read_text("/proc/" + entry + "/comm") != name + "\n") continue;
+    std::string command = read_text("/proc/" + entry + "/cmdline");
+    for (char& c : command)
+      if (c == '\0') c = ' ';
+    if (command.find(text) != std::string::npos) found.push_back(std::stoi(entry));
+  }
+  return found;
+}
+
 inline bool read_png(const std::string& path, host::Image& image) {
   png_image reader{};
   reader.version = PNG_IMAGE_VERSION;

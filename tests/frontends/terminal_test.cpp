@@ -128,7 +128,7 @@ TEST_F(TerminalTest, TextScreenEqualsTheDump) {
 }
 
 TEST_F(TerminalTest, Mode4ScreenIsDrawnInItsColoursAndRedrawnOnResize) {
-  start(probe("mode4"));
+  start("--speed=fast " + probe("mode4"));
   ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
   pause_ms(300);
   // Palette 1: colours 0-3 are black, cyan, magenta, white, in four upright bands.
@@ -173,10 +173,9 @@ TEST_F(TerminalTest, TheTerminalIsPutBackWhenTheHostIsKilledOrCrashes) {
     ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
     pause_ms(200);
     EXPECT_EQ(tmux("display -p -t t '#{alternate_on}'"), "1\n");
-    std::string pid;
-    for (const std::string& candidate : lines_of(run_output(
-             "pgrep -f " + shell_quoted(std::string(PCHOST_PATH) + " .*ready:" + dir / "ready"))))
-      if (read_text("/proc/" + candidate + "/comm") == "pchost\n") pid = candidate;
+    std::vector<pid_t> hosts = find_processes("pchost", "ready:" + dir / "ready");
+    ASSERT_EQ(hosts.size(), 1u);
+    std::string pid = std::to_string(hosts[0]);
     ASSERT_FALSE(pid.empty());
     run_output(std::string("kill -") + signal_name + " " + pid);
     EXPECT_NE(ended(), -1);

@@ -2,9 +2,10 @@
 // and CHOOSE, with traps on and off, type-ahead kept or dropped, keys logged or clicked.
 //
 // Input: one byte that chooses the statement, one that chooses the settings, then the keys (a
-// byte, or 0 and a scan code). A host thread types one key at each key wait, as pchost does; once
-// the fuzzer's keys are used up it types the statement's ending keys, so that every statement
-// ends. A statement still waiting after those is a hang and the fuzzer reports it.
+// byte, or 0 and a scan code), typed or, as a key recording, on redirected standard input. A host
+// thread types one key at each key wait, as pchost does; once the fuzzer's keys are used up it
+// types the statement's ending keys, so that every statement ends. A statement still waiting after
+// those is a hang and the fuzzer reports it.
 #include <linux/futex.h>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -166,10 +167,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rt->config.demoDelay = (settings & 32) ? 5 : 0;
   declare();
   course::flush_keys();
+  const bool recorded = settings & 64;
+  FILE* recording = nullptr;
+  if (recorded) {
+    recording = std::tmpfile();
+    if (recording == nullptr) __builtin_trap();
+    std::fwrite(data + 2, 1, size - 2, recording);
+    std::fflush(recording);
+    std::rewind(recording);
+    rt->console.redirect_input(fileno(recording));
+  }
   {
-    KeyHost host(fuzz::machine(), split_keys(data + 2, size - 2));
+    KeyHost host(fuzz::machine(),
+                 recorded ? std::vector<std::string>{} : split_keys(data + 2, size - 2));
     host.add_ending(preset.ending != nullptr ? std::string(preset.ending) : kF10);
     fuzz::run(preset.statement, preset.args);
+  }
+  if (recording != nullptr) {
+    rt->console.redirect_input(-1);
+    std::fclose(recording);
   }
   // Keys left over belong to no later input.
   course::flush_keys();

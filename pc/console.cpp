@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -107,18 +108,39 @@ namespace {
 // The console whose redirected output is flushed at exit and on a fatal signal.
 OutputBlock* volatile g_redirected = nullptr;
 
+// A terminating signal that arrives while the block is being changed is taken when the change
+// is done, so that the flush at the signal writes every byte once and whole.
+volatile sig_atomic_t g_changing = 0;
+volatile sig_atomic_t g_deferred_signal = 0;
+
 void flush_redirected() {
   OutputBlock* output = g_redirected;
   if (output != nullptr && output->redirected) output->flush();
 }
 
 void flush_and_reraise(int signal_number) {
+  if (g_changing) {
+    g_deferred_signal = signal_number;
+    return;
+  }
   int saved = errno;
   flush_redirected();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
   errno = saved;
 }
+
+struct ChangingOutput {
+  ChangingOutput() {
+    g_changing = g_changing + 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  }
+  ~ChangingOutput() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_changing = g_changing - 1;
+    if (g_changing == 0 && g_deferred_signal != 0) flush_and_reraise(g_deferred_signal);
+  }
+};
 
 void watch_redirected(OutputBlock* output) {
   static bool installed = false;
@@ -284,6 +306,7 @@ void Console::write(const char* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) video.teletype(static_cast<uint8_t>(data[i]));
     return;
   }
+  ChangingOutput changing;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == '\n') s.output.put('\r');
     s.output.put(data[i]);
@@ -310,6 +333,7 @@ void Console::print(const char* format, ...) {
 
 void Console::flush() {
   State& s = state();
+  ChangingOutput changing;
   if (s.output.redirected) s.output.flush();
 }
 

@@ -75,10 +75,10 @@ run_target() {
   fi
   local status=$?
   local stats
-  stats="$(grep -E '^#[0-9]+' "$log" | tail -1)"
+  stats="$(grep -a -E '^#[0-9]+' "$log" | tail -1)"
   if ((status)); then
     echo "$t: FAILED (status $status), see $log"
-    grep -E 'ERROR|SUMMARY|Test unit written' "$log" | head -5
+    grep -a -E 'ERROR|SUMMARY|Test unit written' "$log" | head -5
     return 1
   fi
   echo "$t: ok  $stats"

@@ -164,7 +164,7 @@ class Video {
   void blank_region(int top, int left, int bottom, int right, uint8_t attribute);
   void clear_screen();  // cursor home, then rows 0-24 x columns 0-79 blank in attribute 7
   void plot_dot(int y, int x, uint8_t colour);  // bit 7: exclusive-or; off screen: ignored
-  int get_dot(int y, int x) const;              // off screen: non-zero
+  int get_dot(int y, int x) const;              // off screen: non-zero; text modes: 0
   void select_palette(int palette);
   void put_display_byte(uint16_t offset, uint8_t value, bool replace);
 

@@ -222,9 +222,9 @@ void Video::plot_dot(int y, int x, uint8_t colour) {
 
 int Video::get_dot(int y, int x) const {
   const MachineBlock& b = block();
-  if (!graphics()) return 0;
-  int width = medium_resolution(b.mode) ? 320 : 640;
+  const int width = columns() * 8;
   if (y < 0 || y >= kScanLines || x < 0 || x >= width) return 255;
+  if (!graphics()) return 0;  // text modes keep no dots
   if (medium_resolution(b.mode))
     return (b.display[line_offset(y) + x / 4] >> (6 - 2 * (x % 4))) & 3;
   return (b.display[line_offset(y) + x / 8] >> (7 - x % 8)) & 1;

@@ -11,10 +11,7 @@ int GRFILL() {
   pc::Video& video = Runtime::current().video;
   if (!video.graphics()) return 0;  // no dots to fill in text modes
 
-  const int width = video.columns() * 8;
-  auto lit = [&](int y, int x) {
-    return y < 0 || y >= 200 || x < 0 || x >= width || video.get_dot(y, x) != 0;
-  };
+  auto lit = [&](int y, int x) { return video.get_dot(y, x) != 0; };  // off screen reads lit
   int r = row - 1;
   while (!lit(r, column)) --r;
   for (++r; !lit(r, column); ++r) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/pc.h"
@@ -268,7 +269,8 @@ TEST_F(VideoTest, DotsOffTheScreenAreIgnoredAndReadNonZero) {
     int mode, y, x;
   };
   for (Case c : {Case{4, -1, 0}, Case{4, 0, -1}, Case{4, 200, 0}, Case{4, 0, 320}, Case{6, 0, 640},
-                 Case{6, 200, 639}, Case{6, -5, -5}, Case{6, 32767, 32767}}) {
+                 Case{6, 200, 639}, Case{6, -5, -5}, Case{6, 32767, 32767}, Case{3, -1, 0},
+                 Case{3, 0, -1}, Case{3, 200, 0}, Case{3, 0, 640}, Case{1, 0, 320}}) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.y << "," << c.x);
     video.set_mode(c.mode);
     std::vector<uint8_t> before(block.display, block.display + pc::kDisplayBytes);
@@ -276,6 +278,18 @@ TEST_F(VideoTest, DotsOffTheScreenAreIgnoredAndReadNonZero) {
     video.plot_dot(c.y, c.x, 0x83);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), block.display));
     EXPECT_NE(video.get_dot(c.y, c.x), 0);
+  }
+}
+
+TEST_F(VideoTest, DotsOnATextScreenReadZeroWhateverItShows) {
+  for (int mode : {3, 1}) {
+    SCOPED_TRACE(mode);
+    video.set_mode(mode);
+    video.move_cursor(0, 0);
+    video.put_cell(219, 0x4E, 2000);  // full blocks everywhere
+    const int width = video.columns() * 8;
+    for (auto [y, x] : {std::pair{0, 0}, std::pair{4, 3}, std::pair{199, width - 1}})
+      EXPECT_EQ(video.get_dot(y, x), 0) << y << "," << x;
   }
 }
 

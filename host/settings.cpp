@@ -1,5 +1,6 @@
 #include "host/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -244,10 +245,13 @@ std::string take_settings(std::vector<std::string>& args) {
 }
 
 std::string settings_help() {
-  std::string text = "settings (also lines NAME = VALUE in " + settings_file_path() + "):\n";
+  std::string text = "settings, as options or as lines NAME = VALUE in " + settings_file_path() +
+                     " (NAME with _ for -):\n";
   for (const SettingRule& rule : rules()) {
-    std::string option =
-        std::string(rule.host_option ? "  " : "  --") + rule.name + "=" + rule.values;
+    std::string name = rule.name;
+    std::replace(name.begin(), name.end(), '_', '-');
+    std::string option = std::string(rule.host_option ? "  " : "  --") + name + "=" + rule.values;
+    if (rule.host_option) option += " (file)";
     if (option.size() < 40) option.resize(40, ' ');
     text += option + " " + rule.help + "\n";
   }

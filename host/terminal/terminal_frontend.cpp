@@ -54,13 +54,37 @@ void restore_terminal_now() {
   tcsetattr(restore_state.fd, TCSAFLUSH, &restore_state.saved);
 }
 
-void restore_and_die(int number) {
+const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignalSlots = 65;
+struct sigaction previous_actions[kSignalSlots];
+
+// Puts the terminal back, then lets the signal do what it did before (another handler's work,
+// or the default end).
+void restore_and_pass_on(int number, siginfo_t* info, void* context) {
   restore_terminal_now();
+  const struct sigaction& before = previous_actions[number];
+  if (before.sa_flags & SA_SIGINFO) {
+    if (before.sa_sigaction) return before.sa_sigaction(number, info, context);
+  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    return before.sa_handler(number);
+  }
   signal(number, SIG_DFL);
   raise(number);
 }
 
-const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP};
+void catch_fatal_signals() {
+  for (int number : kFatalSignals) {
+    struct sigaction action {};
+    action.sa_sigaction = restore_and_pass_on;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    struct sigaction before {};
+    sigaction(number, nullptr, &before);
+    if (before.sa_handler == SIG_IGN) continue;
+    previous_actions[number] = before;
+    sigaction(number, &action, nullptr);
+  }
+}
 
 void append_capability(const char* name) {
   char* value = tigetstr(name);
@@ -144,14 +168,7 @@ bool TerminalFrontend::open(std::string& error) {
   append_capability("sgr0");
   append_capability("cnorm");
   restore_state.active = 1;
-  for (int number : kFatalSignals) {
-    struct sigaction action {};
-    action.sa_handler = restore_and_die;
-    sigemptyset(&action.sa_mask);
-    struct sigaction old {};
-    sigaction(number, nullptr, &old);
-    if (old.sa_handler == SIG_DFL) sigaction(number, &action, nullptr);
-  }
+  catch_fatal_signals();
   std::atexit([] { restore_terminal_now(); });
 
   raw();

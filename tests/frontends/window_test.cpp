@@ -68,7 +68,8 @@ class WindowTest : public ::testing::Test {
   }
 
   std::vector<std::string> environment() const {
-    return {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
+    return {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
+            std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") + LSAN_SUPPRESSIONS};
   }
 
   std::string xdotool(const std::string& arguments) {

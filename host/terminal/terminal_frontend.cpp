@@ -182,6 +182,7 @@ bool TerminalFrontend::open(std::string& error) {
   curs_set(0);
   if (has_colors()) start_color();
   palette_.start(settings_.colours);
+  define_common_key_sequences();
   extended_keys_ = extended_key_scan_codes();
   return true;
 }

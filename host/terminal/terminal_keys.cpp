@@ -87,6 +87,28 @@ std::string pc_bytes_for_alt(wchar_t character) {
   return {};
 }
 
+void define_common_key_sequences() {
+  static const struct {
+    const char* sequence;
+    int code;
+  } kSequences[] = {
+      {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},
+      {"\033[D", KEY_LEFT},   {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},
+      {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},   {"\033[H", KEY_HOME},
+      {"\033OH", KEY_HOME},   {"\033[1~", KEY_HOME},  {"\033[7~", KEY_HOME},
+      {"\033[F", KEY_END},    {"\033OF", KEY_END},    {"\033[4~", KEY_END},
+      {"\033[8~", KEY_END},   {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},
+      {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}, {"\033OP", KEY_F(1)},
+      {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},   {"\033OS", KEY_F(4)},
+      {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)},
+      {"\033[14~", KEY_F(4)}, {"\033[15~", KEY_F(5)}, {"\033[[A", KEY_F(1)},
+      {"\033[[B", KEY_F(2)},  {"\033[[C", KEY_F(3)},  {"\033[[D", KEY_F(4)},
+      {"\033[[E", KEY_F(5)},  {"\033[Z", KEY_BTAB},
+  };
+  for (const auto& entry : kSequences)
+    if (key_defined(entry.sequence) == 0) define_key(entry.sequence, entry.code);
+}
+
 std::map<int, int> extended_key_scan_codes() {
   // Ctrl (5) and Alt (3) with the grey keys, as xterm-like terminals describe them.
   static const struct {

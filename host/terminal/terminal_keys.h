@@ -15,6 +15,11 @@ std::string pc_bytes_for_key_code(int code, const std::map<int, int>& extra = {}
 // The PC bytes of Alt with a character, as a terminal sends it (Escape, then the character).
 std::string pc_bytes_for_alt(wchar_t character);
 
+// Teaches curses the sequences other common terminals send for the grey keys and F1-F5, beside
+// the ones the terminal's description names (Home as ESC [ 1 ~ or ESC O H, and the like), so that
+// a terminal that does not quite match its TERM still works. Needs curses to be started.
+void define_common_key_sequences();
+
 // Scan codes of the terminal's extended key capabilities (kLFT5 and the like), by the key codes
 // curses assigned to them. Needs curses to be started.
 std::map<int, int> extended_key_scan_codes();

@@ -90,8 +90,9 @@ class TerminalTest : public ::testing::Test {
   }
 
   // Starts pchost with the terminal front-end in a fresh tmux pane of the given size.
-  void start(const std::string& host_arguments, int width = 80, int height = 25) {
-    std::string command = "env LANG=C.UTF-8 TERM=tmux-256color " + std::string(PCHOST_PATH) +
+  void start(const std::string& host_arguments, int width = 80, int height = 25,
+             const std::string& term = "tmux-256color") {
+    std::string command = "env LANG=C.UTF-8 TERM=" + term + " " + std::string(PCHOST_PATH) +
                           " --frontend=terminal " + host_arguments + " 2>" +
                           shell_quoted(dir / "host.log") + "; echo $? > " +
                           shell_quoted(dir / "status") + "; sleep 30";
@@ -152,16 +153,22 @@ TEST_F(TerminalTest, Mode4ScreenIsDrawnInItsColoursAndRedrawnOnResize) {
 }
 
 TEST_F(TerminalTest, KeysThroughTerminfoReachTheProgramAsPcBytes) {
-  start(probe("text keys:35:" + dir / "keys"));
-  ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
-  pause_ms(200);
-  tmux("send-keys -t t F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 Up Down Left Right Home End");
-  pause_ms(100);
-  tmux("send-keys -t t A BSpace Enter");
-  ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
-  EXPECT_EQ(read_text(dir / "keys"),
-            "0 59 0 60 0 61 0 62 0 63 0 64 0 65 0 66 0 67 0 68 0 72 0 80 0 75 0 77 0 71 0 79 65 "
-            "8 13 ");
+  for (const char* term : {"tmux-256color", "screen", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    std::remove((dir / "ready").c_str());
+    std::remove((dir / "status").c_str());
+    start(probe("text keys:35:" + dir / "keys"), 80, 25, term);
+    ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
+    pause_ms(200);
+    tmux("send-keys -t t F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 Up Down Left Right Home End");
+    pause_ms(100);
+    tmux("send-keys -t t A BSpace Enter");
+    ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
+    EXPECT_EQ(read_text(dir / "keys"),
+              "0 59 0 60 0 61 0 62 0 63 0 64 0 65 0 66 0 67 0 68 0 72 0 80 0 75 0 77 0 71 0 79 65 "
+              "8 13 ");
+    tmux("kill-session -t t");
+  }
 }
 
 TEST_F(TerminalTest, TheTerminalIsPutBackWhenTheHostIsKilledOrCrashes) {

@@ -2,9 +2,7 @@
 // discarding typed-ahead keys, the speaker tones, and the trapped-key table.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
 
 #include "runtime/runtime.h"
 
@@ -78,12 +76,7 @@ void tone(int half_period, int cycles) {
 void error_beep() { tone(50, 1000); }
 
 int trap_key(int first) {
-  const Runtime& rt = Runtime::current();
-  int16_t slots[15];
-  std::copy(std::begin(rt.traps.slot), std::end(rt.traps.slot), slots);
-  // The configured keys hold from the start, whether or not start-up copied them into the table.
-  if (slots[10] == 0) slots[10] = static_cast<int16_t>(rt.config.trapKey11);
-  if (slots[11] == 0) slots[11] = static_cast<int16_t>(rt.config.trapKey12);
+  const int16_t* slots = Runtime::current().traps.slot;
   if (first != 0) {
     int slot = slots[kOrdinaryKeySlot];
     return slot != 0 && slot == first ? kSlotCodes[kOrdinaryKeySlot] : first;

@@ -46,6 +46,8 @@ void start_up(const char* base_name) {
   std::fclose(config_file);
   rt.config = parse_config(rt.config.baseName, record, size);
   rt.printerStream = open_printer(rt.config);
+  rt.traps.slot[10] = static_cast<int16_t>(rt.config.trapKey11);  // the two configured keys
+  rt.traps.slot[11] = static_cast<int16_t>(rt.config.trapKey12);
 
   rt.display.kind = 'T';
   rt.symbols.poolUsed = 0;

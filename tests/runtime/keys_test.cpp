@@ -25,7 +25,7 @@ TEST_F(KeysTest, TrapTableGivesSlotCodesAndPassesOtherKeys) {
   bind(10);
   bind(4);
   rt->traps.slot[11] = kPageUp;  // the configured key 12
-  rt->config.trapKey11 = kHome;  // the configured key 11, from the configuration alone
+  rt->traps.slot[10] = kHome;    // the configured key 11
   struct Case {
     std::string key;
     int expected;

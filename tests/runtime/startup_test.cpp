@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "runtime_fixture.h"
 
@@ -71,6 +72,8 @@ TEST_F(StartupTest, ReadsTheConfigurationAndPreparesTheScreen) {
   EXPECT_EQ(c.runMode, 'N');
   EXPECT_EQ(c.trapKey12, 73);
   EXPECT_EQ(c.trapKey11, 81);
+  EXPECT_EQ(rt->traps.slot[10], 81);  // trapped from the start as -11
+  EXPECT_EQ(rt->traps.slot[11], 73);  // and -12
   const int box[6] = {201, 205, 187, 186, 200, 188};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(c.boxChars[i], box[i]) << i;
   EXPECT_EQ(c.typeAhead, 'N');
@@ -91,6 +94,15 @@ TEST_F(StartupTest, ReadsTheConfigurationAndPreparesTheScreen) {
   EXPECT_NE(rt->printerStream, nullptr);
   EXPECT_TRUE(fs::exists(dir / "TUTOR.LOG"));
   EXPECT_EQ(output_lf(), "");
+}
+
+TEST_F(StartupTest, ConfiguredKeysAreTrappedFromTheStart) {
+  write_program(kConfig);  // key 12: Page Up (73), key 11: Page Down (81)
+  course::start_up(base.c_str());
+  for (auto [scan, code] : {std::pair{81, -11}, std::pair{73, -12}, std::pair{72, 72}}) {
+    type(std::string(1, '\0') + char(scan));
+    EXPECT_EQ(course::trap_key(course::read_key()), code) << scan;
+  }
 }
 
 TEST_F(StartupTest, RandomStateIsTheDateAndTimePacked) {

@@ -13,12 +13,13 @@ using namespace frontend_test;
 struct Cell {
   std::string character;
   int background = -1;
+  int foreground = -1;
 };
 
 // The pane captured with its colours (capture-pane -e), 256-colour backgrounds only.
 std::vector<std::vector<Cell>> parse_capture(const std::string& text) {
   std::vector<std::vector<Cell>> rows(1);
-  int background = -1;
+  int background = -1, foreground = -1;
   for (std::size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\n') {
@@ -40,8 +41,9 @@ std::vector<std::vector<Cell>> parse_capture(const std::string& text) {
         for (std::size_t k = 0; k < numbers.size(); ++k) {
           int n = numbers[k];
           if (n == 0 || n == 49) background = -1;
+          if (n == 0 || n == 39) foreground = -1;
           if ((n == 48 || n == 38) && k + 2 < numbers.size() && numbers[k + 1] == 5) {
-            if (n == 48) background = numbers[k + 2];
+            (n == 48 ? background : foreground) = numbers[k + 2];
             k += 2;
           } else if (n >= 40 && n <= 47) {
             background = n - 40;
@@ -53,7 +55,7 @@ std::vector<std::vector<Cell>> parse_capture(const std::string& text) {
       i = end + 1;
     } else {
       std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      rows.back().push_back({text.substr(i, length), background});
+      rows.back().push_back({text.substr(i, length), background, foreground});
       i += length;
     }
   }
@@ -113,19 +115,38 @@ class TerminalTest : public ::testing::Test {
   }
 };
 
+int palette_colour(int cga) { return host::nearest_palette_256(host::cga_colour(cga)); }
+
+// The pane cell for cell against the dump: its characters, and its colours against the dump's
+// attributes (with bit 7 a bright background).
 TEST_F(TerminalTest, TextScreenEqualsTheDump) {
-  start("--dump=" + dir / "dump.txt " + probe("text"));
+  start("--dump=" + dir / "dump.txt " + probe("blink"));
   ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
   pause_ms(300);
   std::vector<std::string> pane = lines_of(capture());
+  auto cells = parse_capture(capture(true));
   tmux("send-keys -t t Enter");
   ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
   std::vector<std::string> dump = lines_of(read_text(dir / "dump.txt"));
-  ASSERT_GE(dump.size(), 26u);
+  ASSERT_GE(dump.size(), 52u);
   ASSERT_GE(pane.size(), 25u);
-  for (int row = 0; row < 25; ++row)
+  ASSERT_GE(cells.size(), 25u);
+  int wrong = 0;
+  for (int row = 0; row < 25; ++row) {
     EXPECT_EQ(without_trailing_blanks(pane[row]), without_trailing_blanks(dump[row + 1]))
         << "row " << row;
+    ASSERT_GE(cells[row].size(), 80u) << "row " << row;
+    for (int column = 0; column < 80; ++column) {
+      int attribute = std::stoi(dump[row + 27].substr(column * 2, 2), nullptr, 16);
+      const Cell& cell = cells[row][column];
+      bool right = cell.background == palette_colour(attribute >> 4) &&
+                   (cell.character == " " || cell.foreground == palette_colour(attribute & 15));
+      if (!right && ++wrong <= 3)
+        ADD_FAILURE() << "row " << row << " column " << column << " attribute " << attribute
+                      << ": colours " << cell.foreground << " on " << cell.background;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(TerminalTest, Mode4ScreenIsDrawnInItsColoursAndRedrawnOnResize) {

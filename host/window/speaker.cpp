@@ -1,8 +1,8 @@
 #include "host/window/speaker.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
+
+#include "host/window/sdl_library.h"
 
 namespace host {
 namespace {
@@ -14,7 +14,7 @@ Speaker::Speaker(int volume, bool mute)
       mute_(mute || volume <= 0) {}
 
 Speaker::~Speaker() {
-  if (device_) SDL_CloseAudioDevice(device_);
+  if (device_) sdl()->CloseAudioDevice(device_);
 }
 
 void Speaker::fill(void* self_pointer, Uint8* stream, int length) {
@@ -35,8 +35,12 @@ void Speaker::fill(void* self_pointer, Uint8* stream, int length) {
 
 void Speaker::play(unsigned hz, unsigned ms) {
   if (mute_ || failed_ || hz == 0 || ms == 0) return;
+  if (!sdl()) {
+    failed_ = true;
+    return;
+  }
   if (!device_) {
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!sdl()->WasInit(SDL_INIT_AUDIO) && sdl()->InitSubSystem(SDL_INIT_AUDIO) != 0) {
       failed_ = true;  // no sound on this machine: tones stay silent
       return;
     }
@@ -47,27 +51,27 @@ void Speaker::play(unsigned hz, unsigned ms) {
     want.samples = 512;
     want.callback = &Speaker::fill;
     want.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = sdl()->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) {
       failed_ = true;
       return;
     }
     sample_rate_ = have.freq;
-    SDL_PauseAudioDevice(device_, 0);
+    sdl()->PauseAudioDevice(device_, 0);
   }
-  SDL_LockAudioDevice(device_);
+  sdl()->LockAudioDevice(device_);
   half_period_samples_ = std::max<uint32_t>(1, static_cast<uint32_t>(sample_rate_ / (2 * hz)));
   phase_ = 0;
   samples_left_ = static_cast<uint64_t>(sample_rate_) * ms / 1000;
-  SDL_UnlockAudioDevice(device_);
-  quiet_from_ms_ = SDL_GetTicks() + ms;
+  sdl()->UnlockAudioDevice(device_);
+  quiet_from_ms_ = sdl()->GetTicks() + ms;
 }
 
 int Speaker::idle(uint32_t now_ms) {
   if (!device_) return -1;
   int32_t quiet_for = static_cast<int32_t>(now_ms - quiet_from_ms_);
   if (quiet_for >= static_cast<int32_t>(kCloseAfterMs)) {
-    SDL_CloseAudioDevice(device_);
+    sdl()->CloseAudioDevice(device_);
     device_ = 0;
     return -1;
   }

@@ -1,7 +1,5 @@
 #include "host/window/window_frontend.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -11,6 +9,7 @@
 
 #include "host/render.h"
 #include "host/window/picture_layout.h"
+#include "host/window/sdl_library.h"
 #include "host/window/speaker.h"
 #include "host/window/window_keys.h"
 
@@ -106,48 +105,52 @@ class WindowFrontend : public Frontend {
 
 WindowFrontend::~WindowFrontend() {
   speaker_.reset();
-  if (staging_) SDL_FreeSurface(staging_);
-  if (window_) SDL_DestroyWindow(window_);
-  SDL_Quit();
+  if (staging_) sdl()->FreeSurface(staging_);
+  if (window_) sdl()->DestroyWindow(window_);
+  sdl()->Quit();
 }
 
 void prepare_sdl() {
   // The host serves the signals itself; the window must not turn them into a quit.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  sdl()->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl()->SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  sdl()->SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // The window's pixels go to the display as they are (shared memory on X11): a blink then
   // costs the few rows it changes, not a trip through a renderer.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  sdl()->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 bool WindowFrontend::open(std::string& error) {
+  if (!sdl()) {
+    error = "cannot open a window: SDL (libSDL2-2.0.so.0) cannot be loaded";
+    return false;
+  }
   prepare_sdl();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+  if (sdl()->Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a window: ") + sdl()->GetError();
     return false;
   }
   int scale = settings_.scale;
   if (scale == 0) {
     SDL_Rect usable{0, 0, 1024, 768};
-    SDL_GetDisplayUsableBounds(0, &usable);
+    sdl()->GetDisplayUsableBounds(0, &usable);
     scale = std::clamp(std::min(usable.w * 4 / 5 / 320, usable.h * 4 / 5 / 240), 1, 4);
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Course PC  (Alt+Enter full screen, Alt+S screenshot)",
-                             SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
-                             240 * scale, flags);
+  window_ = sdl()->CreateWindow("Course PC  (Alt+Enter full screen, Alt+S screenshot)",
+                                SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
+                                240 * scale, flags);
   if (!window_) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = std::string("cannot open a window: ") + sdl()->GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 320, 200);
-  if (settings_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  SDL_StopTextInput();
+  sdl()->SetWindowMinimumSize(window_, 320, 200);
+  if (settings_.fullscreen) sdl()->ShowCursor(SDL_DISABLE);
+  sdl()->StopTextInput();
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+  if (sdl()->GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
     display_fd_ = ConnectionNumber(info.info.x11.display);
   return true;
 }
@@ -156,14 +159,14 @@ bool WindowFrontend::open(std::string& error) {
 // window's size. False when the window has no pixels to draw on.
 bool WindowFrontend::prepare_surface(const Image& image) {
   if (!surface_) {
-    surface_ = SDL_GetWindowSurface(window_);
+    surface_ = sdl()->GetWindowSurface(window_);
     if (!surface_) return false;
-    if (staging_) SDL_FreeSurface(staging_);
+    if (staging_) sdl()->FreeSurface(staging_);
     staging_ = nullptr;
     Uint32 format = surface_->format->format;
     if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888)
-      staging_ =
-          SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_RGB888);
+      staging_ = sdl()->CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32,
+                                                   SDL_PIXELFORMAT_RGB888);
     stale_ = true;
     image_width_ = 0;
   }
@@ -180,13 +183,13 @@ bool WindowFrontend::prepare_surface(const Image& image) {
 // Picture rows [first_row, last_row) (window pixels from the picture's top) onto the canvas.
 void WindowFrontend::compose(const Image& image, int first_row, int last_row) {
   SDL_Surface* target = canvas();
-  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  if (SDL_MUSTLOCK(target)) sdl()->LockSurface(target);
   int pitch = target->pitch / 4;
   auto* pixels = static_cast<uint32_t*>(target->pixels);
   scaler_.scale_rows(
       image, first_row, last_row,
       pixels + static_cast<std::ptrdiff_t>(layout_.y + first_row) * pitch + layout_.x, pitch);
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (SDL_MUSTLOCK(target)) sdl()->UnlockSurface(target);
 }
 
 // Draws what changed: everything when the display memory did, else the text rows that blink.
@@ -207,7 +210,7 @@ void WindowFrontend::draw() {
   std::vector<SDL_Rect> rects;
   if (whole) {
     stale_ = false;
-    SDL_FillRect(canvas(), nullptr, 0);
+    sdl()->FillRect(canvas(), nullptr, 0);
     compose(image, 0, layout_.height);
     rects.push_back({0, 0, canvas()->w, canvas()->h});
   } else {
@@ -226,8 +229,8 @@ void WindowFrontend::draw() {
   }
   if (rects.empty()) return;
   if (staging_)
-    for (SDL_Rect& rect : rects) SDL_BlitSurface(staging_, &rect, surface_, &rect);
-  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    for (SDL_Rect& rect : rects) sdl()->UpperBlit(staging_, &rect, surface_, &rect);
+  sdl()->UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 // The picture as the window shows it.
@@ -238,7 +241,7 @@ Image WindowFrontend::shown_picture() {
   shown.width = layout_.width;
   shown.height = layout_.height;
   shown.rgb.resize(static_cast<std::size_t>(shown.width) * shown.height * 3);
-  if (SDL_MUSTLOCK(source)) SDL_LockSurface(source);
+  if (SDL_MUSTLOCK(source)) sdl()->LockSurface(source);
   const auto* base = static_cast<const uint8_t*>(source->pixels);
   for (int y = 0; y < shown.height; ++y) {
     const auto* line = reinterpret_cast<const uint32_t*>(
@@ -251,7 +254,7 @@ Image WindowFrontend::shown_picture() {
       p[2] = static_cast<uint8_t>(line[x]);
     }
   }
-  if (SDL_MUSTLOCK(source)) SDL_UnlockSurface(source);
+  if (SDL_MUSTLOCK(source)) sdl()->UnlockSurface(source);
   return shown;
 }
 
@@ -277,9 +280,9 @@ int WindowFrontend::next_deadline(int64_t now) const {
 }
 
 void WindowFrontend::toggle_fullscreen() {
-  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  bool full = sdl()->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  sdl()->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  sdl()->ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   stale_ = true;
 }
 
@@ -309,7 +312,7 @@ void WindowFrontend::screenshot() {
 void WindowFrontend::key_down(const SDL_KeyboardEvent& key, FrontendEvents& events) {
   if (key.repeat) return;  // the window repeats keys itself, at the PC's rate
   SDL_Scancode code = key.keysym.scancode;
-  unsigned modifiers = SDL_GetModState();
+  unsigned modifiers = sdl()->GetModState();
   if (modifiers & KMOD_ALT) {
     if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) return toggle_fullscreen();
     if (code == SDL_SCANCODE_S) return screenshot();
@@ -365,7 +368,7 @@ int WindowFrontend::wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEvent
   if (display_fd_ >= 0) all.push_back({display_fd_, POLLIN, 0});
   for (;;) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event, events);
+    while (sdl()->PollEvent(&event)) handle(event, events);
     int64_t now = monotonic_ms();
     if (held_ != SDL_SCANCODE_UNKNOWN && now >= next_repeat_ms_) {
       events.keys += held_bytes_;
@@ -373,7 +376,7 @@ int WindowFrontend::wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEvent
     }
     update_phases(now);
     draw();
-    speaker_->idle(static_cast<uint32_t>(SDL_GetTicks()));
+    speaker_->idle(static_cast<uint32_t>(sdl()->GetTicks()));
 
     bool for_host = !events.keys.empty() || events.closed;
     if (!events.keys.empty()) watch_until_ms_ = now + kKeyWatchForMs;
@@ -390,8 +393,8 @@ int WindowFrontend::wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEvent
       if (all[i].revents) ++host_ready;
     }
     if (host_ready > 0 || for_host) {
-      SDL_PumpEvents();
-      while (SDL_PollEvent(&event)) handle(event, events);
+      sdl()->PumpEvents();
+      while (sdl()->PollEvent(&event)) handle(event, events);
       return host_ready;
     }
     if (left == 0) return 0;
@@ -404,9 +407,10 @@ bool window_display_available() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 == nullptr || !*x11) && (wayland == nullptr || !*wayland)) return false;
+  if (!sdl()) return false;
   prepare_sdl();
-  bool available = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GetNumVideoDisplays() > 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  bool available = sdl()->InitSubSystem(SDL_INIT_VIDEO) == 0 && sdl()->GetNumVideoDisplays() > 0;
+  sdl()->QuitSubSystem(SDL_INIT_VIDEO);
   return available;
 }
 

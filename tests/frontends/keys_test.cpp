@@ -68,7 +68,7 @@ TEST(WindowKeys, AUsPcKeyboard) {
   };
   for (const WindowKeyCase& c : cases)
     EXPECT_EQ(pc_key_bytes(c.scancode, c.modifiers), c.bytes)
-        << SDL_GetScancodeName(c.scancode) << " modifiers " << c.modifiers;
+        << "scancode " << c.scancode << " modifiers " << c.modifiers;
 }
 
 struct TerminalKeyCase {

@@ -2,7 +2,6 @@
 // file: a tone is a square wave of the requested pitch and length at the volume's loudness.
 #include "host/window/speaker.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "frontend_support.h"
+#include "host/window/sdl_library.h"
 
 namespace host {
 namespace {
@@ -25,7 +25,7 @@ std::vector<int16_t> played(int volume, bool mute, unsigned hz, unsigned ms,
     speaker.play(hz, ms);
     frontend_test::pause_ms(static_cast<int>(ms) + 300);  // the driver writes in real time
   }
-  SDL_Quit();
+  sdl()->Quit();
   std::ifstream in(file, std::ios::binary);
   std::vector<int16_t> samples;
   int16_t sample;
@@ -47,8 +47,8 @@ TEST(Speaker, ATonePlaysAsASquareWaveOfItsPitchAndLength) {
     }
     previous = s;
   }
-  EXPECT_EQ(level, 4000);  // half of the full loudness of 8000
-  EXPECT_EQ(sounding, 4800);  // 100 ms at 48000 samples a second
+  EXPECT_EQ(level, 4000);      // half of the full loudness of 8000
+  EXPECT_EQ(sounding, 4800);   // 100 ms at 48000 samples a second
   EXPECT_NEAR(edges, 199, 2);  // 1000 Hz: two edges a millisecond
   EXPECT_TRUE(played(50, true, 1000, 100, file).empty());
   std::remove(file.c_str());

@@ -1,64 +1,26 @@
 // The coursec command line, and a course program built with it that runs on the emulated PC.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/e2e/e2e_support.h"
 
 namespace {
 
 class CoursecTest : public ::testing::Test {
  protected:
-  CoursecTest() {
-    char pattern[] = "/tmp/coursec-test-XXXXXX";
-    dir_ = ::mkdtemp(pattern) ? pattern : "";
-  }
-  ~CoursecTest() override {
-    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(path(name), std::ios::binary) << text;
-  }
-
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const std::string& text) { e2e::write(dir_ / name, text); }
+  std::string read(const std::string& name) const { return e2e::read(dir_ / name); }
 
   // Runs `argv` in the test folder with standard output and error into output();
   // returns the exit status (-1 when it did not exit).
-  int run(const std::vector<std::string>& argv) {
-    pid_t child = ::fork();
-    if (child == 0) {
-      int out = ::open(path("output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || ::chdir(dir_.c_str()) != 0) ::_exit(126);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-      std::vector<char*> args;
-      for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int run(const std::vector<std::string>& argv) { return dir_.run(argv); }
+  std::string output() const { return dir_.output(); }
 
-  std::string output() const { return read("output"); }
-
-  std::string dir_;
+  e2e::Scratch dir_;
 };
 
 const char* kProgram =

@@ -1,5 +1,6 @@
 // A run of the built course in a scratch copy of the course folder, headless, on the virtual
-// clock, driven by a key script, with a snapshot at every wait.
+// clock, driven by a key script, with a snapshot at every wait; and test programs of this folder
+// built with coursec.
 #pragma once
 
 #include <string>
@@ -10,6 +11,18 @@
 namespace e2e {
 
 inline const fs::path kBin = fs::path(PCHOST_PATH).parent_path();
+
+// Compiles `source`, a content program of this folder, into `folder` as the program `base`, with
+// the configuration `config` and empty frame files; returns coursec's exit status (its messages
+// are the folder's output()).
+inline int build_program(const Scratch& folder, const std::string& base, const std::string& source,
+                         const std::string& config) {
+  const int status = folder.run({COURSEC_PATH, "-o", base, fs::path(E2E_SOURCE_DIR) / source});
+  write(folder / (base + ".CFG"), config);
+  write(folder / (base + ".FRM"), "");
+  write(folder / (base + ".IND"), "");
+  return status;
+}
 
 class CourseRun {
  public:

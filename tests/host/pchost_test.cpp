@@ -7,54 +7,34 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/e2e/e2e_support.h"
 
 namespace {
 
 std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return "<missing>";
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return e2e::fs::exists(path) ? e2e::read(path) : "<missing>";
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> lines_of(const std::string& text) { return e2e::screen_of(text).lines; }
 
 // Text row r of a text-mode dump, without trailing blanks.
 std::string dump_row(const std::string& dump, int r) {
-  std::vector<std::string> lines = lines_of(dump);
-  if (static_cast<int>(lines.size()) < r + 2) return "<short dump>";
-  std::string row = lines[r + 1];
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  return row;
+  const e2e::Screen screen = e2e::screen_of(dump);
+  if (static_cast<int>(screen.lines.size()) < r + 2) return "<short dump>";
+  return screen.row(r);
 }
 
 class PchostTest : public ::testing::Test {
  protected:
-  std::string dir;
+  e2e::Scratch scratch;
+  const std::string dir = scratch.path().string();
 
-  void SetUp() override {
-    char pattern[] = "/tmp/pchost_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + dir + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
-  std::string path(const std::string& name) { return dir + "/" + name; }
+  std::string path(const std::string& name) { return (scratch / name).string(); }
   void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(path(name), std::ios::binary) << bytes;
+    e2e::write(scratch / name, bytes);
   }
 
   pid_t start(const std::vector<std::string>& args) {

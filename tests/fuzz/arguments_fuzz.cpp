@@ -2,8 +2,9 @@
 // read them most (COMPUT, IFGOTO, SETSTR, SUBSTR and the other numeric and string statements),
 // against a declared table of plain variables, arrays and strings.
 //
-// Input: one byte that chooses the statement, then the argument text (up to a zero byte; longer
-// than the 149 characters a statement keeps, when the fuzzer likes).
+// Input: one byte that chooses the statement (and, above the number of statements, the screen
+// mode it runs in), then the argument text (up to a zero byte; longer than the 149 characters a
+// statement keeps, when the fuzzer likes).
 #include <cstring>
 #include <string>
 
@@ -66,6 +67,26 @@ const Statement kStatements[] = {
     [] { (void)course::ONCALL_value(); },
     [] { course::DCLNUM(40); },
     [] { course::DCLSTR(40, 200); },
+    // Screen, window and drawing statements read their fields the same way.
+    STATEMENT(SHOWTX),
+    STATEMENT(CLRSCR),
+    STATEMENT(WINDOW),
+    STATEMENT(SCREEN),
+    STATEMENT(PALETE),
+    STATEMENT(PAUSE),
+    STATEMENT(DEFWIN),
+    STATEMENT(WINTXT),
+    STATEMENT(GRFILL),
+    STATEMENT(GRDIGT),
+    STATEMENT(GRTEXT),
+    STATEMENT(DATIME),
+    [] { course::inline_CURSOR(); },
+    [] { course::inline_DRLINE(); },
+    [] { course::inline_DRRECT(); },
+    [] { course::inline_DRTRI(); },
+    [] { course::inline_DRRING(); },
+    [] { course::inline_RADICL(); },
+    [] { course::inline_ENDRUN(); },
 };
 constexpr std::size_t kStatementCount = sizeof kStatements / sizeof kStatements[0];
 
@@ -74,6 +95,14 @@ constexpr std::size_t kStatementCount = sizeof kStatements / sizeof kStatements[
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 1024) return 0;
   auto rt = fuzz::fresh_runtime();
+  struct Screen {
+    int mode;
+    char kind;
+  };
+  constexpr Screen kScreens[] = {{3, 'T'}, {4, 'M'}, {6, 'H'}, {1, 'T'}};
+  const Screen& screen = kScreens[(data[0] / kStatementCount) % 4];
+  rt->video.set_mode(screen.mode);
+  rt->display.kind = screen.kind;
   declare();
   const Statement statement = kStatements[data[0] % kStatementCount];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);

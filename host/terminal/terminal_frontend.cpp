@@ -23,6 +23,9 @@ namespace host {
 namespace {
 
 constexpr int kFrameMs = 16;  // how often the redraw counter is looked at
+// A screen that has not changed for a while is looked at less often (keys still wake at once).
+constexpr int kQuietFrameMs = 50;
+constexpr int64_t kQuietAfterMs = 1000;
 // Right after a key the program is about to answer it: look more often for a while.
 constexpr int kKeyWatchMs = 2;
 constexpr int64_t kKeyWatchForMs = 100;
@@ -120,6 +123,7 @@ class TerminalFrontend : public Frontend {
   bool stale_ = true;
   int64_t last_bell_ms_ = -kBellGapMs;
   int64_t watch_until_ms_ = 0;
+  int64_t changed_ms_ = 0;
 
   void draw();
   void draw_text(const pc::MachineBlock& block);
@@ -260,7 +264,9 @@ void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
 
 void TerminalFrontend::draw() {
   if (!block_) return;
-  shown_redraw_ = block_->redraw.load();
+  uint32_t counter = block_->redraw.load();
+  if (counter != shown_redraw_) changed_ms_ = monotonic_ms();
+  shown_redraw_ = counter;
   bool graphics = pc::mode_is_graphics(block_->mode);
   if (stale_ || graphics) erase();
   stale_ = false;
@@ -328,7 +334,10 @@ int TerminalFrontend::wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEve
     int left =
         timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, start + timeout_ms - now));
     if (!events.keys.empty()) watch_until_ms_ = now + kKeyWatchForMs;
-    int sleep = for_host ? 0 : now < watch_until_ms_ ? kKeyWatchMs : kFrameMs;
+    int sleep = for_host                            ? 0
+                : now < watch_until_ms_             ? kKeyWatchMs
+                : now - changed_ms_ < kQuietAfterMs ? kFrameMs
+                                                    : kQuietFrameMs;
     if (left >= 0) sleep = std::min(sleep, left);
     for (pollfd& p : all) p.revents = 0;
     int ready = ::poll(all.data(), all.size(), sleep);

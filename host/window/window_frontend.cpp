@@ -21,6 +21,9 @@ constexpr uint32_t kCursorBlinkMs = 133;
 constexpr uint32_t kCharacterBlinkMs = 267;
 // Display memory carries no notice of change: the window looks at the redraw counter once a frame.
 constexpr int kFrameMs = 16;
+// A screen that has not changed for a while is looked at less often (keys still wake at once).
+constexpr int kQuietFrameMs = 50;
+constexpr int64_t kQuietAfterMs = 1000;
 // Right after a key the program is about to answer it: look every couple of milliseconds for a
 // while, so that the answer shows in the next frame rather than one later.
 constexpr int kKeyWatchMs = 2;
@@ -89,6 +92,7 @@ class WindowFrontend : public Frontend {
   std::string held_bytes_;
   int64_t next_repeat_ms_ = 0;
   int64_t watch_until_ms_ = 0;  // closer watch of the redraw counter after a key
+  int64_t changed_ms_ = 0;      // when the display memory last changed
 
   void draw();
   bool prepare_surface(const Image& image);
@@ -203,6 +207,7 @@ void WindowFrontend::draw() {
   Image image = render(*block_, options);
   if (!prepare_surface(image)) return;
   bool whole = stale_ || counter != shown_redraw_;
+  if (counter != shown_redraw_) changed_ms_ = monotonic_ms();
   Blinking was = blinking_;
   blinking_ = blinking_on(*block_);
   shown_redraw_ = counter;
@@ -274,7 +279,14 @@ void WindowFrontend::update_phases(int64_t now) {
 }
 
 int WindowFrontend::next_deadline(int64_t now) const {
-  int64_t deadline = now + (now < watch_until_ms_ ? kKeyWatchMs : kFrameMs);
+  int frame = now < watch_until_ms_               ? kKeyWatchMs
+              : now - changed_ms_ < kQuietAfterMs ? kFrameMs
+                                                  : kQuietFrameMs;
+  int64_t deadline = now + frame;
+  if (blinking_.cursor)
+    deadline = std::min<int64_t>(deadline, (now / kCursorBlinkMs + 1) * kCursorBlinkMs);
+  if (blinking_.characters)
+    deadline = std::min<int64_t>(deadline, (now / kCharacterBlinkMs + 1) * kCharacterBlinkMs);
   if (held_ != SDL_SCANCODE_UNKNOWN) deadline = std::min(deadline, next_repeat_ms_);
   return static_cast<int>(std::max<int64_t>(0, deadline - now));
 }

@@ -7,12 +7,13 @@
 #   options: --build-dir DIR (default build-fuzz), --build-only, --no-build,
 #            --quick-build (no optimisation: a faster build for corpus runs),
 #            --parallel N (timed runs: N targets at once, default 1)
-# Targets: config frames picture chrtab arguments keys coursec (default: all). Crashes are kept in
-# BUILD/artifacts/TARGET/; a run's log is BUILD/logs/TARGET.log. Exit status 1 when a target failed.
+# Targets: config frames picture chrtab arguments keys coursec authoring (default: all).
+# Crashes are kept in BUILD/artifacts/TARGET/; a run's log is BUILD/logs/TARGET.log.
+# Exit status 1 when a target failed.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
-all=(config frames picture chrtab arguments keys coursec)
+all=(config frames picture chrtab arguments keys coursec authoring)
 seconds=60
 mode=timed
 do_build=1

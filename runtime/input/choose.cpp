@@ -40,11 +40,7 @@ int CHOOSE() {
     int i = 0;
     while (i < 6) {
       FieldKey key = read_field_key(trapping, kAnswerRow, i, i);
-      if (key.trap < 0) {
-        hide_cursor();
-        demo_half_delay();
-        return key.trap;
-      }
+      if (key.trap < 0) return end_field(key.trap);
       int c = key.code;
       if (c == kRefused) {
         error_beep();
@@ -80,12 +76,7 @@ int CHOOSE() {
       continue;
     }
     store_number(x, value);
-    if (echo) {
-      hide_cursor();
-      put_at(kAnswerRow, 0, ' ', attribute, 40);
-    }
-    demo_half_delay();
-    return 0;
+    return end_answer_line(echo, attribute);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/input/field.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace course::input {
@@ -8,6 +9,17 @@ namespace course::input {
 bool flag(int k) {
   const char* text = Runtime::current().args.field(k);
   return text != nullptr && text[0] == 'Y';
+}
+
+char case_letter(int k) {
+  const char* text = Runtime::current().args.field(k);
+  return text != nullptr ? text[0] : '\0';
+}
+
+int apply_case(char letter, int c) {
+  if (letter == 'U') return std::toupper(c);
+  if (letter == 'L') return std::tolower(c);
+  return c;
 }
 
 int find_variable(int k) {
@@ -48,6 +60,21 @@ void put_at(int row, int column, uint8_t character, int attribute, int count) {
 void demo_half_delay() {
   const CourseConfig& config = Runtime::current().config;
   if (config.runMode == 'D') delay_hundredths(config.demoDelay / 2);
+}
+
+int end_field(int result) {
+  hide_cursor();
+  demo_half_delay();
+  return result;
+}
+
+int end_answer_line(bool echo, int attribute) {
+  if (echo) {
+    hide_cursor();
+    put_at(kAnswerRow, 0, ' ', attribute, 40);
+  }
+  demo_half_delay();
+  return 0;
 }
 
 FieldKey read_field_key(bool trapping, int row, int column, int position) {

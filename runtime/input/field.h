@@ -15,6 +15,10 @@ constexpr int kAnswerRow = 23;
 
 // A flag argument is set only when it begins with "Y".
 bool flag(int k);
+// The case option of field k, its first character: 'U' upper-cases typed letters, 'L'
+// lower-cases them, anything else (or no field) leaves them.
+char case_letter(int k);
+int apply_case(char letter, int c);
 // The variable named by field k, or kNotFound (an absent field is not reported).
 int find_variable(int k);
 // Stores a text into a string variable, cut to its maximum length; anything else stores nothing.
@@ -32,6 +36,11 @@ void put_at(int row, int column, uint8_t character, int attribute, int count = 1
 
 // The demonstration half-delay after an input field.
 void demo_half_delay();
+// The end of a field: the cursor hidden, the half-delay, then `result` to return.
+int end_field(int result);
+// The end of a field on the answer line: when it echoed, the cursor hidden and the line's first
+// 40 cells blanked in the field's attribute; the half-delay; 0 to return.
+int end_answer_line(bool echo, int attribute);
 
 // One key of a field: `trap` holds a trap code when a trapped key ended the field; otherwise
 // `code` is the key, or kRefused for a key no field takes (an extended key that is not trapped, a

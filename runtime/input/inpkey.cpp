@@ -1,6 +1,4 @@
 // INPKEY: a short answer typed on the answer line, row 23.
-#include <cctype>
-
 #include "runtime/input/field.h"
 
 namespace course {
@@ -13,8 +11,7 @@ int INPKEY() {
   int s = find_variable(0);
   bool echo = flag(1);
   int attribute = field_attribute(2, 3);
-  const char* case_field = rt.args.field(4);
-  char letter = case_field != nullptr ? case_field[0] : '\0';
+  char letter = case_letter(4);
   bool trapping = flag(5);
   int capacity = text_capacity(s, 80);
   if (echo) show_cursor();
@@ -22,11 +19,7 @@ int INPKEY() {
   int i = 0;
   while (i < 80) {
     FieldKey key = read_field_key(trapping, kAnswerRow, i, i);
-    if (key.trap < 0) {
-      hide_cursor();
-      demo_half_delay();
-      return key.trap;
-    }
+    if (key.trap < 0) return end_field(key.trap);
     int c = key.code;
     if (c == kBackspace && i > 0) {
       --i;
@@ -39,8 +32,7 @@ int INPKEY() {
       break;
     }
     if (c == kEnter) break;
-    if (letter == 'U') c = std::toupper(c);
-    if (letter == 'L') c = std::tolower(c);
+    c = apply_case(letter, c);
     if (c == kRefused || i == capacity || c < 32 || c > 'z') {
       error_beep();
       continue;
@@ -51,12 +43,7 @@ int INPKEY() {
   }
   rt.input.text[i] = '\0';
   store_text(s, rt.input.text);
-  if (echo) {
-    hide_cursor();
-    put_at(kAnswerRow, 0, ' ', attribute, 40);
-  }
-  demo_half_delay();
-  return 0;
+  return end_answer_line(echo, attribute);
 }
 
 }  // namespace course

@@ -23,9 +23,7 @@ int INPNUM() {
     if (key.trap < 0) {
       rt.input.text[i] = '\0';
       store_number(x, buffer_value());
-      hide_cursor();
-      demo_half_delay();
-      return key.trap;
+      return end_field(key.trap);
     }
     int c = key.code;
     bool accept = true;
@@ -54,9 +52,7 @@ int INPNUM() {
   }
   rt.input.text[i] = '\0';
   store_number(x, buffer_value());
-  hide_cursor();
-  demo_half_delay();
-  return 0;
+  return end_field(0);
 }
 
 }  // namespace course

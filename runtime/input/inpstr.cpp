@@ -1,6 +1,5 @@
 // INPSTR: a string typed at a place on the screen, optionally shaped by a template whose
 // non-blank characters are fixed characters that the cursor steps over.
-#include <cctype>
 #include <string>
 
 #include "runtime/input/field.h"
@@ -35,12 +34,6 @@ Template read_template() {
   return t;
 }
 
-char apply_case(char letter, int c) {
-  if (letter == 'U') return static_cast<char>(std::toupper(c));
-  if (letter == 'L') return static_cast<char>(std::tolower(c));
-  return static_cast<char>(c);
-}
-
 }  // namespace
 
 int INPSTR() {
@@ -49,8 +42,7 @@ int INPSTR() {
   int s = find_variable(0);
   bool echo = flag(1);
   int attribute = field_attribute(2, 3);
-  const char* case_field = rt.args.field(4);
-  char letter = case_field != nullptr ? case_field[0] : '\0';
+  char letter = case_letter(4);
   int row = getnum(5);
   int column = getnum(6);
   Template shape = read_template();
@@ -68,9 +60,7 @@ int INPSTR() {
     if (key.trap < 0) {
       rt.input.text[i] = '\0';
       store_text(s, rt.input.text);
-      hide_cursor();
-      demo_half_delay();
-      return key.trap;
+      return end_field(key.trap);
     }
     int c = key.code;
     if (c == kEnter) break;
@@ -85,7 +75,7 @@ int INPSTR() {
       error_beep();
       continue;
     }
-    char typed = apply_case(letter, c);
+    char typed = static_cast<char>(apply_case(letter, c));
     rt.input.text[i] = typed;
     if (echo) put_at(row, place, static_cast<uint8_t>(typed), attribute);
     ++i;
@@ -93,9 +83,7 @@ int INPSTR() {
   }
   rt.input.text[i] = '\0';
   store_text(s, rt.input.text);
-  hide_cursor();
-  demo_half_delay();
-  return 0;
+  return end_field(0);
 }
 
 }  // namespace course

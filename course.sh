@@ -38,11 +38,10 @@ cmake --build "$build" -j"$(nproc)"
 
 case "$action" in
   start)
+    # The course's launcher on one machine: chrtab, intro, then tutor (pchost's settings say
+    # where drive B is, which window or terminal to use, and more: pchost --help).
     cd "$build/course"
-    if [ -f COURSE.BAT ]; then
-      exec ../bin/pchost -- sh COURSE.BAT
-    fi
-    exec ../bin/pchost -- sh
+    exec ../bin/pchost -- sh COURSE.BAT
     ;;
   test)
     ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

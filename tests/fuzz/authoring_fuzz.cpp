@@ -49,9 +49,12 @@ void check_frames(const std::string& source) {
   rt->config.frameEnd = set.endCharacter;
   if (!course::open_frames()) __builtin_trap();
   for (const auto& [number, text] : set.frames) {
-    if (text.size() > authoring::kMaxFrameLength) __builtin_trap();
+    // The course shows and stores texts up to a zero byte: none may stand inside a frame.
+    if (text.size() > authoring::kMaxFrameLength || text.find('\0') != std::string::npos)
+      __builtin_trap();
     const int length = course::load_frame(number);
-    if (length != static_cast<int>(text.size()) || text != rt->frames.buffer) __builtin_trap();
+    if (length != static_cast<int>(text.size()) || text != std::string(rt->frames.buffer, length))
+      __builtin_trap();
   }
   course::close_frames();
 }

@@ -1,5 +1,7 @@
 // Bad input whose result no other test pins down: items naming the alternate frame files, which
-// the course never opens.
+// the course never opens, and zero bytes in an author's frame source.
+#include <sstream>
+
 #include "frame_fixture.h"
 
 namespace {
@@ -21,6 +23,18 @@ TEST_F(AlternateFrameItemTest, IsAnUndeclaredNameAndLeavesTheBufferAsItWas) {
   SHOWTX();
   EXPECT_EQ(row_text(1, 0, 3), "    ");
   EXPECT_EQ(output_lf(), " ERROR, l5 VARIABLE NOT FOUND\n ERROR, l5 VARIABLE NOT FOUND\n");
+}
+
+// The course shows and stores a frame's text up to a zero byte, so a zero byte in a frame source
+// would silently cut the frame: it is an error at its line, as in content sources.
+TEST(FrameSourceZeroByte, IsAnErrorAtItsLine) {
+  std::istringstream in(std::string("%end `\n%frame 1\nfirst line\n\0second line\n", 40));
+  authoring::FrameSet set;
+  authoring::SourceErrors errors;
+  authoring::parse_frame_source("zero.frames", in, set, errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(authoring::describe(errors.front()).rfind("zero.frames:4:", 0), 0u)
+      << authoring::describe(errors.front());
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ bool utf8_to_cp437(std::string_view text, std::string& out, std::string& error) 
       error = "malformed UTF-8";
       return false;
     }
-    int code = pc::unicode_to_cp437(ch);
+    // A zero byte would end the text early wherever the course shows or stores it.
+    int code = ch == 0 ? -1 : pc::unicode_to_cp437(ch);
     if (code < 0) {
       char name[32];
       std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(ch));

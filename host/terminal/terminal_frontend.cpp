@@ -364,7 +364,10 @@ int TerminalFrontend::wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEve
 
 }  // namespace
 
-bool terminal_available() { return isatty(STDOUT_FILENO) != 0; }
+bool terminal_available() {
+  const char* term = std::getenv("TERM");
+  return isatty(STDOUT_FILENO) && term != nullptr && *term && std::strcmp(term, "dumb") != 0;
+}
 
 std::unique_ptr<Frontend> make_terminal_frontend(const Settings& settings, std::string& error) {
   auto frontend = std::make_unique<TerminalFrontend>(settings);

@@ -12,7 +12,7 @@
 
 namespace host {
 
-// Whether standard output is a terminal the front-end can draw on.
+// Whether standard output is a terminal the front-end can draw on (a TERM that is not "dumb").
 bool terminal_available();
 
 // nullptr with `error` set when the terminal cannot be used.

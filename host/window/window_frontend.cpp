@@ -136,9 +136,11 @@ bool WindowFrontend::open(std::string& error) {
   }
   int scale = settings_.scale;
   if (scale == 0) {
+    // The largest multiple of 320x240 within four fifths of the desktop, in its own pixels, so
+    // that a dense (HiDPI) screen gets a larger window.
     SDL_Rect usable{0, 0, 1024, 768};
     sdl()->GetDisplayUsableBounds(0, &usable);
-    scale = std::clamp(std::min(usable.w * 4 / 5 / 320, usable.h * 4 / 5 / 240), 1, 4);
+    scale = std::clamp(std::min(usable.w * 4 / 5 / 320, usable.h * 4 / 5 / 240), 1, 8);
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -40,6 +40,16 @@ inline bool wait_for_file(const std::string& path, int limit_ms = 10000) {
   return exists(path);
 }
 
+// Asks `done` again in small sleeps until it holds; false after `limit_ms`.
+template <typename Done>
+bool eventually(Done done, int limit_ms = 10000) {
+  for (int waited = 0; waited < limit_ms; waited += 20) {
+    if (done()) return true;
+    pause_ms(20);
+  }
+  return done();
+}
+
 inline std::string read_text(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return "<missing>";

@@ -122,8 +122,11 @@ int palette_colour(int cga) { return host::nearest_palette_256(host::cga_colour(
 TEST_F(TerminalTest, TextScreenEqualsTheDump) {
   start("--dump=" + dir / "dump.txt " + probe("blink"));
   ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
-  pause_ms(300);
-  std::vector<std::string> pane = lines_of(capture());
+  std::vector<std::string> pane;
+  EXPECT_TRUE(eventually([&] {  // the probe's last cells, row 2
+    pane = lines_of(capture());
+    return pane.size() > 2 && pane[2].rfind("BBBBB", 0) == 0;
+  }));
   auto cells = parse_capture(capture(true));
   tmux("send-keys -t t Enter");
   ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
@@ -152,20 +155,21 @@ TEST_F(TerminalTest, TextScreenEqualsTheDump) {
 TEST_F(TerminalTest, Mode4ScreenIsDrawnInItsColoursAndRedrawnOnResize) {
   start("--speed=fast " + probe("mode4"));
   ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
-  pause_ms(300);
   // Palette 1: colours 0-3 are black, cyan, magenta, white, in four upright bands.
   std::vector<int> bands;
   for (int cga : {0, 3, 5, 7}) bands.push_back(host::nearest_palette_256(host::cga_colour(cga)));
-  auto rows = parse_capture(capture(true));
-  ASSERT_GE(rows.size(), 20u);
-  EXPECT_EQ(background_runs(rows[18]), bands);
+  std::vector<std::vector<Cell>> rows;
+  auto shows_bands = [&](std::size_t row) {
+    return eventually([&] {
+      rows = parse_capture(capture(true));
+      return rows.size() > row && background_runs(rows[row]) == bands;
+    });
+  };
+  ASSERT_TRUE(shows_bands(18)) << (rows.size() > 18 ? rows[18].size() : 0);
   int width = static_cast<int>(rows[18].size());
 
   tmux("resize-window -t t -x 120 -y 40");
-  pause_ms(400);
-  rows = parse_capture(capture(true));
-  ASSERT_GE(rows.size(), 30u);
-  EXPECT_EQ(background_runs(rows[30]), bands);
+  ASSERT_TRUE(shows_bands(30));
   int painted = 0;
   for (const Cell& cell : rows[30]) painted += cell.background >= 16;
   EXPECT_GT(painted, width - 20) << "the picture grew with the terminal";
@@ -199,8 +203,7 @@ TEST_F(TerminalTest, TheTerminalIsPutBackWhenTheHostIsKilledOrCrashes) {
     std::remove((dir / "status").c_str());
     start(probe("text"));
     ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
-    pause_ms(200);
-    EXPECT_EQ(tmux("display -p -t t '#{alternate_on}'"), "1\n");
+    EXPECT_TRUE(eventually([&] { return tmux("display -p -t t '#{alternate_on}'") == "1\n"; }));
     std::vector<pid_t> hosts = find_processes("pchost", "ready:" + dir / "ready");
     ASSERT_EQ(hosts.size(), 1u);
     std::string pid = std::to_string(hosts[0]);

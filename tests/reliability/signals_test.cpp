@@ -1,6 +1,6 @@
 // The terminating signals (SIGTERM, SIGINT, SIGHUP) end a course program cleanly: every key read
-// so far is in its key log ('L' mode, standard output redirected to a file), and no command it
-// started is left running.
+// so far is in its key log ('L' mode, standard output redirected to a file), no command it
+// started is left running, and the terminal the host showed it in is as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -196,6 +196,50 @@ TEST_F(HostedKeyLogTest, KeysRunningOutEndTheProgramWithEveryKeyLogged) {
   pid_t host = start_host(keys);
   EXPECT_EQ(finish(host), 124);
   EXPECT_EQ(read_file(path("log")), keys);
+}
+
+// In a terminal (a tmux pane): keys typed one by one, then SIGTERM to the host.
+TEST_F(HostedKeyLogTest, SigtermToTheTerminalFrontEndRestoresTheTerminal) {
+  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "no tmux";
+  const std::string quoted_dir = "'" + dir.string() + "'";
+  write("run.sh", "cd " + quoted_dir +
+                      "\n"
+                      "stty -a > before.txt\n"
+                      "sh -c 'echo $$ > host.pid; exec env TERM=tmux-256color \"$0\" "
+                      "--frontend=terminal --snapshots=snaps -- sh -c \"exec \\\"$1\\\" KEYLOG "
+                      "> log\"' '" PCHOST_PATH "' '" KEYLOG_PATH
+                      "' 2> host.log\n"
+                      "echo $? > status\n"
+                      "stty -a > after.txt\n"
+                      "sleep 30\n");
+  std::filesystem::create_directory(dir / "snaps");
+  const std::string tmux = "tmux -S " + quoted_dir + "/tmux.socket -f /dev/null ";
+  ASSERT_EQ(std::system(
+                (tmux + "new-session -d -s t -x 80 -y 25 'sh " + quoted_dir + "/run.sh'").c_str()),
+            0);
+  auto snapshots = [&] {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / "snaps"))
+      ++n;
+    return n;
+  };
+  auto wait_for_snapshots = [&](std::size_t n) {
+    for (int i = 0; i < 1000 && snapshots() < n; ++i) std::this_thread::sleep_for(10ms);
+    return snapshots() >= n;
+  };
+  const std::string host = wait_for_line("host.pid");
+  ASSERT_FALSE(host.empty()) << read_file(path("host.log"));
+  ASSERT_TRUE(wait_for_snapshots(1)) << read_file(path("host.log"));
+  const std::string keys = "key";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    ASSERT_EQ(std::system((tmux + "send-keys -t t -l " + keys.substr(i, 1)).c_str()), 0);
+    ASSERT_TRUE(wait_for_snapshots(i + 2)) << "key " << i;
+  }
+  ASSERT_EQ(kill(std::atoi(host.c_str()), SIGTERM), 0);
+  EXPECT_EQ(wait_for_line("status"), std::to_string(128 + SIGTERM) + "\n");
+  EXPECT_EQ(wait_for_line("after.txt"), read_file(path("before.txt")));
+  EXPECT_EQ(read_file(path("log")), keys);
+  (void)std::system((tmux + "kill-server 2>/dev/null").c_str());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "host/render.h"
 #include "host/terminal/terminal_colours.h"
@@ -55,6 +56,26 @@ void restore_terminal_now() {
     (void)written;
   }
   tcsetattr(restore_state.fd, TCSAFLUSH, &restore_state.saved);
+}
+
+uint64_t glyph_key(const uint8_t rows[8]) {
+  uint64_t key = 0;
+  for (int i = 0; i < 8; ++i) key = key << 8 | rows[i];
+  return key;
+}
+
+// The characters by the dots of their graphics glyphs; printable ones win over the others.
+std::unordered_map<uint64_t, uint8_t> glyph_codes(const pc::MachineBlock& block) {
+  std::unordered_map<uint64_t, uint8_t> codes;
+  auto add = [&](int code) {
+    uint8_t rows[8];
+    pc::graphics_glyph(block, static_cast<uint8_t>(code), rows);
+    if (uint64_t key = glyph_key(rows)) codes.emplace(key, static_cast<uint8_t>(code));
+  };
+  for (int code = 33; code < 127; ++code) add(code);
+  for (int code = 128; code < 256; ++code) add(code);
+  for (int code = 1; code < 32; ++code) add(code);
+  return codes;
 }
 
 const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP};
@@ -235,8 +256,13 @@ void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
     colour[i] = static_cast<uint8_t>(std::find(rgb.begin(), rgb.end(), value) - rgb.begin()) & 15;
   }
   int per_cell = unicode_ ? 2 : 1;
+  int columns = pc::mode_columns(b.mode);
   int grid_width = std::min({COLS, image.width, LINES * per_cell * 4 / 3});
-  int grid_height = std::min(LINES * per_cell, grid_width * 3 / 4);
+  // A little wider than 4:3 when that gives every character column a terminal column.
+  if (grid_width < columns && columns <= std::min(COLS, image.width) &&
+      columns <= LINES * per_cell * 5 / 3)
+    grid_width = columns;
+  int grid_height = std::min(LINES * per_cell, (grid_width * 3 + 3) / 4);
   if (grid_width <= 0 || grid_height <= 0) return;
   int left = (COLS - grid_width) / 2, top = (LINES - grid_height / per_cell) / 2;
   auto dot = [&](int gx, int gy) {
@@ -259,6 +285,33 @@ void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
         put(top + cy, left + gx, L' ', upper, upper);
       else
         put(top + cy, left + gx, L'\u2580', upper, lower);
+    }
+
+  // Text: a character cell that shows exactly one glyph in one colour on colour 0 is drawn as
+  // that character, when every character cell has a terminal cell of its own.
+  if (grid_width < columns || grid_height / per_cell < pc::kTextRows) return;
+  auto glyphs = glyph_codes(b);
+  for (int row = 0; row < pc::kTextRows; ++row)
+    for (int column = 0; column < columns; ++column) {
+      uint8_t bits[8] = {};
+      int ink = 0;
+      bool mixed = false;
+      for (int line = 0; line < 8; ++line)
+        for (int x = 0; x < 8; ++x) {
+          int c = colour[static_cast<std::size_t>(row * 8 + line) * image.width + column * 8 + x];
+          if (c == 0) continue;
+          mixed = mixed || (ink != 0 && c != ink);
+          ink = c;
+          bits[line] |= static_cast<uint8_t>(0x80 >> x);
+        }
+      if (ink == 0 || mixed) continue;
+      auto found = glyphs.find(glyph_key(bits));
+      if (found == glyphs.end()) continue;
+      char32_t character = pc::cp437_to_unicode(found->second);
+      if (!unicode_ && character >= 0x80) continue;
+      put(top + ((row * 8 + 4) * grid_height / image.height) / per_cell,
+          left + (column * 8 + 4) * grid_width / image.width, static_cast<wchar_t>(character), ink,
+          0);
     }
 }
 

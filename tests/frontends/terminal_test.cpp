@@ -177,6 +177,18 @@ TEST_F(TerminalTest, Mode4ScreenIsDrawnInItsColoursAndRedrawnOnResize) {
   EXPECT_EQ(ended(), 0) << read_text(dir / "host.log");
 }
 
+TEST_F(TerminalTest, TextInAGraphicsModeIsShownAsCharacters) {
+  start("--speed=fast " + probe("mode6"));
+  ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
+  std::vector<std::string> pane;
+  EXPECT_TRUE(eventually([&] {
+    pane = lines_of(capture());
+    return pane.size() > 12 && pane[12].find("HIGH RESOLUTION") != std::string::npos;
+  })) << (pane.size() > 12 ? pane[12] : "");
+  tmux("send-keys -t t Enter");
+  EXPECT_EQ(ended(), 0) << read_text(dir / "host.log");
+}
+
 TEST_F(TerminalTest, KeysThroughTerminfoReachTheProgramAsPcBytes) {
   for (const char* term : {"tmux-256color", "screen", "xterm-256color"}) {
     SCOPED_TRACE(term);

@@ -11,6 +11,8 @@
 # Crashes are kept in BUILD/artifacts/TARGET/; a run's log is BUILD/logs/TARGET.log.
 # Exit status 1 when a target failed.
 set -uo pipefail
+# The whole script is one block, read before it runs, so that editing it never upsets a run.
+{
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
 all=(config frames picture chrtab arguments keys coursec authoring)
@@ -97,3 +99,4 @@ else
   for t in "${targets[@]}"; do [ -e "$build/logs/$t.failed" ] && failed=1; done
 fi
 exit $failed
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/window/picture_layout.h"
 
 namespace host {
@@ -54,6 +56,37 @@ TEST(PictureLayout, SharpScalingKeepsWholeMultiplesExactAndBlendsOnlyAtEdges) {
   EXPECT_EQ(stretched.rgb[3], 128);
   EXPECT_EQ(stretched.rgb[6], 255);
   EXPECT_TRUE(scale_sharp(Image(), 10, 10).rgb.empty());
+}
+
+// The window redraws only the rows a blinking text row reaches: they must be exactly the rows a
+// whole redraw would give, and every row that shows any of that text row must be among them.
+TEST(PictureLayout, APartialRedrawMatchesTheWholeOne) {
+  Image image;
+  image.width = 64;
+  image.height = 40;
+  for (int i = 0; i < image.width * image.height; ++i)
+    for (int c = 0; c < 3; ++c) image.rgb.push_back(static_cast<uint8_t>((i * 37 + c * 11) % 251));
+  SharpScaler scaler(image.width, image.height, 150, 113);
+  std::vector<uint32_t> whole(150 * 113);
+  scaler.scale_rows(image, 0, 113, whole.data(), 150);
+  Image changed = image;
+  for (int y = 8; y < 16; ++y)
+    for (int x = 0; x < image.width * 3; ++x) changed.rgb[y * image.width * 3 + x] ^= 0xFF;
+  std::vector<uint32_t> redrawn(150 * 113);
+  scaler.scale_rows(changed, 0, 113, redrawn.data(), 150);
+  int first = 0, last = 0;
+  scaler.output_rows(8, 16, first, last);
+  ASSERT_LT(first, last);
+  for (int y = 0; y < 113; ++y) {
+    bool differs = !std::equal(whole.begin() + y * 150, whole.begin() + (y + 1) * 150,
+                               redrawn.begin() + y * 150);
+    if (differs) {
+      EXPECT_TRUE(y >= first && y < last) << "row " << y << " changed outside";
+    }
+  }
+  std::vector<uint32_t> part((last - first) * 150);
+  scaler.scale_rows(changed, first, last, part.data(), 150);
+  EXPECT_TRUE(std::equal(part.begin(), part.end(), redrawn.begin() + first * 150));
 }
 
 }  // namespace

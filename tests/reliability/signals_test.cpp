@@ -143,7 +143,8 @@ class HostedKeyLogTest : public ::testing::Test {
       if (chdir(dir.c_str()) != 0) _exit(99);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 2);
-      std::string command = std::string("exec '") + KEYLOG_PATH + "' KEYLOG > log";
+      std::string command =
+          std::string("echo $$ > PROGRAM.PID; exec '") + KEYLOG_PATH + "' KEYLOG > log";
       execl(PCHOST_PATH, PCHOST_PATH, "--frontend=none", "--keys=keys", "--", "sh", "-c",
             command.c_str(), static_cast<char*>(nullptr));
       _exit(98);
@@ -186,6 +187,18 @@ TEST_F(HostedKeyLogTest, SigtermToTheHostInACommandLeavesTheWholeLogAndNoChild) 
   std::string child = wait_for_line("CHILD.PID");
   ASSERT_FALSE(child.empty()) << "the program never ran its command";
   ASSERT_EQ(kill(host, SIGTERM), 0);
+  EXPECT_EQ(finish(host), 128 + SIGTERM);
+  EXPECT_EQ(read_file(path("log")), keys);
+  EXPECT_TRUE(process_gone(std::atoi(child.c_str()))) << "the command's process is left running";
+}
+
+// The program alone, not its group: its command still ends with it (the console hangs up on it).
+TEST_F(HostedKeyLogTest, SigtermToTheProgramAloneInACommandLeavesTheWholeLogAndNoChild) {
+  const std::string keys = "ab" + std::string(1, '\0') + "H" + "S";
+  pid_t host = start_host(keys);
+  std::string child = wait_for_line("CHILD.PID");
+  ASSERT_FALSE(child.empty()) << "the program never ran its command";
+  ASSERT_EQ(kill(std::atoi(wait_for_line("PROGRAM.PID").c_str()), SIGTERM), 0);
   EXPECT_EQ(finish(host), 128 + SIGTERM);
   EXPECT_EQ(read_file(path("log")), keys);
   EXPECT_TRUE(process_gone(std::atoi(child.c_str()))) << "the command's process is left running";

@@ -9,6 +9,7 @@
 #include "frontend_support.h"
 // After the test framework, whose names Xlib's macros (None, Bool) would replace.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -185,6 +186,41 @@ TEST_F(WindowTest, AHeldKeyRepeats) {
   xdotool("keyup a");
   ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
   EXPECT_EQ(read_text(dir / "keys"), "97 97 97 97 ");
+}
+
+// The pixels of a part of a window, as the X server has them.
+std::string window_pixels(const std::string& display, unsigned long window, int x, int y, int width,
+                          int height) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return "";
+  std::string bytes;
+  XImage* image = XGetImage(d, window, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image) {
+    bytes.assign(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return bytes;
+}
+
+TEST_F(WindowTest, CharactersWithBit7Blink) {
+  auto host = start({"--scale=3"}, {PROBE_PATH, "blink", "ready:" + dir / "ready"});
+  ASSERT_TRUE(wait_for_file(dir / "ready"));
+  std::string window = host_window();
+  ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
+  // Row 2, columns 0-4 of the 960x720 picture hold "BBBBB" in attribute 8Fh.
+  unsigned long id = std::stoul(window);
+  std::string first = window_pixels(display, id, 0, 62, 60, 20);
+  ASSERT_FALSE(first.empty());
+  bool blinked =
+      eventually([&] { return window_pixels(display, id, 0, 62, 60, 20) != first; }, 2000);
+  EXPECT_TRUE(blinked);
+  std::string steady = window_pixels(display, id, 0, 150, 200, 20);  // row 5: no blinking there
+  pause_ms(300);
+  EXPECT_EQ(window_pixels(display, id, 0, 150, 200, 20), steady);
+  xdotool("key Return");
+  EXPECT_EQ(host->wait(), 0) << read_text(dir / "host.log");
 }
 
 // WM_DELETE_WINDOW, as a window manager sends it when the user closes the window.

@@ -213,9 +213,9 @@ TEST_F(WindowTest, CharactersWithBit7Blink) {
   unsigned long id = std::stoul(window);
   std::string first = window_pixels(display, id, 0, 62, 60, 20);
   ASSERT_FALSE(first.empty());
-  bool blinked =
-      eventually([&] { return window_pixels(display, id, 0, 62, 60, 20) != first; }, 2000);
-  EXPECT_TRUE(blinked);
+  auto region = [&] { return window_pixels(display, id, 0, 62, 60, 20); };
+  EXPECT_TRUE(eventually([&] { return region() != first; }, 2000)) << "the characters vanish";
+  EXPECT_TRUE(eventually([&] { return region() == first; }, 2000)) << "and come back";
   std::string steady = window_pixels(display, id, 0, 150, 200, 20);  // row 5: no blinking there
   pause_ms(300);
   EXPECT_EQ(window_pixels(display, id, 0, 150, 200, 20), steady);

@@ -35,11 +35,19 @@ bool same_device(int a, int b) {
   return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
 }
 
+// A terminating signal that arrives while redirected output is being changed is taken when the
+// change is done, so that the flush at the signal writes every byte once and whole. A write that
+// such a signal interrupts (a pipe nobody reads) is given up, so the signal still ends the program.
+volatile sig_atomic_t g_changing = 0;
+volatile sig_atomic_t g_deferred_signal = 0;
+volatile sig_atomic_t g_output_stuck = 0;
+
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR && g_deferred_signal == 0) continue;
+      if (errno == EINTR) g_output_stuck = 1;
       return false;
     }
     data += n;
@@ -108,11 +116,6 @@ namespace {
 // The console whose redirected output is flushed at exit and on a fatal signal.
 OutputBlock* volatile g_redirected = nullptr;
 
-// A terminating signal that arrives while the block is being changed is taken when the change
-// is done, so that the flush at the signal writes every byte once and whole.
-volatile sig_atomic_t g_changing = 0;
-volatile sig_atomic_t g_deferred_signal = 0;
-
 void flush_redirected() {
   OutputBlock* output = g_redirected;
   if (output != nullptr && output->redirected) output->flush();
@@ -124,7 +127,7 @@ void flush_and_reraise(int signal_number) {
     return;
   }
   int saved = errno;
-  flush_redirected();
+  if (!g_output_stuck) flush_redirected();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
   errno = saved;

@@ -113,6 +113,36 @@ TEST_P(KeyLogSignalTest, EveryKeyReadBeforeTheSignalIsInTheLog) {
 INSTANTIATE_TEST_SUITE_P(TerminatingSignals, KeyLogSignalTest,
                          ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
+// Output into a pipe that nobody reads blocks; the signal still ends the program.
+TEST(BlockedOutputSignalTest, EndsAProgramWritingIntoAFullPipe) {
+  auto machine = pc::Machine::create(true, 557481600);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    close(pipe_fds[0]);
+    machine->console().redirect_output(pipe_fds[1]);
+    const std::string line(100, 'x');
+    for (;;) machine->console().write(line.data(), line.size());
+  }
+  close(pipe_fds[1]);
+  std::this_thread::sleep_for(300ms);  // long enough to fill the pipe and block
+  ASSERT_EQ(kill(writer, SIGTERM), 0);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 500 && ended == 0; ++i) {
+    ended = waitpid(writer, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(10ms);
+  }
+  if (ended == 0) {
+    kill(writer, SIGKILL);
+    waitpid(writer, &status, 0);
+  }
+  close(pipe_fds[0]);
+  EXPECT_EQ(ended, writer) << "SIGTERM did not end a program blocked on its output";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
 // The compiled course program under pchost, its standard output redirected to the log.
 class HostedKeyLogTest : public ::testing::Test {
  protected:

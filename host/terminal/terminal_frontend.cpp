@@ -141,6 +141,7 @@ class TerminalFrontend : public Frontend {
   std::map<int, int> extended_keys_;
   const pc::MachineBlock* block_ = nullptr;
   uint32_t shown_redraw_ = 0;
+  int shown_mode_ = -1;  // the mode last drawn: a change of mode clears the whole terminal
   bool stale_ = true;
   int64_t last_bell_ms_ = -kBellGapMs;
   int64_t watch_until_ms_ = 0;
@@ -321,6 +322,8 @@ void TerminalFrontend::draw() {
   if (counter != shown_redraw_) changed_ms_ = monotonic_ms();
   shown_redraw_ = counter;
   bool graphics = pc::mode_is_graphics(block_->mode);
+  if (block_->mode != shown_mode_) stale_ = true;
+  shown_mode_ = block_->mode;
   if (stale_ || graphics) erase();
   stale_ = false;
   if (graphics)
@@ -331,7 +334,6 @@ void TerminalFrontend::draw() {
 }
 
 void TerminalFrontend::present(const pc::MachineBlock& block) {
-  if (block_ && block.mode != block_->mode) stale_ = true;
   block_ = &block;
   if (stale_ || block.redraw.load() != shown_redraw_) draw();
 }

@@ -5,6 +5,7 @@
 //   ready:FILE   writes FILE once the screen is drawn
 //   print:TEXT   prints TEXT on standard output
 //   keys:N:FILE  reads N key bytes and writes their codes to FILE (otherwise: waits for one key)
+//   then:SCREEN  after the keys, draws SCREEN, writes FILE.then for ready:FILE, waits for a key
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,20 +69,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "screen_probe: SCREEN [ready:FILE] [keys:N:FILE], on a machine\n");
     return 2;
   }
-  std::string screen = argv[1];
   pc::Video& video = machine->video();
-  if (screen == "text" || screen == "blink")
-    text_screen(video, screen == "blink");
-  else if (screen == "mode4" || screen == "mode4p0")
-    mode4_screen(video, screen == "mode4" ? 1 : 0);
-  else if (screen == "mode6")
-    mode6_screen(video);
+  auto draw = [&video](const std::string& screen) {
+    if (screen == "text" || screen == "blink")
+      text_screen(video, screen == "blink");
+    else if (screen == "mode4" || screen == "mode4p0")
+      mode4_screen(video, screen == "mode4" ? 1 : 0);
+    else if (screen == "mode6")
+      mode6_screen(video);
+  };
+  draw(argv[1]);
   int keys = 1;
-  std::string keys_file;
+  std::string keys_file, ready_file, then_screen;
   for (int i = 2; i < argc; ++i) {
     std::string step = argv[i];
     if (step.rfind("ready:", 0) == 0) {
-      if (FILE* f = std::fopen(step.substr(6).c_str(), "w")) std::fclose(f);
+      ready_file = step.substr(6);
+      if (FILE* f = std::fopen(ready_file.c_str(), "w")) std::fclose(f);
+    } else if (step.rfind("then:", 0) == 0) {
+      then_screen = step.substr(5);
     } else if (step.rfind("print:", 0) == 0) {
       machine->console().print("%s", step.substr(6).c_str());
     } else if (step.rfind("keys:", 0) == 0) {
@@ -101,6 +107,11 @@ int main(int argc, char** argv) {
       std::fputs(codes.c_str(), f);
       std::fclose(f);
     }
+  if (!then_screen.empty()) {
+    draw(then_screen);
+    if (FILE* f = std::fopen((ready_file + ".then").c_str(), "w")) std::fclose(f);
+    machine->console().read_byte();
+  }
   machine->console().flush();
   return 0;
 }

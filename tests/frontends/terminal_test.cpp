@@ -177,6 +177,29 @@ TEST_F(TerminalTest, Mode4ScreenIsDrawnInItsColoursAndRedrawnOnResize) {
   EXPECT_EQ(ended(), 0) << read_text(dir / "host.log");
 }
 
+// Text after graphics on a terminal larger than the text screen: the picture is gone from the
+// whole terminal, not only from the 80 by 25 cells the text covers.
+TEST_F(TerminalTest, AChangeOfModeClearsTheWholeTerminal) {
+  start("--speed=fast " + probe("mode4 then:text"), 100, 30);
+  ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
+  pause_ms(200);
+  tmux("send-keys -t t Enter");
+  ASSERT_TRUE(wait_for_file(dir / "ready.then")) << read_text(dir / "host.log");
+  std::string left_over;
+  EXPECT_TRUE(eventually([&] {
+    auto cells = parse_capture(capture(true));
+    if (cells.size() < 25 || cells[0].size() < 80 || cells[0][0].character == " ") return false;
+    left_over.clear();
+    for (std::size_t row = 0; row < cells.size(); ++row)
+      for (std::size_t column = row < 25 ? 80 : 0; column < cells[row].size(); ++column)
+        if (cells[row][column].character != " ")
+          left_over += "(" + std::to_string(row) + "," + std::to_string(column) + ")";
+    return left_over.empty();
+  })) << left_over;
+  tmux("send-keys -t t Enter");
+  EXPECT_EQ(ended(), 0) << read_text(dir / "host.log");
+}
+
 TEST_F(TerminalTest, TextInAGraphicsModeIsShownAsCharacters) {
   start("--speed=fast " + probe("mode6"));
   ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");

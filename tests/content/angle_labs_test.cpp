@@ -27,46 +27,15 @@
 #include <utility>
 #include <vector>
 
-#include "tools/authoring/frame_source.h"
+#include "course_frames.h"
 
 namespace {
+
+using namespace course_data;
 
 constexpr double kAspect = 1.2;
 constexpr double kClearance = 2.4;
 constexpr double kPi = 3.14159265358979323846;
-
-using Dot = std::pair<int, int>;  // row, column
-using Dots = std::set<Dot>;
-
-std::map<int, std::string> angle_frames() {
-  authoring::FrameSet set;
-  authoring::SourceErrors errors;
-  std::string path = std::string(CONTENT_DIR) + "/tutor/angles.frames";
-  std::ifstream in(path);
-  authoring::parse_frame_source(path, in, set, errors);
-  for (const auto& error : errors) ADD_FAILURE() << authoring::describe(error);
-  return set.frames;
-}
-
-// The content's line drawer: every dot of a horizontal or vertical line, one dot per row of a
-// slanted one.
-void line_dots(int r1, int c1, int r2, int c2, Dots& dots) {
-  int dr = r2 - r1, dc = c2 - c1;
-  if (dr == 0 || dc == 0) {
-    int steps = std::max(std::abs(dr), std::abs(dc));
-    int sr = (dr > 0) - (dr < 0), sc = (dc > 0) - (dc < 0);
-    for (int i = 0; i <= steps; ++i) dots.insert({r1 + i * sr, c1 + i * sc});
-    return;
-  }
-  int rs = dr > 0 ? 1 : -1;
-  double slope = static_cast<double>(dc) / std::abs(dr), x = c1;
-  dots.insert({r1, c1});
-  for (int r = r1; r != r2;) {
-    r += rs;
-    x += slope;
-    dots.insert({r, static_cast<int>(x + 0.5)});
-  }
-}
 
 // The stroke font's letters that label the angles (r1, c1, r2, c2 from the glyph's origin).
 const std::map<char, std::vector<std::vector<int>>> kLetters = {
@@ -202,7 +171,7 @@ void expect_kept_inside(const Label& label, int column, const Figure& figure) {
 
 class AngleLabs : public ::testing::Test {
  protected:
-  std::map<int, std::string> frames = angle_frames();
+  std::map<int, std::string> frames = tutor_frames({"angles.frames"});
 
   // The computed fields, with the kept columns of the first position, against the frame;
   // labels[i] is field first_label + i.

@@ -14,9 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "course_frames.h"
+
 namespace {
 
-constexpr char kMarker = '~';
+using namespace course_data;
+
 constexpr char kFrameEnd = '`';
 
 std::string read_file(const std::string& path) {
@@ -37,32 +40,6 @@ std::map<int, std::string> read_frames(const std::string& base) {
     frames[static_cast<int>(n)] = text.substr(offset, end - offset);
   }
   return frames;
-}
-
-bool closing_marker_writes_blank(char next) {
-  return !((next >= ')' && next <= '.') || (next >= ':' && next <= '?'));
-}
-
-// The cells a frame shown across from (row, column) writes, as SHOWTX lays it out.
-using Cells = std::map<std::pair<int, int>, char>;
-Cells lay_out(const std::string& text, int row, int column) {
-  Cells cells;
-  bool highlight = false;
-  int k = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r') {
-      ++row, k = 0;
-    } else if (c == '\n') {
-    } else if (c == kMarker) {
-      char next = i + 1 < text.size() ? text[i + 1] : '\0';
-      if (!highlight || closing_marker_writes_blank(next)) cells[{row, column + k++}] = ' ';
-      highlight = !highlight;
-    } else {
-      cells[{row, column + k++}] = c;
-    }
-  }
-  return cells;
 }
 
 struct Place {
@@ -106,11 +83,6 @@ const Place kPlaces[] = {
     {362, 362, 2, 1, 24, 39},
 };
 
-char at(const Cells& cells, int row, int column) {
-  auto cell = cells.find({row, column});
-  return cell == cells.end() ? ' ' : cell->second;
-}
-
 void expect_within(const Cells& cells, int frame, int last_row, int last_column) {
   for (const auto& [position, character] : cells) {
     if (character == ' ') continue;
@@ -149,25 +121,6 @@ TEST_F(TutorFrames, AnswerKeyHoldsTwentyFourLetters) {
   const std::string& key = frames[520];
   ASSERT_EQ(key.size(), 24u);
   for (char c : key) EXPECT_TRUE(c >= 'A' && c <= 'E') << key;
-}
-
-// The dots of a line as the content's line drawer sets them: one dot per row on slanted lines.
-void line_dots(int r1, int c1, int r2, int c2, std::set<std::pair<int, int>>& dots) {
-  int dr = r2 - r1, dc = c2 - c1;
-  if (dr == 0 || dc == 0) {
-    int steps = std::max(std::abs(dr), std::abs(dc));
-    int sr = (dr > 0) - (dr < 0), sc = (dc > 0) - (dc < 0);
-    for (int i = 0; i <= steps; ++i) dots.insert({r1 + i * sr, c1 + i * sc});
-    return;
-  }
-  int rs = dr > 0 ? 1 : -1;
-  double slope = static_cast<double>(dc) / std::abs(dr), x = c1;
-  dots.insert({r1, c1});
-  for (int r = r1; r != r2;) {
-    r += rs;
-    x += slope;
-    dots.insert({r, static_cast<int>(x + 0.5)});
-  }
 }
 
 void triangle_dots(std::vector<int> p, std::set<std::pair<int, int>>& dots) {

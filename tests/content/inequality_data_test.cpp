@@ -11,39 +11,15 @@
 #include <tuple>
 #include <vector>
 
-#include "tools/authoring/frame_source.h"
+#include "course_frames.h"
 
 namespace {
 
-std::map<int, std::string> lab_frames() {
-  authoring::FrameSet set;
-  authoring::SourceErrors errors;
-  for (const char* name : {"menu.frames", "labs_data.frames"}) {
-    std::string path = std::string(CONTENT_DIR) + "/tutor/" + name;
-    std::ifstream in(path);
-    authoring::parse_frame_source(path, in, set, errors);
-  }
-  EXPECT_TRUE(errors.empty());
-  return set.frames;
-}
-
-// Field f of a frame: the text between its (2f+1)-th and (2f+2)-th "@".
-std::string field(const std::string& text, int f) {
-  std::size_t at = 0;
-  for (int i = 0; i < 2 * f + 1; ++i) {
-    at = text.find('@', at);
-    if (at == std::string::npos) return "<missing>";
-    ++at;
-  }
-  std::size_t end = text.find('@', at);
-  return end == std::string::npos ? "<missing>" : text.substr(at, end - at);
-}
-
-int number(const std::string& text) { return std::atoi(text.c_str()); }
+using namespace course_data;
 
 class InequalityData : public ::testing::Test {
  protected:
-  std::map<int, std::string> frames = lab_frames();
+  std::map<int, std::string> frames = tutor_frames({"menu.frames", "labs_data.frames"});
 };
 
 TEST_F(InequalityData, ScaleRowsOfTheFirstTwoLabs) {
@@ -53,7 +29,7 @@ TEST_F(InequalityData, ScaleRowsOfTheFirstTwoLabs) {
   for (Table t : {Table{0, 10, 100, -5}, Table{1, 15, 90, -6}, Table{2, 30, 90, -3},
                   Table{3, 15, 90, 6}, Table{4, 30, 90, 3}})
     for (int v = 0; v <= t.last; ++v)
-      EXPECT_EQ(number(field(frames[t.frame], v)), t.base + t.step * v)
+      EXPECT_EQ(field_number(frames[t.frame], v), t.base + t.step * v)
           << "frame " << t.frame << " field " << v;
 }
 
@@ -80,15 +56,16 @@ TEST_F(InequalityData, ItemsOfXAgainstItsSquare) {
   int record = 537;
   auto paint = [&](std::vector<int>& column, bool upward) {
     const std::string& bar = frames[record++];
-    int r = number(field(bar, 0)), stop = number(field(bar, 1)), colour = number(field(bar, 2));
+    int r = field_number(bar, 0), stop = field_number(bar, 1), colour = field_number(bar, 2);
     do {  // BOX5A and BOX5B: draw, step, until the stop row is passed
       if (r >= 0 && r < 200) column[r] = colour;
       r += upward ? -1 : 1;
     } while (upward ? r > stop : r < stop);
   };
   for (int item = 1; item <= 11; ++item) {
-    std::string x_text = field(frames[5], item), square_text = field(frames[6], item);
-    std::string sign = field(frames[7], item);
+    std::string x_text = field(frames[5], item).value_or(""),
+                square_text = field(frames[6], item).value_or("");
+    std::string sign = field(frames[7], item).value_or("");
     double x = value_of(x_text), square = value_of(square_text);
     EXPECT_DOUBLE_EQ(square, x * x) << "item " << item;
     EXPECT_EQ(sign, x < square ? "<" : x > square ? ">" : "=") << "item " << item;

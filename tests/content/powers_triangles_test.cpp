@@ -12,37 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/authoring/frame_source.h"
+#include "course_frames.h"
 
 namespace {
 
-constexpr char kMarker = '~';
-
-std::map<int, std::string> lab_frames() {
-  authoring::FrameSet set;
-  authoring::SourceErrors errors;
-  for (const char* name : {"powers.frames", "angles.frames", "triangles.frames"}) {
-    std::string path = std::string(CONTENT_DIR) + "/tutor/" + name;
-    std::ifstream in(path);
-    authoring::parse_frame_source(path, in, set, errors);
-  }
-  for (const auto& error : errors) ADD_FAILURE() << authoring::describe(error);
-  for (const auto& warning : set.warnings) ADD_FAILURE() << warning;
-  return set.frames;
-}
-
-// Field f of a frame: the text between its (2f+1)-th and (2f+2)-th "@"; absent when missing.
-std::optional<std::string> field(const std::string& text, int f) {
-  std::size_t at = 0;
-  for (int i = 0; i < 2 * f + 1; ++i) {
-    at = text.find('@', at);
-    if (at == std::string::npos) return std::nullopt;
-    ++at;
-  }
-  std::size_t end = text.find('@', at);
-  if (end == std::string::npos) return std::nullopt;
-  return text.substr(at, end - at);
-}
+using namespace course_data;
 
 // The whole number whose k-th power is n, if there is one.
 std::optional<long> root(long n, int k) {
@@ -61,7 +35,8 @@ std::string star_or(std::optional<long> value) {
 
 class LabFrames : public ::testing::Test {
  protected:
-  std::map<int, std::string> frames = lab_frames();
+  std::map<int, std::string> frames =
+      tutor_frames({"powers.frames", "angles.frames", "triangles.frames"});
 };
 
 // Four sets from frames 11, 111, 211 and 311, each ended by "END". Every number fits the five
@@ -106,38 +81,6 @@ TEST_F(LabFrames, NumberSetsAgreeWithTheirNumbers) {
     EXPECT_GT(none, 0) << "set " << set + 1;
   }
   EXPECT_TRUE(exponent_ten) << "no set shows the exponent 10";
-}
-
-bool closing_marker_writes_blank(char next) {
-  return !((next >= ')' && next <= '.') || (next >= ':' && next <= '?'));
-}
-
-// The cells a frame shown across from (row, column) writes, as SHOWTX lays it out; with equal
-// normal and highlight colours every marker opens a highlight and shows as a blank.
-using Cells = std::map<std::pair<int, int>, char>;
-Cells lay_out(const std::string& text, int row, int column, bool highlight_differs) {
-  Cells cells;
-  bool highlight = false;
-  int k = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r') {
-      ++row, k = 0;
-    } else if (c == '\n') {
-    } else if (c == kMarker) {
-      char next = i + 1 < text.size() ? text[i + 1] : '\0';
-      if (!highlight || closing_marker_writes_blank(next)) cells[{row, column + k++}] = ' ';
-      highlight = highlight_differs && !highlight;
-    } else {
-      cells[{row, column + k++}] = c;
-    }
-  }
-  return cells;
-}
-
-char at(const Cells& cells, int row, int column) {
-  auto cell = cells.find({row, column});
-  return cell == cells.end() ? ' ' : cell->second;
 }
 
 struct Place {

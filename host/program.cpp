@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 
+#include "pc/pc.h"
+
 namespace host {
 
 namespace {
@@ -86,44 +88,23 @@ Started start_program(const std::vector<std::string>& argv,
   for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
 
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    started.error = std::string("pipe: ") + std::strerror(errno);
-    return started;
-  }
-  pid_t pid = fork();
-  if (pid < 0) {
-    started.error = std::string("fork: ") + std::strerror(errno);
-    close(report[0]);
-    close(report[1]);
-    return started;
-  }
-  if (pid == 0) {
-    close(report[0]);
+  pc::Spawned child = pc::spawn([&] {
     for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
     sigprocmask(SIG_SETMASK, &signal_mask, nullptr);
-    int error = 0;
     if (setsid() < 0 || ioctl(console_fd, TIOCSCTTY, 0) < 0 || dup2(console_fd, 0) < 0 ||
-        dup2(console_fd, 1) < 0 || dup2(console_fd, 2) < 0) {
-      error = errno;
-    } else {
-      exec_on_path(argv, args.data(), envp.data(), environment);
-      error = errno;
-    }
-    ssize_t ignored = write(report[1], &error, sizeof error);
-    (void)ignored;
-    _exit(127);
+        dup2(console_fd, 1) < 0 || dup2(console_fd, 2) < 0)
+      return errno;
+    exec_on_path(argv, args.data(), envp.data(), environment);
+    return errno;
+  });
+  if (child.pid < 0) {
+    started.error = std::string("fork: ") + std::strerror(child.error);
+    return started;
   }
-  close(report[1]);
-  int error = 0;
-  ssize_t got;
-  while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-  }
-  close(report[0]);
-  started.pid = pid;
-  if (got > 0) {
-    started.exec_error = error;
-    started.error = argv[0] + ": " + std::strerror(error);
+  started.pid = child.pid;
+  if (child.error != 0) {
+    started.exec_error = child.error;
+    started.error = argv[0] + ": " + std::strerror(child.error);
   }
   return started;
 }

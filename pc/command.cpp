@@ -26,20 +26,39 @@ int run_command(const std::string& command_line) {
   std::string command = command_line.substr(0, kCommandTail);
   char* argv[] = {interpreter.data(), const_cast<char*>("-c"), command.data(), nullptr};
 
-  // The child reports a failed exec through a pipe that closes on a successful one.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return -1;
   std::fflush(nullptr);
-  pid_t child = fork();
-  if (child < 0) {
+  Spawned child = spawn([&] {
+    execve(interpreter.c_str(), argv, environ);
+    return errno;
+  });
+  if (child.pid < 0) return -1;
+  int status = 0;
+  while (waitpid(child.pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (child.error != 0) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+Spawned spawn(const std::function<int()>& child) {
+  Spawned spawned;
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    spawned.error = errno;
+    return spawned;
+  }
+  pid_t pid = fork();
+  if (pid < 0) {
+    spawned.error = errno;
     close(report[0]);
     close(report[1]);
-    return -1;
+    return spawned;
   }
-  if (child == 0) {
+  if (pid == 0) {
     close(report[0]);
-    execve(interpreter.c_str(), argv, environ);
-    int error = errno;
+    int error = child();
     ssize_t ignored = write(report[1], &error, sizeof error);
     (void)ignored;
     _exit(127);
@@ -50,15 +69,9 @@ int run_command(const std::string& command_line) {
   while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
   }
   close(report[0]);
-
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (got > 0) return -1;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  spawned.pid = pid;
+  if (got > 0) spawned.error = error;
+  return spawned;
 }
 
 }  // namespace pc

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -264,6 +265,14 @@ int dos_open(const std::string& dos_name, int flags);
 // characters of the command line; runs on the same machine and is waited for. Returns the exit
 // status, or -1 when it could not be started.
 int run_command(const std::string& command_line);
+
+// Starts a child process that runs `child` (set-up, then an exec; it returns the errno of what
+// failed). The parent learns that failure through a pipe that the successful exec closes.
+struct Spawned {
+  int pid = -1;   // -1 when no process could be made
+  int error = 0;  // errno of the child's failed start, or of fork or pipe; 0 when it started
+};
+Spawned spawn(const std::function<int()>& child);
 
 // Compressed screen pictures (.CMP files): 2-byte records, a value and a signed count, that
 // expand in file order to a copy of the 16 KB display memory. Shared by PIXSHOW, LOADPC and the

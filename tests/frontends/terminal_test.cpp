@@ -219,7 +219,9 @@ TEST_F(TerminalTest, KeysThroughTerminfoReachTheProgramAsPcBytes) {
     std::remove((dir / "status").c_str());
     start(probe("text keys:35:" + dir / "keys"), 80, 25, term);
     ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
-    pause_ms(200);
+    // Keys go once the front-end has drawn the screen, so that it is reading the terminal.
+    ASSERT_TRUE(eventually([&] { return capture().find("\u2550") != std::string::npos; }));
+    pause_ms(100);
     tmux("send-keys -t t F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 Up Down Left Right Home End");
     pause_ms(100);
     tmux("send-keys -t t A BSpace Enter");

@@ -66,8 +66,9 @@ pid_t start_key_reader(pc::Machine& machine, int log_fd) {
 void type_keys(pc::Machine& machine, const std::string& keys) {
   pc::MachineBlock& block = machine.block();
   uint32_t answered = block.wait_seq.load();
-  auto next_wait = [&] {
-    for (int i = 0; i < 20000 && block.wait_seq.load() == answered; ++i)
+  auto next_wait = [&] {  // generous, for a loaded machine: a failing run only takes longer
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (block.wait_seq.load() == answered && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(200us);
     return block.wait_seq.load();
   };

@@ -223,7 +223,7 @@ void draw_box(int top, int left, int bottom, int right, int attribute);
 // Frames
 // load_frame: the text's length; -1 (reported) when frame n has no usable index record.
 int load_frame(int32_t n);
-int frame_field(const char* spec);  // position in the frame text buffer
+int frame_field(const char* item);  // position in the frame text buffer
 
 // Keys
 int read_key();

@@ -27,13 +27,13 @@ int32_t part_value(const char* part) {
 
 }  // namespace
 
-int frame_field(const char* spec) {
+int frame_field(const char* item) {
   FrameStore& frames = Runtime::current().frames;
   const int empty = kFrameTextSize - 1;  // always a zero byte
-  if (*spec == '[') ++spec;
+  if (*item == '[') ++item;
   char field_part[kPartSize + 1];
   char frame_part[kPartSize + 1];
-  const char* close = copy_part(spec, ']', field_part);
+  const char* close = copy_part(item, ']', field_part);
   if (*close != ']') return empty;
   copy_part(close + 1, '\0', frame_part);
 

@@ -1,5 +1,5 @@
 // Frame lookup over a damaged .IND/.FRM pair: frame_field, GETTXT, SHOWTX and the defined
-// windows over item specifications of any shape.
+// windows over items of any shape.
 //
 // Input: the index file, a line "%%frm", the text file, a line "%%items", then one item a line.
 // The first byte of the text part (when there is one) is the configured frame end character.
@@ -35,17 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string item;
   for (int k = 0; k < 16 && std::getline(lines, item); ++k) {
     item.resize(std::min<std::size_t>(item.size(), 120));
-    const std::string spec = item.c_str();  // up to a zero byte, as content texts are
-    int at = course::frame_field(spec.c_str());
+    const std::string text = item.c_str();  // up to a zero byte, as content texts are
+    int at = course::frame_field(text.c_str());
     if (at < 0 || at >= course::kFrameTextSize) __builtin_trap();
     if (rt->frames.buffer[course::kFrameTextSize - 1] != 0) __builtin_trap();
-    course::load_frame(course::decimal_value(spec.c_str()));
-    fuzz::run(course::GETTXT, ("S," + spec).c_str());
-    fuzz::run(course::GETTXT, ("T[1]," + spec).c_str());
-    fuzz::run(course::SHOWTX, ("3,2,7,1,H,30," + spec).c_str());
-    fuzz::run(course::SHOWTX, ("3,2,7,1,v,5," + spec + ",R").c_str());
+    course::load_frame(course::decimal_value(text.c_str()));
+    fuzz::run(course::GETTXT, ("S," + text).c_str());
+    fuzz::run(course::GETTXT, ("T[1]," + text).c_str());
+    fuzz::run(course::SHOWTX, ("3,2,7,1,H,30," + text).c_str());
+    fuzz::run(course::SHOWTX, ("3,2,7,1,v,5," + text + ",R").c_str());
     fuzz::run(course::DEFWIN, "0,2,2,20,70,7,12,1,Y,Y,N,Y");
-    fuzz::run(course::WINTXT, ("0," + spec + "," + spec).c_str());
+    fuzz::run(course::WINTXT, ("0," + text + "," + text).c_str());
   }
   course::close_frames();
   return 0;

@@ -92,7 +92,7 @@ TEST_F(FramesTest, Fields) {
   course::store_number(course::lookup("F"), 1);
   course::store_number(course::lookup("N"), 4);
   struct Case {
-    const char* spec;
+    const char* item;
     const char* field;
   } cases[] = {
       {"[1]4", "B"},       {"[0]4", "A"},   {"[3]4", ""},        {"[2]4", "C"}, {"[-1]4", ""},
@@ -102,8 +102,8 @@ TEST_F(FramesTest, Fields) {
   };
   use_frames({{0, "@A@"}, {4, "@A@\r\n@B@\r\n@C@"}, {5, "no fields"}, {6, "x@one@y@@z@three"}});
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
-    int at = frame_field(c.spec);
+    SCOPED_TRACE(c.item);
+    int at = frame_field(c.item);
     ASSERT_GE(at, 0);
     ASSERT_LT(at, course::kFrameTextSize);
     EXPECT_EQ(std::string(rt->frames.buffer + at), c.field);
@@ -112,9 +112,9 @@ TEST_F(FramesTest, Fields) {
 
 TEST_F(FramesTest, MalformedFieldItemsStayInsideTheBuffers) {
   use_frames({{0, "@A@"}, {4, "@A@@B@"}});
-  for (const char* spec : {"[1", "[", "[1234567890]4", "[0]", "[1]4444444444444444"}) {
-    SCOPED_TRACE(spec);
-    int at = frame_field(spec);
+  for (const char* item : {"[1", "[", "[1234567890]4", "[0]", "[1]4444444444444444"}) {
+    SCOPED_TRACE(item);
+    int at = frame_field(item);
     ASSERT_GE(at, 0);
     ASSERT_LT(at, course::kFrameTextSize);
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "whole_program.h"
 
 extern char** environ;
 
@@ -169,23 +170,11 @@ void startup(int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = 10, runs = 20;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.rfind("--seconds=", 0) == 0)
-      seconds = std::max(2, std::atoi(arg.c_str() + 10));
-    else if (arg.rfind("--runs=", 0) == 0)
-      runs = std::max(1, std::atoi(arg.c_str() + 7));
-    else {
-      std::fprintf(stderr, "usage: bench_host [--seconds=N] [--runs=N]\n");
-      return 2;
-    }
-  }
-  char self[4096];
-  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return 1;
-  g_bin.assign(self, static_cast<std::size_t>(length));
-  g_bin.erase(g_bin.rfind('/'));
+  std::map<std::string, int> options = {{"seconds", 10}, {"runs", 20}};
+  if (!bench::read_options(argc, argv, "bench_host", options)) return 2;
+  int seconds = options["seconds"], runs = options["runs"];
+  g_bin = bench::own_folder();
+  if (g_bin.empty()) return 1;
   startup(runs);
   idle(seconds);
   return 0;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "runtime/runtime.h"
+#include "whole_program.h"
 
 namespace {
 
@@ -53,16 +54,9 @@ void report(const char* what, const Measure& m, const Measure& baseline) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = 5;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.rfind("--seconds=", 0) == 0) {
-      seconds = std::max(1, std::atoi(arg.c_str() + 10));
-    } else {
-      std::fprintf(stderr, "usage: bench_input [--seconds=N]\n");
-      return 2;
-    }
-  }
+  std::map<std::string, int> options = {{"seconds", 5}};
+  if (!bench::read_options(argc, argv, "bench_input", options)) return 2;
+  int seconds = options["seconds"];
   std::unique_ptr<pc::Machine> machine = pc::Machine::create(false, 0);
   course::Runtime rt(*machine);
   FILE* out = std::tmpfile();

@@ -44,7 +44,9 @@ CourseConfig parse_config(const std::string& base_name, const uint8_t* bytes, st
 struct StatementArgs {
   char text[kMaxArgText + 1] = {};
   int16_t start[kMaxFields];  // -1: absent
-  StatementArgs() { for (auto& s : start) s = -1; }
+  StatementArgs() {
+    for (auto& s : start) s = -1;
+  }
   bool present(int k) const { return k >= 0 && k < kMaxFields && start[k] >= 0; }
   const char* field(int k) const { return present(k) ? text + start[k] : nullptr; }
 };
@@ -188,10 +190,10 @@ std::string_view field_text(int k);
 int lookup(const char* name);  // entry index or kNotFound (reported)
 
 // Shared readers and writers of numbers and variables.
-bool is_variable_name(const char* field);  // first character above "9" (codes 58 to 127)
-int32_t decimal_value(const char* text);   // blanks and tabs, sign, digits; wraps at 32 bits
-Symbol* symbol_at(int entry);              // nullptr for kNotFound or past the entries
-int32_t number_value(int entry);           // a variable's value; 0 when not found
+bool is_variable_name(const char* field);     // first character above "9" (codes 58 to 127)
+int32_t decimal_value(const char* text);      // blanks and tabs, sign, digits; wraps at 32 bits
+Symbol* symbol_at(int entry);                 // nullptr for kNotFound or past the entries
+int32_t number_value(int entry);              // a variable's value; 0 when not found
 void store_number(int entry, int32_t value);  // nothing when not found or a string variable
 char* string_text(int entry);  // a string variable's storage (maximum + 1 bytes), else nullptr
 

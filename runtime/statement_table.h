@@ -14,58 +14,58 @@
 //   trap_field: the field whose "Y" makes the content dispatch on a negative result, or -1
 #pragma once
 
-#define COURSE_STATEMENTS(X)        \
-  /* statement core */              \
-  X(DCLNUM, DeclareNum, -1)         \
-  X(DCLSTR, DeclareStr, -1)         \
-  X(SETNUM, Routine, -1)            \
-  X(COMPUT, Routine, -1)            \
-  X(INCNUM, Routine, -1)            \
-  X(DECNUM, Routine, -1)            \
-  X(RANDOM, Inline, -1)             \
-  X(NUMTAB, Routine, -1)            \
-  X(IFGOTO, Condition, -1)          \
-  X(SETSTR, Routine, -1)            \
-  X(SUBSTR, Routine, -1)            \
-  X(LENGTH, Routine, -1)            \
-  X(NUMSTR, Routine, -1)            \
-  X(STRNUM, Routine, -1)            \
-  X(ENDRUN, Inline, -1)             \
-  X(CURSOR, Inline, -1)             \
-  X(ONCALL, Selection, -1)          \
-  X(ONGOTO, Selection, -1)          \
-  X(KEYTRAP, Keytrap, -1)           \
-  /* screen and text */             \
-  X(SHOWTX, Routine, -1)            \
-  X(CLRSCR, Routine, -1)            \
-  X(WINDOW, Routine, -1)            \
-  X(SCREEN, Routine, -1)            \
-  X(PALETE, Routine, -1)            \
-  X(PAUSE, Routine, -1)             \
-  X(DEFWIN, Routine, -1)            \
-  X(WINTXT, Routine, -1)            \
-  X(LOADPC, Routine, -1)            \
-  /* frames */                      \
-  X(GETTXT, Routine, -1)            \
-  /* keyboard and input */          \
-  X(WAITKY, Routine, 2)             \
-  X(TIMEKY, Routine, -1)            \
-  X(INPNUM, Routine, 7)             \
-  X(INPSTR, Routine, 8)             \
-  X(INPKEY, Routine, 5)             \
-  X(CHOOSE, Routine, 7)             \
-  /* graphics */                    \
-  X(DRLINE, Inline, -1)             \
-  X(DRRECT, Inline, -1)             \
-  X(DRTRI, Inline, -1)              \
-  X(DRRING, Inline, -1)             \
-  X(RADICL, Inline, -1)             \
-  X(GRFILL, Routine, -1)            \
-  X(GRDIGT, Routine, -1)            \
-  X(GRTEXT, Routine, -1)            \
-  /* files, programs, clock */      \
-  X(OPENFL, Routine, -1)            \
-  X(DOSCMD, Routine, -1)            \
+#define COURSE_STATEMENTS(X)   \
+  /* statement core */         \
+  X(DCLNUM, DeclareNum, -1)    \
+  X(DCLSTR, DeclareStr, -1)    \
+  X(SETNUM, Routine, -1)       \
+  X(COMPUT, Routine, -1)       \
+  X(INCNUM, Routine, -1)       \
+  X(DECNUM, Routine, -1)       \
+  X(RANDOM, Inline, -1)        \
+  X(NUMTAB, Routine, -1)       \
+  X(IFGOTO, Condition, -1)     \
+  X(SETSTR, Routine, -1)       \
+  X(SUBSTR, Routine, -1)       \
+  X(LENGTH, Routine, -1)       \
+  X(NUMSTR, Routine, -1)       \
+  X(STRNUM, Routine, -1)       \
+  X(ENDRUN, Inline, -1)        \
+  X(CURSOR, Inline, -1)        \
+  X(ONCALL, Selection, -1)     \
+  X(ONGOTO, Selection, -1)     \
+  X(KEYTRAP, Keytrap, -1)      \
+  /* screen and text */        \
+  X(SHOWTX, Routine, -1)       \
+  X(CLRSCR, Routine, -1)       \
+  X(WINDOW, Routine, -1)       \
+  X(SCREEN, Routine, -1)       \
+  X(PALETE, Routine, -1)       \
+  X(PAUSE, Routine, -1)        \
+  X(DEFWIN, Routine, -1)       \
+  X(WINTXT, Routine, -1)       \
+  X(LOADPC, Routine, -1)       \
+  /* frames */                 \
+  X(GETTXT, Routine, -1)       \
+  /* keyboard and input */     \
+  X(WAITKY, Routine, 2)        \
+  X(TIMEKY, Routine, -1)       \
+  X(INPNUM, Routine, 7)        \
+  X(INPSTR, Routine, 8)        \
+  X(INPKEY, Routine, 5)        \
+  X(CHOOSE, Routine, 7)        \
+  /* graphics */               \
+  X(DRLINE, Inline, -1)        \
+  X(DRRECT, Inline, -1)        \
+  X(DRTRI, Inline, -1)         \
+  X(DRRING, Inline, -1)        \
+  X(RADICL, Inline, -1)        \
+  X(GRFILL, Routine, -1)       \
+  X(GRDIGT, Routine, -1)       \
+  X(GRTEXT, Routine, -1)       \
+  /* files, programs, clock */ \
+  X(OPENFL, Routine, -1)       \
+  X(DOSCMD, Routine, -1)       \
   X(DATIME, Routine, -1)
 
 namespace course {

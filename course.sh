@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
-  libsdl2-dev libncurses-dev console-setup-linux clang libclang-rt-14-dev xvfb xauth xdotool tmux)
+  libsdl2-dev libncurses-dev console-setup-linux clang libclang-rt-14-dev xvfb xauth xdotool tmux
+  procps)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,8 +3,6 @@
 // read with gmtime, so the time zone of the host never shifts it.
 #include <time.h>
 
-#include <cerrno>
-
 #include "pc/pc.h"
 
 namespace pc {
@@ -26,15 +24,13 @@ DateTime from_tm(const tm& t, int hundredths) {
 
 Clock::Clock(Machine& machine) : machine_(machine) {}
 
-bool Clock::is_virtual() const {
-  return (machine_.block().host_flags.load() & kHostVirtualClock) != 0;
-}
+bool Clock::is_virtual() const { return virtual_; }
 
 DateTime Clock::now() {
   tm parts{};
-  if (is_virtual()) {
-    int64_t elapsed = machine_.block().virtual_ms.load();
-    time_t seconds = static_cast<time_t>(machine_.block().virtual_epoch + elapsed / 1000);
+  if (virtual_) {
+    int64_t elapsed = virtual_ms_.load();
+    time_t seconds = static_cast<time_t>(epoch_ + elapsed / 1000);
     gmtime_r(&seconds, &parts);
     return from_tm(parts, static_cast<int>(elapsed % 1000 / 10));
   }
@@ -44,33 +40,24 @@ DateTime Clock::now() {
   return from_tm(parts, static_cast<int>(real.tv_nsec / 10000000));
 }
 
-int64_t Clock::ms() { return is_virtual() ? machine_.block().virtual_ms.load() : monotonic_ms(); }
+int64_t Clock::ms() { return virtual_ ? virtual_ms_.load() : monotonic_ms(); }
 
 void Clock::advance_to(int64_t deadline_ms) {
-  auto& clock = machine_.block().virtual_ms;
-  int64_t current = clock.load();
-  while (current < deadline_ms && !clock.compare_exchange_weak(current, deadline_ms)) {
+  int64_t current = virtual_ms_.load();
+  while (current < deadline_ms && !virtual_ms_.compare_exchange_weak(current, deadline_ms)) {
   }
 }
 
 void Clock::sleep_ms(int64_t ms) {
   if (ms <= 0) return;
-  if (is_virtual()) {
+  if (virtual_) {
     machine_.wait_begin(WaitKind::Time);
-    machine_.block().virtual_ms.fetch_add(ms);
+    virtual_ms_.fetch_add(ms);
     return;
   }
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += static_cast<time_t>(ms / 1000);
-  deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000;
-  if (deadline.tv_nsec >= 1000000000) {
-    deadline.tv_sec += 1;
-    deadline.tv_nsec -= 1000000000;
-  }
+  int64_t deadline = monotonic_ms() + ms;
   machine_.wait_begin(WaitKind::Time);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-  }
+  machine_.sleep_until(deadline, false);
 }
 
 }  // namespace pc

@@ -1,16 +1,14 @@
-// DOS file names on the host: drive letters mapped to folders (PC_DRIVE_A ... PC_DRIVE_Z, set by
-// the host's --drive), backslashes or slashes between parts, each part matched against the
-// folder's entries without regard to case, and the devices PRN, NUL and CON.
+// DOS file names on the host: drive letters mapped to folders, backslashes or slashes between
+// parts, each part matched against the folder's entries without regard to case, `..` that never
+// climbs above the drive's folder, and the devices PRN, NUL and CON.
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,35 +24,41 @@ struct DosName {
   std::vector<std::string> parts;
 };
 
-DosName split(const std::string& dos_name) {
+char drive_letter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+DosName split(const std::string& dos_name, const std::map<char, std::string>& folders) {
   DosName name;
   std::string rest = dos_name;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    std::string variable = "PC_DRIVE_";
-    variable += static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
-    if (const char* folder = std::getenv(variable.c_str()); folder != nullptr && *folder)
-      name.root = folder;
+    if (auto found = folders.find(drive_letter(rest[0])); found != folders.end())
+      name.root = found->second;
     rest.erase(0, 2);
   } else if (!rest.empty() && rest[0] == '/') {
     name.absolute = true;  // a host path, as tools and tests pass them
   }
   std::string part;
-  for (char c : rest) {
-    if (c == '\\' || c == '/') {
-      if (!part.empty()) name.parts.push_back(part);
-      part.clear();
+  auto end_part = [&] {
+    if (part.empty() || part == ".") {
+    } else if (part == "..") {
+      if (!name.parts.empty()) name.parts.pop_back();  // at the root, `..` stays there
     } else {
-      part += c;
+      name.parts.push_back(part);
     }
+    part.clear();
+  };
+  for (char c : rest) {
+    if (c == '\\' || c == '/')
+      end_part();
+    else
+      part += c;
   }
-  if (!part.empty()) name.parts.push_back(part);
+  end_part();
   return name;
 }
 
 // The entry of `folder` that names `part`: itself when it exists as written, else the first (in
 // byte order) entry equal to it without regard to case, else the part as written.
 std::string match_entry(const std::string& folder, const std::string& part) {
-  if (part == "." || part == "..") return part;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return part;
   std::string found;
@@ -80,46 +84,14 @@ std::string join(const std::string& folder, const std::string& part) {
 }
 
 std::string base_name(const std::string& dos_name) {
-  DosName name = split(dos_name);
-  if (name.parts.empty()) return {};
-  std::string last = name.parts.back();
-  if (!last.empty() && last.back() == ':') last.pop_back();
+  std::string last = dos_name;
+  if (std::size_t slash = last.find_last_of("\\/:"); slash != std::string::npos)
+    last.erase(0, slash + 1);
   if (std::size_t dot = last.find('.'); dot != std::string::npos) last.erase(dot);
   return last;
 }
 
 bool writes(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
-
-// The printer setting: a file path, or "|command" that reads what is printed.
-std::string printer_setting() {
-  const char* setting = std::getenv("PC_PRN");
-  return setting == nullptr ? std::string() : std::string(setting);
-}
-
-// A pipe into the printer command. The command runs in a grandchild so that nothing is left to
-// wait for when the printer is closed.
-int open_printer_pipe(const std::string& command) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
-  pid_t child = fork();
-  if (child < 0) {
-    close(ends[0]);
-    close(ends[1]);
-    return -1;
-  }
-  if (child == 0) {
-    if (fork() == 0) {
-      dup2(ends[0], 0);
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    _exit(0);
-  }
-  close(ends[0]);
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  return ends[1];
-}
 
 // DOS opens files, never folders.
 bool is_folder(const std::string& path) {
@@ -129,71 +101,80 @@ bool is_folder(const std::string& path) {
   return true;
 }
 
-const char* console_device() {
-  const char* path = std::getenv("PC_CONSOLE");
-  return path != nullptr && *path ? path : "/dev/tty";
-}
+const char* const kNowhere = "/dev/null";
 
 }  // namespace
 
 DosDevice dos_device(const std::string& dos_name) {
-  std::string name = base_name(dos_name);
+  std::string name = dos_name;
+  while (!name.empty() && name.back() == ':') name.pop_back();
+  name = base_name(name);
   if (strcasecmp(name.c_str(), "PRN") == 0) return DosDevice::Prn;
   if (strcasecmp(name.c_str(), "NUL") == 0) return DosDevice::Nul;
   if (strcasecmp(name.c_str(), "CON") == 0) return DosDevice::Con;
   return DosDevice::None;
 }
 
-std::string dos_path(const std::string& dos_name) {
-  DosName name = split(dos_name);
+void Drives::map(char letter, const std::string& folder) {
+  if (folder.empty())
+    folders_.erase(drive_letter(letter));
+  else
+    folders_[drive_letter(letter)] = folder;
+}
+
+std::string Drives::folder(char letter) const {
+  auto found = folders_.find(drive_letter(letter));
+  return found == folders_.end() ? std::string() : found->second;
+}
+
+std::string Drives::path(const std::string& dos_name) const {
+  DosName name = split(dos_name, folders_);
   std::string path = name.absolute ? "/" : name.root;
   for (const std::string& part : name.parts) path = join(path, match_entry(path, part));
   if (path.empty()) return name.root.empty() ? "." : name.root;
   return path;
 }
 
-FILE* dos_fopen(const std::string& dos_name, const char* mode) {
+FILE* Drives::fopen(const std::string& dos_name, const char* mode) const {
+  bool reading = mode[0] == 'r' && std::string(mode).find('+') == std::string::npos;
   switch (dos_device(dos_name)) {
     case DosDevice::Nul:
-      return std::fopen("/dev/null", mode);
     case DosDevice::Con:
-      return std::fopen(console_device(), mode);
+      return std::fopen(kNowhere, mode);
     case DosDevice::Prn: {
-      std::string setting = printer_setting();
-      if (!setting.empty() && setting[0] == '|')
-        return mode[0] == 'r' ? std::fopen("/dev/null", mode) : popen(setting.c_str() + 1, "w");
-      // A printer only ever adds to what it has printed.
-      if (!setting.empty()) return std::fopen(setting.c_str(), mode[0] == 'r' ? mode : "a");
-      return std::fopen("/dev/null", mode);
+      if (reading) return std::fopen(kNowhere, mode);
+      int fd = open(dos_name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
+      if (fd < 0) return nullptr;
+      FILE* file = fdopen(fd, "a");
+      if (file == nullptr) ::close(fd);
+      return file;
     }
     case DosDevice::None:
       break;
   }
-  std::string path = dos_path(dos_name);
-  if (is_folder(path)) return nullptr;
-  return std::fopen(path.c_str(), mode);
+  std::string host_path = path(dos_name);
+  if (is_folder(host_path)) return nullptr;
+  return std::fopen(host_path.c_str(), mode);
 }
 
-int dos_open(const std::string& dos_name, int flags) {
+int Drives::open(const std::string& dos_name, int flags) const {
   switch (dos_device(dos_name)) {
     case DosDevice::Nul:
-      return ::open("/dev/null", flags);
     case DosDevice::Con:
-      return ::open(console_device(), flags & ~(O_CREAT | O_TRUNC | O_EXCL));
-    case DosDevice::Prn: {
-      std::string setting = printer_setting();
-      if (!setting.empty() && setting[0] == '|')
-        return writes(flags) ? open_printer_pipe(setting.substr(1)) : ::open("/dev/null", flags);
-      if (!setting.empty())
-        return ::open(setting.c_str(), writes(flags) ? O_WRONLY | O_CREAT | O_APPEND : flags, 0666);
-      return ::open("/dev/null", flags & ~(O_CREAT | O_TRUNC | O_EXCL));
-    }
+      return ::open(kNowhere, flags & ~(O_CREAT | O_TRUNC | O_EXCL));
+    case DosDevice::Prn:
+      // A printer only ever adds to what it has printed.
+      if (!writes(flags)) return ::open(kNowhere, flags & ~(O_CREAT | O_TRUNC | O_EXCL));
+      if (!printer_file_.empty())
+        return ::open(printer_file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+      if (printer_opener_) return printer_opener_();
+      return ::open(kNowhere, O_WRONLY | O_CLOEXEC);
     case DosDevice::None:
       break;
   }
-  std::string path = dos_path(dos_name);
-  if (is_folder(path)) return -1;
-  return ::open(path.c_str(), flags, 0666);
+  std::string host_path = path(dos_name);
+  if (is_folder(host_path)) return -1;
+  return ::open(host_path.c_str(), flags, 0666);
 }
 
 }  // namespace pc

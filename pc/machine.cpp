@@ -1,20 +1,6 @@
-// The machine block, its console pseudo-terminal, the host protocol and resident memory.
-#include <fcntl.h>
-#include <linux/futex.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-#include <string>
+// The machine: its screen state, the host it tells of waits and changes, the speaker, halting,
+// sleeping on the program thread, and resident memory.
+#include <chrono>
 
 #include "pc/pc.h"
 
@@ -23,195 +9,92 @@ namespace {
 
 constexpr std::size_t kUpperFontBytes = 1024;
 
-void futex_wait(std::atomic<uint32_t>& word, uint32_t expected, int timeout_ms) {
-  timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT, expected, &timeout, nullptr,
-          0);
-}
-
-void futex_wake_all(std::atomic<uint32_t>& word) {
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
-}
-
-// A descriptor number from the environment, or -1.
-int env_fd(const char* name) {
-  const char* text = std::getenv(name);
-  if (!text || !*text) return -1;
-  char* end = nullptr;
-  errno = 0;
-  long fd = std::strtol(text, &end, 10);
-  if (errno || *end || fd < 0 || fd > INT_MAX) return -1;
-  if (fcntl(static_cast<int>(fd), F_GETFD) < 0) return -1;
-  return static_cast<int>(fd);
-}
-
-MachineBlock* map_block(int fd) {
-  void* memory = mmap(nullptr, sizeof(MachineBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  return memory == MAP_FAILED ? nullptr : static_cast<MachineBlock*>(memory);
-}
-
-bool has_host_hung_up(int console_fd) {
-  if (console_fd < 0) return false;
-  pollfd p{console_fd, POLLIN, 0};
-  return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
-}
-
 }  // namespace
 
-void answer_wait(MachineBlock& block, uint32_t seq) {
-  block.wait_ack.store(seq);
-  futex_wake_all(block.wait_ack);
-}
+Machine::Machine() : block_(std::make_unique<MachineBlock>()) {}
 
 std::unique_ptr<Machine> Machine::create(bool virtual_clock, int64_t start) {
   std::unique_ptr<Machine> machine(new Machine());
-  machine->owner_ = true;
-  int fd = memfd_create("pc-machine", 0);  // inherited by the programs the host starts
-  if (fd < 0) return nullptr;
-  machine->block_fd_ = fd;
-  if (fchmod(fd, 0600) != 0 || ftruncate(fd, sizeof(MachineBlock)) != 0) return nullptr;
-  MachineBlock* block = map_block(fd);
-  if (!block) return nullptr;
-  machine->block_ = new (block) MachineBlock{};
-  block->magic = kMachineMagic;
-  block->version = kMachineVersion;
-  if (virtual_clock) {
-    block->host_flags.store(kHostVirtualClock);
-    block->virtual_epoch = start;
-  }
-
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0) return nullptr;
-  machine->master_fd_ = master;
-  if (grantpt(master) != 0 || unlockpt(master) != 0) return nullptr;
-  char name[128];
-  if (ptsname_r(master, name, sizeof name) != 0) return nullptr;
-  machine->console_path_ = name;
-  int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave < 0) return nullptr;
-  machine->slave_fd_ = slave;
-  termios mode{};
-  if (tcgetattr(slave, &mode) != 0) return nullptr;
-  cfmakeraw(&mode);
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
-  if (tcsetattr(slave, TCSANOW, &mode) != 0) return nullptr;
-
-  machine->wake_fd_ = eventfd(0, EFD_NONBLOCK);  // inherited, like the block
-  if (machine->wake_fd_ < 0) return nullptr;
-
   machine->video_ = std::make_unique<Video>(*machine);
+  machine->keyboard_ = std::make_unique<Keyboard>(*machine);
   machine->console_ = std::make_unique<Console>(*machine);
   machine->clock_ = std::make_unique<Clock>(*machine);
+  machine->clock_->virtual_ = virtual_clock;
+  machine->clock_->epoch_ = start;
   machine->video_->set_mode(3);
   return machine;
 }
 
-std::unique_ptr<Machine> Machine::attach() {
-  int fd = env_fd(kEnvMachine);
-  if (fd < 0) return nullptr;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || static_cast<std::size_t>(info.st_size) < sizeof(MachineBlock))
-    return nullptr;
-  MachineBlock* block = map_block(fd);
-  if (!block) return nullptr;
-  if (block->magic != kMachineMagic || block->version != kMachineVersion) {
-    munmap(block, sizeof(MachineBlock));
-    return nullptr;
-  }
-  std::unique_ptr<Machine> machine(new Machine());
-  machine->block_ = block;
-  machine->block_fd_ = fd;
-  machine->wake_fd_ = env_fd(kEnvWake);
-  if (const char* console = std::getenv(kEnvConsole); console && *console) {
-    machine->console_path_ = console;
-    machine->slave_fd_ = open(console, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  }
-  machine->video_ = std::make_unique<Video>(*machine);
-  machine->console_ = std::make_unique<Console>(*machine);
-  machine->clock_ = std::make_unique<Clock>(*machine);
-  return machine;
-}
-
-std::unique_ptr<Machine> Machine::attach_or_start_host(int argc, char** argv) {
-  if (auto machine = attach()) return machine;
-  const char* program = argc > 0 && argv[0] ? argv[0] : "program";
-  if (std::getenv(kEnvMachine)) {
-    std::fprintf(stderr, "%s: the machine named by %s cannot be used\n", program, kEnvMachine);
-    std::exit(125);
-  }
-  std::vector<char*> args;
-  std::string host = "pchost", separator = "--";
-  args.push_back(host.data());
-  args.push_back(separator.data());
-  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-  args.push_back(nullptr);
-
-  char self[4096];
-  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length > 0) {
-    std::string beside(self, static_cast<std::size_t>(length));
-    beside = beside.substr(0, beside.rfind('/') + 1) + "pchost";
-    execv(beside.c_str(), args.data());
-  }
-  execvp("pchost", args.data());
-  std::fprintf(stderr, "%s: cannot start pchost: %s\n", program, std::strerror(errno));
-  std::exit(125);
-}
-
 Machine::~Machine() {
-  // The console and clock may still use the block while they shut down.
-  console_.reset();
-  clock_.reset();
-  video_.reset();
-  if (block_) munmap(block_, sizeof(MachineBlock));
-  if (slave_fd_ >= 0) close(slave_fd_);
-  if (owner_) {
-    for (int fd : {block_fd_, master_fd_, wake_fd_})
-      if (fd >= 0) close(fd);
-  }
+  console_.reset();  // flushes redirected output
 }
 
-std::vector<std::string> Machine::child_environment() const {
-  std::vector<std::string> entries;
-  entries.push_back(std::string(kEnvMachine) + "=" + std::to_string(block_fd_));
-  if (!console_path_.empty()) entries.push_back(std::string(kEnvConsole) + "=" + console_path_);
-  if (wake_fd_ >= 0) entries.push_back(std::string(kEnvWake) + "=" + std::to_string(wake_fd_));
-  return entries;
+void Machine::copy_block(MachineBlock& out) {
+  std::lock_guard lock(display_mutex_);
+  out = *block_;
 }
 
-void Machine::notify_host() {
-  if (wake_fd_ < 0) return;
-  uint64_t one = 1;
-  ssize_t written = write(wake_fd_, &one, sizeof one);
-  (void)written;  // a full counter still wakes the host
+void Machine::display_changed() {
+  block_->redraw = redraw_.fetch_add(1, std::memory_order_release) + 1;
+  if (host_) host_->display_changed();
 }
 
 void Machine::wait_begin(WaitKind kind) {
-  MachineBlock& b = *block_;
-  if (!(b.host_flags.load() & kHostWantsWaits) || wake_fd_ < 0) return;
-  b.wait_kind.store(static_cast<uint32_t>(kind));  // before the sequence the host reads first
-  uint32_t seq = b.wait_seq.fetch_add(1) + 1;
-  notify_host();
-  for (;;) {
-    uint32_t ack = b.wait_ack.load();
-    if (static_cast<int32_t>(ack - seq) >= 0) return;
-    // The timeout only lets a program notice a host that went away without answering.
-    futex_wait(b.wait_ack, ack, 1000);
-    if (has_host_hung_up(slave_fd_)) return;
-  }
+  check_halted();
+  if (host_) host_->waiting(kind);
+  check_halted();
 }
 
 void Machine::request_tone(unsigned hz, unsigned ms) {
-  block_->tone_hz.store(hz);
-  block_->tone_ms.store(ms);
-  block_->tone_seq.fetch_add(1);
-  notify_host();
+  ++tones_;
+  if (host_) host_->tone(hz, ms);
 }
 
 void Machine::tone(unsigned hz, unsigned ms) {
   request_tone(hz, ms);
   clock().sleep_ms(ms);
+}
+
+void Machine::halt() {
+  {
+    std::lock_guard lock(mutex_);
+    halted_.store(true);
+  }
+  wake_.notify_all();
+}
+
+void Machine::sleep_until(int64_t deadline_ms, bool wake_on_key) {
+  std::unique_lock lock(mutex_);
+  auto done = [&] { return halted() || (wake_on_key && !keyboard_->queue_.empty()); };
+  if (deadline_ms < 0) {
+    wake_.wait(lock, done);
+  } else {
+    auto deadline = std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadline_ms));
+    wake_.wait_until(lock, deadline, done);
+  }
+  lock.unlock();
+  check_halted();
+}
+
+// The standard handles a task reopens are its own: its caller's come back when it ends.
+int Machine::run_task(const Task& task, const std::vector<std::string>& args) {
+  Console::Handles callers = console_->save();
+  int status = 0;
+  try {
+    status = task.entry(*this, args);
+  } catch (const TaskExit& exit) {
+    status = exit.status;
+  } catch (const MachineHalted&) {
+    console_->restore(callers);
+    throw;
+  }
+  console_->restore(callers);
+  return status & 0xFF;
+}
+
+std::optional<Task> Machine::load_program(const std::string& host_path) const {
+  if (!loader_) return std::nullopt;
+  return loader_(host_path);
 }
 
 std::optional<uint32_t> Machine::keep_resident(std::size_t size) {
@@ -232,6 +115,7 @@ uint8_t* Machine::linear(uint32_t address, std::size_t size) {
 }
 
 void Machine::set_vector_1f(uint16_t segment, uint16_t offset) {
+  std::lock_guard lock(display_mutex_);
   block_->vector1f_segment = segment;
   block_->vector1f_offset = offset;
 }

@@ -1,17 +1,24 @@
 // The emulated PC: the services a course program calls instead of the BIOS and DOS.
 //
-// A machine is one shared memory block (display memory, the BIOS's CGA registers, interrupt
-// vector 1Fh, a resident arena, the host protocol) plus a console pseudo-terminal. The host
-// (`pchost`) creates it and passes it to the programs it starts through the environment; a test
-// creates a private one in its own process. Nothing here knows about windows or terminals.
+// One `Machine` object is the whole PC, in the host's process: the display memory and the CGA
+// registers, interrupt vector 1Fh and a resident arena, the keyboard, the console (standard input
+// and output of the running program), the clock, the speaker, the drives, the programs it knows
+// (tasks) and the command interpreter. Programs run as tasks on one thread of the process, the
+// program thread; the host shows the machine from another and talks to it through `MachineHost`.
+// No process, descriptor of its own or operating-system object is part of the PC, so the same
+// code runs natively and in a browser. Nothing here knows about windows or terminals.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,23 +29,13 @@ constexpr std::size_t kDisplayBytes = 16384;    // B800:0000-3FFF
 constexpr std::size_t kArenaBytes = 64 * 1024;  // conventional memory for resident blocks
 constexpr uint16_t kArenaSegment = 0x2000;      // the arena's first byte is 2000:0000
 constexpr int kTextRows = 25;
-constexpr uint32_t kMachineMagic = 0x31434650;  // "PFC1"
-constexpr uint32_t kMachineVersion = 1;
-
-// Environment of a program started on a machine. The descriptors stay open across exec.
-constexpr const char* kEnvMachine = "PC_MACHINE";  // descriptor of the machine block (a memfd)
-constexpr const char* kEnvConsole = "PC_CONSOLE";  // path of the console pseudo-terminal slave
-constexpr const char* kEnvWake = "PC_WAKE";        // descriptor of the eventfd the host reads
 
 // What a program is waiting for when it tells the host (snapshots, key scripts, virtual clock).
 enum class WaitKind : uint32_t { None = 0, Key = 1, Time = 2, KeyOrTime = 3 };
 
-// The block shared by the host and every program on the machine. Plain data only: it lives in a
-// memfd mapped by several processes. Fields written by one process and read by another are
-// atomics.
+// The screen state and memory of the PC that outlive a program: what the monitor shows, and the
+// upper character table that stays resident. Plain data, so a host can copy it to draw from.
 struct MachineBlock {
-  uint32_t magic;
-  uint32_t version;
   uint8_t display[kDisplayBytes];
   // The BIOS's view of the CGA.
   uint8_t mode;        // 0..6 (others are kept and treated as text 80x25)
@@ -47,31 +44,12 @@ struct MachineBlock {
   uint8_t cursor_col;
   uint8_t cursor_start;  // bit 5 set: hidden
   uint8_t cursor_end;
-  uint8_t reserved[2];
   uint16_t vector1f_offset;   // interrupt vector 1Fh (0000:007C)
   uint16_t vector1f_segment;  // 0:0 = no table
   uint8_t arena[kArenaBytes];
   uint32_t arena_used;
-  std::atomic<uint32_t> redraw;  // bumped after every change of the display; the host watches it
-
-  // Host protocol (see Machine::wait_begin).
-  std::atomic<uint32_t> wait_seq;    // bumped by a program that starts waiting
-  std::atomic<uint32_t> wait_kind;   // WaitKind of the latest wait
-  std::atomic<uint32_t> wait_ack;    // set to wait_seq by the host when it has answered
-  std::atomic<uint32_t> host_flags;  // kHostWantsWaits, kHostVirtualClock, kHostFast
-  std::atomic<int64_t> virtual_ms;   // virtual clock: milliseconds since the start date
-  int64_t virtual_epoch;             // virtual clock start, seconds since 1970 (local time)
-  std::atomic<uint32_t> tone_seq;    // speaker: bumped per tone
-  std::atomic<uint32_t> tone_hz;
-  std::atomic<uint32_t> tone_ms;
+  uint32_t redraw;  // bumped after every change of the display
 };
-
-constexpr uint32_t kHostWantsWaits = 1;    // programs must hand every wait to the host
-constexpr uint32_t kHostVirtualClock = 2;  // time moves only when a program waits for time
-constexpr uint32_t kHostFast = 4;          // no pacing of the video services
-
-// Host side of the wait protocol: marks wait `seq` answered and wakes the waiting program.
-void answer_wait(MachineBlock& block, uint32_t seq);
 
 // Mode facts: 40 or 80 character columns; graphics modes are 4, 5 and 6.
 int mode_columns(int mode);
@@ -86,73 +64,70 @@ struct DateTime {
   int year, month, day, hour, minute, second, hundredths;
 };
 
-class Video;
-class Console;
-class Clock;
+class Machine;
 
-// One emulated PC as seen from the current process.
-class Machine {
- public:
-  // A fresh machine owned by this process (the host, and tests). The console is a new pseudo
-  // terminal pair; with `virtual_clock` time starts at `start` (seconds since 1970, local time).
-  static std::unique_ptr<Machine> create(bool virtual_clock = false, int64_t start = 0);
-  // The machine this process was started on, from the environment; nullptr outside any machine.
-  static std::unique_ptr<Machine> attach();
-  // For programs: attach, or re-execute this program under `pchost` with the defaults when
-  // started from a plain shell. Exits with a message when neither works.
-  static std::unique_ptr<Machine> attach_or_start_host(int argc, char** argv);
+// Ends the running task with `status` (thrown by a program's way out; its task boundary catches
+// it). A program never catches it itself.
+struct TaskExit {
+  int status;
+};
+// Thrown on the program thread once the host has ended the whole machine (keys used up, a
+// signal, the window closed): it unwinds every task. The host knows why.
+struct MachineHalted {};
 
-  ~Machine();
-  Machine(const Machine&) = delete;
-  Machine& operator=(const Machine&) = delete;
-
-  MachineBlock& block() { return *block_; }
-  Video& video() { return *video_; }
-  Console& console() { return *console_; }
-  Clock& clock() { return *clock_; }
-
-  // Environment entries that let a child process attach to this machine (host side).
-  std::vector<std::string> child_environment() const;
-  int block_fd() const { return block_fd_; }
-  int console_master_fd() const { return master_fd_; }  // host and tests type keys here
-  int console_slave_fd() const { return slave_fd_; }
-  int wake_fd() const { return wake_fd_; }  // eventfd the host reads (-1 when none)
-  const std::string& console_path() const { return console_path_; }
-
-  // Tells the host that this program is about to wait, and returns once the host has answered
-  // (a snapshot taken, a key typed). Returns at once when no host asked to see waits.
-  void wait_begin(WaitKind kind);
-
-  // Speaker: a square wave at `hz` for `ms` milliseconds; the caller is held for its length.
-  void tone(unsigned hz, unsigned ms);
-  // The same request without holding the caller (the teletype bell).
-  void request_tone(unsigned hz, unsigned ms);
-
-  // Interrupt vector 1Fh and keep-resident memory.
-  // Allocates `size` bytes of the resident arena and returns their linear address (segment*16 +
-  // offset), or nullopt when the arena is full.
-  std::optional<uint32_t> keep_resident(std::size_t size);
-  uint8_t* linear(uint32_t address, std::size_t size);  // nullptr when outside the arena
-  void set_vector_1f(uint16_t segment, uint16_t offset);
-  const uint8_t* upper_font();  // 1024 bytes behind vector 1Fh, or nullptr when none
-
- private:
-  Machine() = default;
-  MachineBlock* block_ = nullptr;
-  int block_fd_ = -1;
-  int master_fd_ = -1;
-  int slave_fd_ = -1;
-  int wake_fd_ = -1;
-  bool owner_ = false;  // made by create(): the descriptors are closed with the machine
-  std::string console_path_;
-  void notify_host();
-  std::unique_ptr<Video> video_;
-  std::unique_ptr<Console> console_;
-  std::unique_ptr<Clock> clock_;
-  friend struct MachineFactory;
+// A program of the PC: its entry point is given the machine and its command line (the program's
+// name, then the arguments) and returns its exit status.
+using TaskEntry = int (*)(Machine& machine, const std::vector<std::string>& args);
+struct Task {
+  std::string name;  // as a command line names it, without .EXE or .COM; any case matches
+  TaskEntry entry = nullptr;
 };
 
-// The video BIOS over the machine block's display memory, in the PC's request semantics.
+// What the machine tells its host. Every call comes from the program thread.
+class MachineHost {
+ public:
+  virtual ~MachineHost() = default;
+  // The program is about to wait for `kind`; returns once the host has answered (a snapshot
+  // taken, a key typed). Throws MachineHalted when the host ends the machine in this wait.
+  virtual void waiting(WaitKind kind) = 0;
+  // The display changed (called after every change: keep it cheap).
+  virtual void display_changed() = 0;
+  // Starts a square wave; returns at once (the program holds itself for the tone's length).
+  virtual void tone(unsigned hz, unsigned ms) = 0;
+};
+
+// Where a program that is not a task comes from: a course program file, loaded into this
+// process. Given a host path, returns the task it holds, or nullopt when the file holds none.
+using ProgramLoader = std::function<std::optional<Task>(const std::string& host_path)>;
+// Where PRN writes when the host's printer is a command: a descriptor that the command reads
+// from (the host runs it), or -1.
+using PrinterOpener = std::function<int()>;
+
+// The keyboard: a queue of keys as the PC's bytes (a character code, or 0 and the scan code).
+// The host types from any thread; the program reads on the program thread.
+class Keyboard {
+ public:
+  explicit Keyboard(Machine& machine);
+  // Types keys. A keyboard holds 4096 bytes; more are dropped, as a full PC buffer dropped keys.
+  void type(const std::string& bytes);
+  bool key_waiting();
+  // One byte, waiting for it (telling the host first). -1 when nothing can ever type it (a
+  // machine with no host and no key left).
+  int read_byte();
+  // One byte if a key is waiting, else -1; never waits.
+  int take_byte();
+  // Waits until a key is waiting or the clock passes `deadline_ms` (Clock::ms()). Returns whether
+  // a key is waiting. Sleeps; never spins.
+  bool wait_until(int64_t deadline_ms);
+
+ private:
+  friend class Machine;
+  friend class Clock;
+  Machine& machine_;
+  std::deque<uint8_t> queue_;
+};
+
+// The video BIOS over the machine's display memory, in the PC's request semantics.
 class Video {
  public:
   explicit Video(Machine& machine);
@@ -181,8 +156,9 @@ class Video {
 
  private:
   Machine& machine_;
+  int64_t owed_us_ = 0;  // pacing: time the requests have cost and not yet slept
   void changed();
-  void pace(int cost_us = 0);  // --speed=classic: the original's time for the request
+  void pace(int cost_us = 0);  // classic speed: the original's time for the request
   MachineBlock& block() const;
   void draw_character(int row, int column, uint8_t character, uint8_t attribute);
   void fill_cell(int row, int column, uint8_t attribute);
@@ -195,7 +171,7 @@ const uint8_t* adapter_font();
 char32_t cp437_to_unicode(uint8_t code);
 int unicode_to_cp437(char32_t ch);
 
-// Standard input and output of a program on the machine, and its keyboard.
+// Standard input and output of the running program.
 class Console {
  public:
   explicit Console(Machine& machine);
@@ -203,33 +179,47 @@ class Console {
 
   // One byte of standard input: from the keyboard when standard input is the console (telling
   // the host first when no key is waiting), otherwise from the redirected file. -1 at the end of
-  // a redirected file.
+  // a redirected file, or when no key can ever come.
   int read_byte();
   bool key_waiting();  // always asks the keyboard itself
   // Waits until a key is waiting on the keyboard or the clock passes `deadline_ms` (Clock::ms()).
   // Returns whether a key is waiting. Sleeps; never spins.
   bool wait_key_until(int64_t deadline_ms);
 
-  // Standard input switched to a file (OPENFL 0), keeping the old source when that fails.
-  bool reopen_input(const std::string& host_path, const char* mode);
+  // Standard input switched to a file (OPENFL 0, `<`), keeping the old source when that fails.
+  // The DOS name CON is the keyboard again.
+  bool reopen_input(const std::string& dos_name, const char* mode);
   bool input_is_console() const;
 
   // Standard output: teletype when it is the console, otherwise 1024-byte blocks with LF as
-  // CR LF, flushed at every end of the program (exit, signals).
+  // CR LF, flushed at every end of a program.
   void write(const char* data, std::size_t size);
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void flush();
   bool output_is_console() const;
-  // Tests: send standard output to `fd` as a redirected file would (-1: back to the console).
+  // Standard output to a DOS file (`>` creates, `>>` adds); false when it cannot be opened.
+  bool reopen_output(const std::string& dos_name, bool append);
+
+  // Standard input and output as a descriptor the console does not own (tests; -1: the console).
   void redirect_output(int fd);
-  // Tests: take keys from `fd` as if standard input were redirected (-1: back to the keyboard).
   void redirect_input(int fd);
 
+  // The standard handles, saved around a command whose redirections last only while it runs.
+  struct Handles {
+    int input_fd = -1, output_fd = -1;
+    bool owns_input = false, owns_output = false;
+  };
+  Handles save();                 // the current handles; the console no longer closes them
+  void restore(Handles handles);  // flushes, closes the handles opened since, puts these back
+
  private:
-  struct State;
-  State& state() const;  // looks at standard input and output on first use
-  std::unique_ptr<State> state_;
   Machine& machine_;
+  Handles handles_;
+  char block_[1024];
+  std::size_t used_ = 0;
+  bool flush_block();
+  void close_input();
+  void close_output();
 };
 
 // Date and time, real or virtual.
@@ -245,34 +235,169 @@ class Clock {
   void advance_to(int64_t deadline_ms);
 
  private:
+  friend class Machine;
   Machine& machine_;
+  bool virtual_ = false;
+  int64_t epoch_ = 0;  // virtual clock start, seconds since 1970 (local time)
+  std::atomic<int64_t> virtual_ms_{0};
 };
 
 // DOS files: names as DOS writes them (drive letters, backslashes, any case) resolved to host
-// paths. Drives map to folders through the environment the host sets (--drive); without a
-// mapping a drive letter means the current folder. Devices: PRN, NUL, CON.
+// paths. A drive maps to a folder the host gives (--drive); without a mapping a drive letter
+// means the current folder. `..` at a drive's root stays there. Devices: PRN, NUL, CON.
 enum class DosDevice { None, Prn, Nul, Con };
 DosDevice dos_device(const std::string& dos_name);
-// The host path of an existing file (case-insensitive per name part), or of the file to create.
-std::string dos_path(const std::string& dos_name);
-// Opens a DOS name with a stdio mode; PRN goes to the host's printer setting (a file, or a
-// command that reads the output) or is discarded. nullptr when it cannot be opened.
-FILE* dos_fopen(const std::string& dos_name, const char* mode);
-// Opens a DOS name with open(2) flags; -1 on failure.
-int dos_open(const std::string& dos_name, int flags);
 
-// The command interpreter: COMSPEC when set, otherwise /bin/sh, given "-c" and the first 123
-// characters of the command line; runs on the same machine and is waited for. Returns the exit
-// status, or -1 when it could not be started.
-int run_command(const std::string& command_line);
+class Drives {
+ public:
+  void map(char letter, const std::string& folder);  // folder "" removes the mapping
+  std::string folder(char letter) const;             // "" when the drive is the current folder
+  // Where PRN writes: a host file (added to), or a command the host runs (`opener`); neither:
+  // nowhere.
+  void set_printer_file(const std::string& path) { printer_file_ = path; }
+  void set_printer_opener(PrinterOpener opener) { printer_opener_ = std::move(opener); }
 
-// Starts a child process that runs `child` (set-up, then an exec; it returns the errno of what
-// failed). The parent learns that failure through a pipe that the successful exec closes.
-struct Spawned {
-  int pid = -1;   // -1 when no process could be made
-  int error = 0;  // errno of the child's failed start, or of fork or pipe; 0 when it started
+  // The host path of an existing file (case-insensitive per name part), or of the file to create.
+  std::string path(const std::string& dos_name) const;
+  // Opens a DOS name with a stdio mode; nullptr when it cannot be opened (folders never open).
+  FILE* fopen(const std::string& dos_name, const char* mode) const;
+  // Opens a DOS name with open(2) flags; -1 on failure.
+  int open(const std::string& dos_name, int flags) const;
+
+ private:
+  std::map<char, std::string> folders_;
+  std::string printer_file_;
+  PrinterOpener printer_opener_;
 };
-Spawned spawn(const std::function<int()>& child);
+
+// The programs the PC knows by name.
+class TaskTable {
+ public:
+  void add(Task task);  // replaces a task of the same name
+  // The task a command names (any case, with or without .EXE or .COM), or nullptr.
+  const Task* find(const std::string& name) const;
+
+ private:
+  std::vector<Task> tasks_;
+};
+
+// The command interpreter: command lines and batch files as DOS's COMMAND.COM ran them.
+// Internal commands (ECHO, @, REM, PAUSE, CLS, GOTO and labels, IF [NOT] ERRORLEVEL / EXIST /
+// ==, CALL, SET and %VAR%, %0-%9, TYPE, DIR), `<` and `>` redirection, program names run as
+// tasks, else as course program files in the current folder or the named drive's folder, and
+// .BAT files as batch files; anything else is "Bad command or file name". No host shell.
+class CommandInterpreter {
+ public:
+  explicit CommandInterpreter(Machine& machine);
+  ~CommandInterpreter();
+  // Runs one command line; returns the ERRORLEVEL it leaves.
+  int run_line(const std::string& line);
+  // Runs the program `name` names (a task, a course program file, a batch file) with `args`
+  // as given (a batch file's %1 ...); nullopt, with nothing said, when there is no such program.
+  std::optional<int> run_program(const std::string& name, const std::vector<std::string>& args);
+  int errorlevel() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// One emulated PC.
+class Machine {
+ public:
+  // A fresh machine. With `virtual_clock` time starts at `start` (seconds since 1970, local time)
+  // and moves only when a program waits for time.
+  static std::unique_ptr<Machine> create(bool virtual_clock = false, int64_t start = 0);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The program thread's view of the screen state (the host copies it with copy_block).
+  MachineBlock& block() { return *block_; }
+  // A consistent copy of the screen state, from any thread.
+  void copy_block(MachineBlock& out);
+  // Changes of the display so far (any thread).
+  uint32_t redraw_count() const { return redraw_.load(std::memory_order_acquire); }
+
+  Video& video() { return *video_; }
+  Console& console() { return *console_; }
+  Clock& clock() { return *clock_; }
+  Keyboard& keyboard() { return *keyboard_; }
+  Drives& drives() { return drives_; }
+  TaskTable& tasks() { return tasks_; }
+  std::map<std::string, std::string>& environment() { return environment_; }  // SET, %VAR%
+
+  // The host (nullptr: none, as in tests: waits are not told, and a key wait with no key ends).
+  void set_host(MachineHost* host) { host_ = host; }
+  bool has_host() const { return host_ != nullptr; }
+  // Classic speed: the video services take the original PC's time.
+  void set_paced(bool paced) { paced_ = paced; }
+  bool paced() const { return paced_; }
+  void set_program_loader(ProgramLoader loader) { loader_ = std::move(loader); }
+
+  // Runs `task` with its command line and returns its exit status (0-255). The task's end,
+  // however it comes, flushes its redirected output and gives the caller back its standard
+  // input and output; resident memory and vector 1Fh stay.
+  int run_task(const Task& task, const std::vector<std::string>& args);
+  // The task a program file holds (a course program file made by coursec), or nullopt.
+  std::optional<Task> load_program(const std::string& host_path) const;
+  // Runs a command line through the command interpreter, waits for it, returns its ERRORLEVEL.
+  int run_command(const std::string& command_line);
+
+  // Tells the host that the program is about to wait, and returns once the host has answered.
+  void wait_begin(WaitKind kind);
+
+  // Speaker: a square wave at `hz` for `ms` milliseconds; the caller is held for its length.
+  void tone(unsigned hz, unsigned ms);
+  // The same request without holding the caller (the teletype bell).
+  void request_tone(unsigned hz, unsigned ms);
+  // Tones requested so far (tests).
+  uint32_t tones() const { return tones_; }
+
+  // Ends the machine (any thread): the program thread throws MachineHalted at its next wait or
+  // screen change. Waits in progress wake at once.
+  void halt();
+  bool halted() const { return halted_.load(std::memory_order_relaxed); }
+  void check_halted() const {
+    if (halted()) throw MachineHalted{};
+  }
+
+  // Interrupt vector 1Fh and keep-resident memory.
+  // Allocates `size` bytes of the resident arena and returns their linear address (segment*16 +
+  // offset), or nullopt when the arena is full.
+  std::optional<uint32_t> keep_resident(std::size_t size);
+  uint8_t* linear(uint32_t address, std::size_t size);  // nullptr when outside the arena
+  void set_vector_1f(uint16_t segment, uint16_t offset);
+  const uint8_t* upper_font();  // 1024 bytes behind vector 1Fh, or nullptr when none
+
+ private:
+  Machine();
+  friend class Video;
+  friend class Keyboard;
+  friend class Clock;
+  void display_changed();
+  // Sleeps on the program thread until `deadline_ms` (monotonic ms; -1: none) passes, a key is
+  // typed (with `wake_on_key`), or the machine halts (then throws MachineHalted).
+  void sleep_until(int64_t deadline_ms, bool wake_on_key);
+
+  std::unique_ptr<MachineBlock> block_;
+  std::mutex display_mutex_;  // the program writes the display under it; copy_block reads
+  std::atomic<uint32_t> redraw_{0};
+  std::mutex mutex_;  // the keyboard queue and sleeps
+  std::condition_variable wake_;
+  std::atomic<bool> halted_{false};
+  MachineHost* host_ = nullptr;
+  bool paced_ = false;
+  uint32_t tones_ = 0;
+  ProgramLoader loader_;
+  Drives drives_;
+  TaskTable tasks_;
+  std::map<std::string, std::string> environment_;
+  std::unique_ptr<Video> video_;
+  std::unique_ptr<Keyboard> keyboard_;
+  std::unique_ptr<Console> console_;
+  std::unique_ptr<Clock> clock_;
+};
 
 // Compressed screen pictures (.CMP files): 2-byte records, a value and a signed count, that
 // expand in file order to a copy of the 16 KB display memory. Shared by PIXSHOW, LOADPC and the

@@ -46,31 +46,31 @@ Video::Video(Machine& machine) : machine_(machine) {}
 
 MachineBlock& Video::block() const { return machine_.block(); }
 
-void Video::changed() { block().redraw.fetch_add(1); }
+void Video::changed() { machine_.display_changed(); }
 
 // The classic pace: each request takes about as long as the original PC's video BIOS took for it
 // (the 80-column text scroll waited for a vertical retrace; a dot cost some 60 microseconds), so
 // that what the course draws as movement is seen. The time is slept in steps of a few
-// milliseconds. Only programs on a host's machine are paced, and not with --speed=fast.
+// milliseconds, on machines the host paces (not with --speed=fast).
 void Video::pace(int cost_us) {
   constexpr int64_t kStepUs = 3000;
-  static const bool on_host_machine = std::getenv(kEnvMachine) != nullptr;
-  static int64_t owed_us = 0;
-  if (cost_us <= 0 || !on_host_machine || (block().host_flags.load() & kHostFast)) return;
-  owed_us += cost_us;
-  if (owed_us < kStepUs) return;
+  machine_.check_halted();
+  if (cost_us <= 0 || !machine_.paced()) return;
+  owed_us_ += cost_us;
+  if (owed_us_ < kStepUs) return;
   timespec start{}, end{};
   clock_gettime(CLOCK_MONOTONIC, &start);
-  timespec wait{static_cast<time_t>(owed_us / 1000000),
-                static_cast<long>(owed_us % 1000000) * 1000};
+  timespec wait{static_cast<time_t>(owed_us_ / 1000000),
+                static_cast<long>(owed_us_ % 1000000) * 1000};
   nanosleep(&wait, nullptr);
   clock_gettime(CLOCK_MONOTONIC, &end);
   int64_t slept = (end.tv_sec - start.tv_sec) * 1000000 + (end.tv_nsec - start.tv_nsec) / 1000;
-  owed_us = std::max<int64_t>(owed_us - slept, -kStepUs);
+  owed_us_ = std::max<int64_t>(owed_us_ - slept, -kStepUs);
 }
 
 void Video::set_mode(int mode) {
   pace();
+  std::lock_guard lock(machine_.display_mutex_);
   MachineBlock& b = block();
   b.mode = static_cast<uint8_t>(mode);
   if (graphics()) {
@@ -101,6 +101,7 @@ void Video::glyph(uint8_t character, uint8_t out[8]) const {
 
 void Video::cursor_lines(int start, int end) {
   pace();
+  std::lock_guard lock(machine_.display_mutex_);
   block().cursor_start = static_cast<uint8_t>(start);
   block().cursor_end = static_cast<uint8_t>(end);
   changed();
@@ -108,6 +109,7 @@ void Video::cursor_lines(int start, int end) {
 
 void Video::move_cursor(int row, int column) {
   pace();
+  std::lock_guard lock(machine_.display_mutex_);
   block().cursor_row = static_cast<uint8_t>(row);
   block().cursor_col = static_cast<uint8_t>(column);
   changed();
@@ -150,6 +152,7 @@ void Video::fill_cell(int row, int column, uint8_t attribute) {
 void Video::put_cell(uint8_t character, uint8_t attribute, int count) {
   pace(graphics() ? 400 * std::min(count & 0xFFFF, 2000)
                   : 60 + 12 * std::min(count & 0xFFFF, 2000));
+  std::lock_guard lock(machine_.display_mutex_);
   MachineBlock& b = block();
   int cols = columns();
   int first = b.cursor_row * cols + b.cursor_col;
@@ -173,6 +176,7 @@ void Video::blank_region(int top, int left, int bottom, int right, uint8_t attri
   pace(graphics() ? 1000 + 20 * std::clamp(bottom - top + 1, 0, kTextRows) *
                                std::clamp(right - left + 1, 0, 80)
                   : 16000);
+  std::lock_guard lock(machine_.display_mutex_);
   MachineBlock& b = block();
   int cols = columns();
   top = std::max(top, 0);
@@ -201,6 +205,7 @@ void Video::clear_screen() {
 
 void Video::plot_dot(int y, int x, uint8_t colour) {
   pace(60);
+  std::lock_guard lock(machine_.display_mutex_);
   MachineBlock& b = block();
   if (!graphics() || y < 0 || y >= kScanLines || x < 0) return;
   bool exclusive = colour & 0x80;
@@ -232,12 +237,14 @@ int Video::get_dot(int y, int x) const {
 
 void Video::select_palette(int palette) {
   pace();
+  std::lock_guard lock(machine_.display_mutex_);
   block().palette = palette & 1;
   changed();
 }
 
 void Video::put_display_byte(uint16_t offset, uint8_t value, bool replace) {
   pace();
+  std::lock_guard lock(machine_.display_mutex_);
   uint8_t& cell = block().display[offset & (kDisplayBytes - 1)];
   cell = replace ? value : static_cast<uint8_t>(cell | value);
   changed();
@@ -263,6 +270,7 @@ void Video::scroll_up() {
 
 void Video::teletype(uint8_t character) {
   pace();
+  std::lock_guard lock(machine_.display_mutex_);
   MachineBlock& b = block();
   int cols = columns();
   auto line_feed = [&] {

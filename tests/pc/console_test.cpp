@@ -1,14 +1,12 @@
 // The console of a private machine: teletype output, redirected output in blocks, the keyboard
 // and redirected input.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "pc/pc.h"
 
@@ -37,10 +35,7 @@ class ConsoleTest : public ::testing::Test {
   std::unique_ptr<pc::Machine> machine = pc::Machine::create(true, kStart);
   pc::Console& console = machine->console();
 
-  void type(const std::string& bytes) {
-    ASSERT_EQ(::write(machine->console_master_fd(), bytes.data(), bytes.size()),
-              static_cast<ssize_t>(bytes.size()));
-  }
+  void type(const std::string& bytes) { machine->keyboard().type(bytes); }
   std::string row(int r, int length) {
     std::string s;
     for (int c = 0; c < length; ++c)
@@ -96,37 +91,71 @@ TEST_F(ConsoleTest, PrintLongerThanAnyFixedBuffer) {
   std::fclose(out);
 }
 
-// What is left in the block is written at exit and when a signal ends the program.
+// What is left in the block is written at every end of a program: its return, its way out, the
+// host ending the machine, and the machine going away.
 TEST_F(ConsoleTest, RedirectedOutputIsFlushedAtEveryEnd) {
   struct Case {
     const char* name;
-    int signal_number;  // 0: exit()
+    pc::TaskEntry task;
   };
-  for (Case c :
-       {Case{"exit", 0}, Case{"term", SIGTERM}, Case{"int", SIGINT}, Case{"hup", SIGHUP}}) {
+  const Case cases[] = {
+      {"return",
+       [](pc::Machine& m, const std::vector<std::string>&) {
+         m.console().print("left\n");
+         return 3;
+       }},
+      {"exit",
+       [](pc::Machine& m, const std::vector<std::string>&) -> int {
+         m.console().print("left\n");
+         throw pc::TaskExit{3};
+       }},
+      {"halt",
+       [](pc::Machine& m, const std::vector<std::string>&) -> int {
+         m.console().print("left\n");
+         m.halt();
+         m.check_halted();
+         return 0;
+       }},
+      {"machine gone", nullptr},
+  };
+  for (const Case& c : cases) {
     std::string path = temp_path(c.name);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      auto own = pc::Machine::create(true, kStart);
-      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      own->console().redirect_output(fd);
-      own->console().print("left\n");
-      if (c.signal_number) std::raise(c.signal_number);
-      std::exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (c.signal_number) {
-      ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
-      EXPECT_EQ(WTERMSIG(status), c.signal_number) << c.name;
+    auto own = pc::Machine::create(true, kStart);
+    ASSERT_TRUE(own->console().reopen_output(path, false));
+    if (c.task) {
+      try {
+        EXPECT_EQ(own->run_task({"P", c.task}, {"P"}), 3) << c.name;
+      } catch (const pc::MachineHalted&) {
+      }
     } else {
-      ASSERT_TRUE(WIFEXITED(status));
-      EXPECT_EQ(WEXITSTATUS(status), 3);
+      own->console().print("left\n");
+      own.reset();
     }
     EXPECT_EQ(read_path(path), "left\r\n") << c.name;
     std::remove(path.c_str());
   }
+}
+
+// A command's redirections last while it runs: the handles saved before are put back after.
+TEST_F(ConsoleTest, SavedHandlesComeBackWithTheirUnwrittenOutputWritten) {
+  std::string outer = temp_path("outer"), inner = temp_path("inner");
+  ASSERT_TRUE(console.reopen_output(outer, false));
+  console.print("a");
+  pc::Console::Handles saved = console.save();
+  ASSERT_TRUE(console.reopen_output(inner, false));
+  console.print("b");
+  ASSERT_TRUE(console.reopen_output(inner, true)) << ">> adds to the file";
+  console.print("c");
+  console.restore(saved);
+  console.print("d");
+  console.flush();
+  EXPECT_EQ(read_path(outer), "ad");
+  EXPECT_EQ(read_path(inner), "bc");
+  EXPECT_FALSE(console.reopen_output(::testing::TempDir(), false)) << "a folder is no file";
+  ASSERT_TRUE(console.reopen_output("CON", false));
+  EXPECT_TRUE(console.output_is_console());
+  std::remove(outer.c_str());
+  std::remove(inner.c_str());
 }
 
 TEST_F(ConsoleTest, EveryKeyByteArrivesUntouched) {
@@ -165,13 +194,24 @@ TEST_F(ConsoleTest, KeyWaitingAsksTheKeyboardEvenWhenInputIsRedirected) {
   std::fclose(keys);
 }
 
+// A host that answers every wait at once and types nothing itself.
+class QuietHost : public pc::MachineHost {
+ public:
+  void waiting(pc::WaitKind) override {}
+  void display_changed() override {}
+  void tone(unsigned, unsigned) override {}
+};
+
 TEST_F(ConsoleTest, ReadByteSleepsUntilAKeyComes) {
+  QuietHost host;
+  machine->set_host(&host);
   std::thread typist([this] {
     usleep(20000);
     type("x");
   });
   EXPECT_EQ(console.read_byte(), 'x');
   typist.join();
+  machine->set_host(nullptr);
 }
 
 TEST_F(ConsoleTest, ReopenInputKeepsTheOldSourceWhenItFails) {
@@ -203,6 +243,8 @@ TEST_F(ConsoleTest, ReopenInputKeepsTheOldSourceWhenItFails) {
   ASSERT_TRUE(console.reopen_input(path, "w"));
   EXPECT_EQ(console.read_byte(), -1);
   EXPECT_EQ(read_path(path), "");
+  ASSERT_TRUE(console.reopen_input("CON", "r"));
+  EXPECT_TRUE(console.input_is_console()) << "CON is the keyboard again";
   std::remove(path.c_str());
 }
 
@@ -229,7 +271,7 @@ TEST(ConsoleRealClock, TimedKeyWaitSleepsToTheDeadlineOrTheKey) {
 
   std::thread typist([&] {
     usleep(20000);
-    ASSERT_EQ(::write(machine->console_master_fd(), "y", 1), 1);
+    machine->keyboard().type("y");
   });
   EXPECT_TRUE(machine->console().wait_key_until(clock.ms() + 60000));
   typist.join();

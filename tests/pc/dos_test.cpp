@@ -1,4 +1,4 @@
-// DOS names on the host's folders, the devices PRN, NUL and CON, and the command interpreter.
+// DOS names on the host's folders, and the devices PRN, NUL and CON.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,11 +22,12 @@ std::string read_file(const std::string& path) {
 }
 
 // A folder of files, the current folder while the test runs, with drive B mapped to a folder in
-// it and the printer and command interpreter settings cleared.
+// it.
 class DosTest : public ::testing::Test {
  protected:
   std::string dir;
   std::string old_cwd;
+  pc::Drives drives;
 
   void SetUp() override {
     char pattern[] = "/tmp/dos_test.XXXXXX";
@@ -41,16 +42,10 @@ class DosTest : public ::testing::Test {
     for (const char* file : {"TUTOR.CFG", "Course/Pract.cmp", "Course/Frames/tutor.frm",
                              "diskb/vek1.exe", "ABC", "abc"})
       std::ofstream(file) << file;
-    setenv("PC_DRIVE_B", (dir + "/diskb").c_str(), 1);
-    unsetenv("PC_DRIVE_C");
-    unsetenv("PC_PRN");
-    unsetenv("COMSPEC");
+    drives.map('b', dir + "/diskb");
   }
   void TearDown() override {
     ASSERT_EQ(chdir(old_cwd.c_str()), 0);
-    unsetenv("PC_DRIVE_B");
-    unsetenv("PC_PRN");
-    unsetenv("COMSPEC");
     std::string command = "rm -rf '" + dir + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
@@ -73,32 +68,35 @@ TEST_F(DosTest, NamesResolveCaseInsensitivelyPartByPart) {
       {"b:\\Vek1.Exe", dir + "/diskb/vek1.exe"},
       {"B:VEK2.EXE", dir + "/diskb/VEK2.EXE"},  // missing: as written
       {"COURSE\\NEW\\FILE.TXT", "Course/NEW/FILE.TXT"},
+      {"B:..\\..\\TUTOR.CFG", dir + "/diskb/TUTOR.CFG"},  // `..` at a drive's root stays there
+      {"..\\ABC", "ABC"},
+      {"COURSE\\FRAMES\\..\\PRACT.CMP", "Course/Pract.cmp"},
       {"ABC", "ABC"},  // an exact entry wins
       {"abc", "abc"},
       {"Abc", "ABC"},  // else the first in byte order
       {dir + "/course/PRACT.CMP", dir + "/Course/Pract.cmp"},
   };
-  for (const Case& c : cases) EXPECT_EQ(pc::dos_path(c.dos_name), c.expected) << c.dos_name;
+  for (const Case& c : cases) EXPECT_EQ(drives.path(c.dos_name), c.expected) << c.dos_name;
 }
 
 TEST_F(DosTest, OpensFilesByTheirDosNames) {
-  FILE* file = pc::dos_fopen("b:\\VEK1.EXE", "r");
+  FILE* file = drives.fopen("b:\\VEK1.EXE", "r");
   ASSERT_NE(file, nullptr);
   std::fclose(file);
-  EXPECT_EQ(pc::dos_fopen("B:VEK3.EXE", "r"), nullptr);
+  EXPECT_EQ(drives.fopen("B:VEK3.EXE", "r"), nullptr);
   for (const char* folder : {"", "B:", "COURSE", "course\\frames\\", "C:\\"}) {
-    EXPECT_EQ(pc::dos_fopen(folder, "r"), nullptr) << folder;
-    EXPECT_EQ(pc::dos_open(folder, O_RDONLY), -1) << folder;
+    EXPECT_EQ(drives.fopen(folder, "r"), nullptr) << folder;
+    EXPECT_EQ(drives.open(folder, O_RDONLY), -1) << folder;
   }
 
-  int fd = pc::dos_open("COURSE\\PRACT.CMP", O_RDONLY);
+  int fd = drives.open("COURSE\\PRACT.CMP", O_RDONLY);
   ASSERT_GE(fd, 0);
   char bytes[16] = {};
   EXPECT_EQ(read(fd, bytes, sizeof bytes), 16);
   EXPECT_EQ(std::string(bytes, 16), "Course/Pract.cmp");
   close(fd);
 
-  fd = pc::dos_open("COURSE\\Created.TXT", O_WRONLY | O_CREAT | O_TRUNC);
+  fd = drives.open("COURSE\\Created.TXT", O_WRONLY | O_CREAT | O_TRUNC);
   ASSERT_GE(fd, 0);
   close(fd);
   EXPECT_EQ(read_file("Course/Created.TXT"), "");
@@ -122,11 +120,11 @@ TEST_F(DosTest, Devices) {
 }
 
 TEST_F(DosTest, NulSwallowsAndGivesNothing) {
-  FILE* out = pc::dos_fopen("NUL", "w");
+  FILE* out = drives.fopen("NUL", "w");
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(std::fputs("gone", out), 1);
   std::fclose(out);
-  FILE* in = pc::dos_fopen("nul", "r");
+  FILE* in = drives.fopen("nul", "r");
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(std::fgetc(in), EOF);
   std::fclose(in);
@@ -135,66 +133,40 @@ TEST_F(DosTest, NulSwallowsAndGivesNothing) {
 
 TEST_F(DosTest, PrinterGoesWhereTheHostSays) {
   // No setting: printed text is discarded.
-  FILE* printer = pc::dos_fopen("PRN", "w");
+  FILE* printer = drives.fopen("PRN", "w");
   ASSERT_NE(printer, nullptr);
   std::fputs("lost", printer);
   std::fclose(printer);
   EXPECT_EQ(read_file("PRN"), "<missing>");
 
   // A file: every opening adds to it.
-  setenv("PC_PRN", (dir + "/printed.txt").c_str(), 1);
+  drives.set_printer_file(dir + "/printed.txt");
   for (const char* text : {"one\n", "two\n"}) {
-    printer = pc::dos_fopen("PRN", "w");
+    printer = drives.fopen("PRN", "w");
     ASSERT_NE(printer, nullptr);
     std::fputs(text, printer);
     std::fclose(printer);
   }
-  int fd = pc::dos_open("prn", O_WRONLY | O_CREAT | O_TRUNC);
+  int fd = drives.open("prn", O_WRONLY | O_CREAT | O_TRUNC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, "three\n", 6), 6);
   close(fd);
   EXPECT_EQ(read_file("printed.txt"), "one\ntwo\nthree\n");
 
-  // A command that reads what is printed.
-  setenv("PC_PRN", ("|tr a-z A-Z > '" + dir + "/piped.txt'").c_str(), 1);
-  printer = pc::dos_fopen("PRN", "w");
+  // A command the host runs: what is printed goes into the descriptor it gives.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  drives.set_printer_file("");
+  drives.set_printer_opener([&] { return dup(ends[1]); });
+  printer = drives.fopen("PRN", "w");
   ASSERT_NE(printer, nullptr);
   std::fputs("page\n", printer);
-  EXPECT_EQ(pclose(printer), 0);
-  EXPECT_EQ(read_file("piped.txt"), "PAGE\n");
-
-  fd = pc::dos_open("PRN", O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "raw\n", 4), 4);
-  close(fd);
-  for (int i = 0; i < 200 && read_file("piped.txt") != "RAW\n"; ++i) usleep(10000);
-  EXPECT_EQ(read_file("piped.txt"), "RAW\n");
-}
-
-TEST_F(DosTest, CommandInterpreterRunsTheFirst123Characters) {
-  EXPECT_EQ(pc::run_command("exit 7"), 7);
-  EXPECT_EQ(pc::run_command("true"), 0);
-  EXPECT_EQ(pc::run_command("kill -TERM $$"), 128 + 15);
-
-  std::string command = "exec >out.txt; printf %s " + std::string(200, 'x');
-  EXPECT_EQ(pc::run_command(command), 0);
-  EXPECT_EQ(read_file("out.txt"), std::string(123 - 25, 'x'));
-
-  // The command inherits the environment and the current folder, and its text is not re-quoted.
-  setenv("PC_TEST_VALUE", "a b", 1);
-  EXPECT_EQ(pc::run_command("test \"$PC_TEST_VALUE\" = 'a b' && test -f TUTOR.CFG"), 0);
-  unsetenv("PC_TEST_VALUE");
-}
-
-TEST_F(DosTest, CommandInterpreterFromComspec) {
-  std::ofstream("shell.sh") << "#!/bin/sh\nprintf '%s|' \"$@\" > args.txt\nexit 3\n";
-  ASSERT_EQ(chmod("shell.sh", 0755), 0);
-  setenv("COMSPEC", (dir + "/shell.sh").c_str(), 1);
-  EXPECT_EQ(pc::run_command("PIXSHOW PRACT.CMP; rm -rf x"), 3);
-  EXPECT_EQ(read_file("args.txt"), "-c|PIXSHOW PRACT.CMP; rm -rf x|");
-
-  setenv("COMSPEC", (dir + "/no-such-shell").c_str(), 1);
-  EXPECT_EQ(pc::run_command("true"), -1);
+  std::fclose(printer);
+  close(ends[1]);
+  char got[16] = {};
+  EXPECT_EQ(read(ends[0], got, sizeof got), 5);
+  EXPECT_EQ(std::string(got), "page\n");
+  close(ends[0]);
 }
 
 }  // namespace

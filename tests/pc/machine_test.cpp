@@ -1,14 +1,11 @@
-// The machine block, its console, the host protocol and the resident arena.
-#include <fcntl.h>
+// The machine: its keyboard, what it tells its host, tasks, halting and the resident arena.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <atomic>
+#include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "pc/pc.h"
 
@@ -27,117 +24,138 @@ class MachineTest : public ::testing::Test {
   }
 };
 
-TEST_F(MachineTest, BlockIsPrivateAndInherited) {
-  struct stat info {};
-  ASSERT_EQ(fstat(machine->block_fd(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_GE(static_cast<std::size_t>(info.st_size), sizeof(pc::MachineBlock));
-  EXPECT_EQ(block.magic, pc::kMachineMagic);
-  EXPECT_EQ(block.version, pc::kMachineVersion);
-  EXPECT_EQ(fcntl(machine->block_fd(), F_GETFD) & FD_CLOEXEC, 0);
-  EXPECT_EQ(fcntl(machine->wake_fd(), F_GETFD) & FD_CLOEXEC, 0);
-  EXPECT_NE(fcntl(machine->console_master_fd(), F_GETFD) & FD_CLOEXEC, 0);
-  EXPECT_EQ(block.virtual_epoch, 0);
-  EXPECT_TRUE(block.host_flags.load() & pc::kHostVirtualClock);
-}
-
-TEST_F(MachineTest, ConsoleIsRawWithoutEcho) {
-  termios mode{};
-  ASSERT_EQ(tcgetattr(machine->console_slave_fd(), &mode), 0);
-  EXPECT_EQ(mode.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
-  EXPECT_EQ(mode.c_iflag & (ICRNL | IXON), 0u);
-  EXPECT_EQ(mode.c_oflag & OPOST, 0u);
-  EXPECT_FALSE(machine->console_path().empty());
-
-  const char keys[] = {'\r', 3, 0, 59};  // ENTER, ctrl-C, F1 as 0 and its scan code
-  ASSERT_EQ(write(machine->console_master_fd(), keys, sizeof keys), ssize_t(sizeof keys));
-  char got[sizeof keys] = {};
-  std::size_t have = 0;
-  while (have < sizeof keys) {
-    ssize_t n = read(machine->console_slave_fd(), got + have, sizeof keys - have);
-    ASSERT_GT(n, 0);
-    have += static_cast<std::size_t>(n);
+// A host that records what the machine tells it and answers key waits from a script.
+class RecordingHost : public pc::MachineHost {
+ public:
+  RecordingHost(pc::Machine& machine, std::vector<std::string> keys)
+      : machine_(machine), keys_(std::move(keys)) {}
+  void waiting(pc::WaitKind kind) override {
+    waits.push_back(kind);
+    if (kind != pc::WaitKind::Key) return;
+    if (next_ == keys_.size()) throw pc::MachineHalted{};  // the keys ran out: the host ends it
+    machine_.keyboard().type(keys_[next_++]);
   }
-  EXPECT_EQ(std::memcmp(got, keys, sizeof keys), 0);
+  void display_changed() override { ++changes; }
+  void tone(unsigned hz, unsigned ms) override { tones.emplace_back(hz, ms); }
+
+  std::vector<pc::WaitKind> waits;
+  int changes = 0;
+  std::vector<std::pair<unsigned, unsigned>> tones;
+
+ private:
+  pc::Machine& machine_;
+  std::vector<std::string> keys_;
+  std::size_t next_ = 0;
+};
+
+TEST_F(MachineTest, KeyBytesArriveUntouchedAndAnEmptyKeyboardWithoutAHostEnds) {
+  const std::string keys = {'\r', 3, 0, 59, static_cast<char>(0xE0)};  // ENTER, ^C, F1, 224
+  machine->keyboard().type(keys);
+  std::string got;
+  while (machine->keyboard().key_waiting())
+    got += static_cast<char>(machine->keyboard().read_byte());
+  EXPECT_EQ(got, keys);
+  EXPECT_EQ(machine->keyboard().read_byte(), -1) << "nobody can ever type";
+  EXPECT_EQ(machine->keyboard().take_byte(), -1);
+
+  machine->keyboard().type(std::string(5000, 'k'));
+  int held = 0;
+  while (machine->keyboard().take_byte() >= 0) ++held;
+  EXPECT_EQ(held, 4096) << "a full keyboard drops keys";
 }
 
-TEST_F(MachineTest, ChildEnvironmentAttachesToTheSameBlock) {
-  auto entries = machine->child_environment();
-  ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(entries[0], "PC_MACHINE=" + std::to_string(machine->block_fd()));
-  EXPECT_EQ(entries[1], "PC_CONSOLE=" + machine->console_path());
-  EXPECT_EQ(entries[2], "PC_WAKE=" + std::to_string(machine->wake_fd()));
+TEST_F(MachineTest, TheHostAnswersWaitsAndHearsChangesAndTones) {
+  RecordingHost host(*machine, {"a"});
+  machine->set_host(&host);
+  EXPECT_EQ(machine->keyboard().read_byte(), 'a');
+  machine->clock().sleep_ms(10);
+  EXPECT_FALSE(machine->keyboard().wait_until(machine->clock().ms() + 5));
+  machine->video().put_cell('Z', 7, 1);
+  machine->video().teletype('\a');  // the bell asks for a tone without holding
+  EXPECT_EQ(host.waits, (std::vector<pc::WaitKind>{pc::WaitKind::Key, pc::WaitKind::Time,
+                                                   pc::WaitKind::KeyOrTime}));
+  EXPECT_EQ(host.changes, 1);
+  ASSERT_EQ(host.tones.size(), 1u);
+  EXPECT_GT(host.tones[0].first, 0u);
+  EXPECT_EQ(machine->clock().ms(), 15) << "the virtual clock moves by the waits alone";
 
-  for (const std::string& entry : entries) {
-    std::size_t equals = entry.find('=');
-    setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
-  }
-  auto attached = pc::Machine::attach();
-  ASSERT_NE(attached, nullptr);
-  attached->video().move_cursor(0, 0);
-  attached->video().put_cell('Z', 0x1F, 1);
-  EXPECT_EQ(block.display[0], 'Z');
-  EXPECT_EQ(block.display[1], 0x1F);
-  EXPECT_GE(attached->console_slave_fd(), 0);
-  EXPECT_EQ(attached->wake_fd(), machine->wake_fd());
-  attached.reset();
-  EXPECT_EQ(fcntl(machine->block_fd(), F_GETFD), 0) << "the attached view leaves the fd open";
-
-  for (const char* name : {pc::kEnvMachine, pc::kEnvConsole, pc::kEnvWake}) unsetenv(name);
-  EXPECT_EQ(pc::Machine::attach(), nullptr);
+  pc::MachineBlock copy{};
+  machine->copy_block(copy);
+  EXPECT_EQ(copy.display[0], 'Z');
+  EXPECT_EQ(copy.redraw, machine->redraw_count());
+  machine->set_host(nullptr);
 }
 
-TEST(MachineAttach, RefusesWhatIsNotAMachine) {
-  for (const char* value : {"", "x", "-1", "99999", "2"}) {  // 2 is stderr: not a block
-    SCOPED_TRACE(value);
-    setenv(pc::kEnvMachine, value, 1);
-    EXPECT_EQ(pc::Machine::attach(), nullptr);
-  }
-  unsetenv(pc::kEnvMachine);
-}
-
-TEST(MachineAttach, ABrokenMachineIsAnErrorNotANewHost) {
-  char name[] = "tutor";
-  char* argv[] = {name, nullptr};
-  EXPECT_EXIT(
-      {
-        setenv(pc::kEnvMachine, "not-a-descriptor", 1);
-        pc::Machine::attach_or_start_host(1, argv);
-      },
-      testing::ExitedWithCode(125), "tutor: the machine named by PC_MACHINE cannot be used");
-}
-
-TEST_F(MachineTest, WaitReturnsAtOnceWithoutAHostThatAsked) {
-  machine->wait_begin(pc::WaitKind::Key);
-  EXPECT_EQ(block.wait_seq.load(), 0u);
-}
-
-TEST_F(MachineTest, WaitIsHeldUntilTheHostAnswers) {
-  block.host_flags.fetch_or(pc::kHostWantsWaits);
-  uint32_t seen_kind = 0, seen_seq = 0;
-  std::thread host([&] {
-    pollfd wake{machine->wake_fd(), POLLIN, 0};
-    ASSERT_EQ(poll(&wake, 1, -1), 1);
-    uint64_t count = 0;
-    ASSERT_EQ(read(machine->wake_fd(), &count, sizeof count), ssize_t(sizeof count));
-    seen_seq = block.wait_seq.load();
-    seen_kind = block.wait_kind.load();
-    pc::answer_wait(block, seen_seq);
+TEST(MachineHalt, WakesAProgramSleepingOnAnotherThread) {
+  auto machine = pc::Machine::create(false, 0);  // a real clock: the waits really sleep
+  std::atomic<int> halted{0};
+  std::thread program([&] {
+    for (auto wait : {+[](pc::Machine& m) { m.keyboard().wait_until(m.clock().ms() + 100000); },
+                      +[](pc::Machine& m) { m.clock().sleep_ms(100000); }}) {
+      try {
+        wait(*machine);
+      } catch (const pc::MachineHalted&) {
+        ++halted;
+      }
+    }
   });
-  machine->wait_begin(pc::WaitKind::KeyOrTime);
-  host.join();
-  EXPECT_EQ(seen_seq, 1u);
-  EXPECT_EQ(seen_kind, static_cast<uint32_t>(pc::WaitKind::KeyOrTime));
-  EXPECT_EQ(block.wait_ack.load(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  machine->halt();
+  program.join();
+  EXPECT_EQ(halted, 2);
+  EXPECT_THROW(machine->video().move_cursor(0, 0), pc::MachineHalted);
 }
 
-TEST_F(MachineTest, BellAsksTheHostForAToneWithoutHolding) {
-  machine->video().teletype('\a');
-  EXPECT_EQ(block.tone_seq.load(), 1u);
-  EXPECT_GT(block.tone_hz.load(), 0u);
-  uint64_t count = 0;
-  EXPECT_EQ(read(machine->wake_fd(), &count, sizeof count), ssize_t(sizeof count));
-  EXPECT_EQ(count, 1u);
+int print_args_and_exit(pc::Machine& machine, const std::vector<std::string>& args) {
+  for (const std::string& arg : args) machine.console().print("[%s]", arg.c_str());
+  if (args.size() > 2) throw pc::TaskExit{0x1234};
+  return 7;
+}
+
+// A task that runs another inside it and carries on with its own state.
+int outer_task(pc::Machine& machine, const std::vector<std::string>&) {
+  std::string mine = "outer state";
+  int inner = machine.run_task({"INNER", &print_args_and_exit}, {"INNER", "a", "b"});
+  machine.console().print("(%d:%s)", inner, mine.c_str());
+  auto address = machine.keep_resident(16);
+  return address ? 3 : 99;
+}
+
+TEST_F(MachineTest, TasksEndAtTheirBoundaryAndNest) {
+  FILE* out = std::tmpfile();
+  machine->console().redirect_output(fileno(out));
+  EXPECT_EQ(machine->run_task({"P", &print_args_and_exit}, {"P", "x"}), 7);
+  EXPECT_EQ(machine->run_task({"OUTER", &outer_task}, {"OUTER"}), 3);
+  EXPECT_EQ(block.arena_used, 16u) << "resident memory stays after the task";
+  std::rewind(out);
+  char text[128] = {};
+  std::size_t size = std::fread(text, 1, sizeof text - 1, out);
+  EXPECT_EQ(std::string(text, size), "[P][x][INNER][a][b](52:outer state)")
+      << "output flushed at each end; an exit status keeps its low 8 bits";
+  machine->console().redirect_output(-1);
+  std::fclose(out);
+
+  RecordingHost host(*machine, {});
+  machine->set_host(&host);
+  auto reads_a_key = [](pc::Machine& m, const std::vector<std::string>&) {
+    return m.keyboard().read_byte();
+  };
+  EXPECT_THROW(machine->run_task({"K", reads_a_key}, {"K"}), pc::MachineHalted)
+      << "a halt unwinds every task";
+  machine->set_host(nullptr);
+}
+
+TEST(TaskTable, FindsANameInAnyCaseWithOrWithoutItsExtension) {
+  pc::TaskTable tasks;
+  tasks.add({"PIXSHOW", &print_args_and_exit});
+  tasks.add({"tutor", &print_args_and_exit});
+  for (const char* name :
+       {"PIXSHOW", "pixshow", "PixShow.exe", "PIXSHOW.COM", "TUTOR", "tutor.EXE"})
+    EXPECT_NE(tasks.find(name), nullptr) << name;
+  for (const char* name : {"PIXSHO", "PIXSHOW.BAT", "PIXSHOW.", "", "B:PIXSHOW"})
+    EXPECT_EQ(tasks.find(name), nullptr) << name;
+  tasks.add({"Tutor", &outer_task});
+  EXPECT_EQ(tasks.find("tutor")->entry, &outer_task) << "a task of the same name replaces it";
 }
 
 TEST_F(MachineTest, ResidentBlocksAreParagraphsUntilTheArenaIsFull) {

@@ -71,14 +71,14 @@ TEST_F(VideoTest, SetModeClearsAndHomesTheCursor) {
     SCOPED_TRACE(c.mode);
     std::memset(block.display, 0x5A, pc::kDisplayBytes);
     video.move_cursor(7, 9);
-    uint32_t redraw = block.redraw.load();
+    uint32_t redraw = block.redraw;
     video.set_mode(c.mode);
     EXPECT_EQ(video.current_mode(), c.mode);
     EXPECT_EQ(video.columns(), c.columns);
     EXPECT_EQ(video.graphics(), c.graphics);
     EXPECT_EQ(block.cursor_row, 0);
     EXPECT_EQ(block.cursor_col, 0);
-    EXPECT_NE(block.redraw.load(), redraw);
+    EXPECT_NE(block.redraw, redraw);
     for (std::size_t i = 0; i < pc::kDisplayBytes; ++i)
       ASSERT_EQ(block.display[i], c.graphics ? 0 : (i % 2 ? 7 : ' ')) << i;
   }
@@ -400,12 +400,12 @@ TEST_F(VideoTest, TeletypeInGraphicsDrawsAndScrollsScanLines) {
 }
 
 TEST_F(VideoTest, EveryChangeBumpsTheRedrawCounter) {
-  uint32_t before = block.redraw.load();
+  uint32_t before = block.redraw;
   video.move_cursor(1, 1);
   video.put_cell('a', 7, 1);
   video.teletype('b');
   video.cursor_lines(0x20, 13);
-  EXPECT_EQ(block.redraw.load() - before, 4u);
+  EXPECT_EQ(block.redraw - before, 4u);
 }
 
 TEST(AdapterFont, HasEveryPrintableShape) {

@@ -1,20 +1,41 @@
-# The course as the student starts it, run by the machine's command interpreter in the course
-# folder: the graphics character table, the introduction, then the course proper. A module
-# chosen from the main menu (exit status 3, 4 or 5) runs from drive B, then the course returns.
+@ECHO OFF
+REM The course as the student starts it: the graphics character table, the introduction, then
+REM the course proper. A module chosen from the main menu (exit status 3, 4 or 5) runs from
+REM drive B, then the course returns; any other status ends the course with that status.
 chrtab
 intro INTRO
-while :; do
-  tutor TUTOR
-  status=$?
-  case $status in
-    3 | 4 | 5) ;;
-    *) exit $status ;;
-  esac
-  module="${PC_DRIVE_B:-/nonexistent}/VEK$((status - 2)).EXE"
-  if [ -f "$module" ] && [ -x "$module" ]; then
-    "$module"
-  else
-    printf '\r\nModule %d is not installed on this computer.\r\nPress ENTER to return to the course.' "$((status - 2))"
-    head -c 1 >/dev/null || true
-  fi
-done
+:COURSE
+tutor TUTOR
+IF ERRORLEVEL 6 GOTO END
+IF ERRORLEVEL 5 GOTO MODULE3
+IF ERRORLEVEL 4 GOTO MODULE2
+IF ERRORLEVEL 3 GOTO MODULE1
+GOTO END
+:MODULE1
+IF NOT EXIST B:VEK1.EXE GOTO MISSING1
+B:VEK1
+GOTO COURSE
+:MISSING1
+ECHO.
+ECHO Module 1 is not installed on this computer.
+GOTO WAIT
+:MODULE2
+IF NOT EXIST B:VEK2.EXE GOTO MISSING2
+B:VEK2
+GOTO COURSE
+:MISSING2
+ECHO.
+ECHO Module 2 is not installed on this computer.
+GOTO WAIT
+:MODULE3
+IF NOT EXIST B:VEK3.EXE GOTO MISSING3
+B:VEK3
+GOTO COURSE
+:MISSING3
+ECHO.
+ECHO Module 3 is not installed on this computer.
+:WAIT
+ECHO Press ENTER to return to the course.
+PAUSE > NUL
+GOTO COURSE
+:END

@@ -7,9 +7,9 @@ namespace {
 constexpr std::size_t kTableBytes = 1024;  // 128 shapes of 8 rows
 }
 
-int chrtab_main(pc::Machine& machine, int, char**) {
+int chrtab_main(pc::Machine& machine, const std::vector<std::string>&) {
   pc::Console& console = machine.console();
-  FILE* file = pc::dos_fopen("EXTASCII.TAB", "rb");
+  FILE* file = machine.drives().fopen("EXTASCII.TAB", "rb");
   if (file == nullptr) {
     console.print("\nUnable to open EXTASCII.TAB");
     console.flush();

@@ -1,8 +1,11 @@
-// chrtab: loads the 128 upper character shapes from EXTASCII.TAB into a resident block of the
-// machine and points interrupt vector 1Fh at it. The program's body, callable in-process by tests.
+// chrtab: loads EXTASCII.TAB, keeps it resident and points vector 1Fh at it, so that the graphics
+// modes draw characters 128 to 255.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "pc/pc.h"
 
-// 0 when the table is installed; 255 when the file cannot be opened; 1 when no memory is left.
-int chrtab_main(pc::Machine& machine, int argc, char** argv);
+// The task (it takes no arguments).
+int chrtab_main(pc::Machine& machine, const std::vector<std::string>& args);

@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <vector>
 
-int pixshow_main(pc::Machine& machine, int argc, char** argv) {
+int pixshow_main(pc::Machine& machine, const std::vector<std::string>& args) {
   pc::Console& console = machine.console();
-  if (argc < 2) {
+  if (args.size() < 2) {
     console.print("Usage: PIXSHOW FILE.CMP\n");
     console.flush();
     return 1;
   }
-  FILE* file = pc::dos_fopen(argv[1], "rb");
+  FILE* file = machine.drives().fopen(args[1], "rb");
   if (file == nullptr) {
-    console.print("Unable to open %s\n", argv[1]);
+    console.print("Unable to open %s\n", args[1].c_str());
     console.flush();
     return 1;
   }

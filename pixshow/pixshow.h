@@ -1,7 +1,10 @@
-// PIXSHOW: merges a compressed screen picture (.CMP) named on the command line into the display
-// memory of the machine. The program's body, callable in-process by tests.
+// PIXSHOW: shows a compressed screen picture (.CMP) over the current screen.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "pc/pc.h"
 
-int pixshow_main(pc::Machine& machine, int argc, char** argv);
+// The task: args are the program's name and the picture's DOS name.
+int pixshow_main(pc::Machine& machine, const std::vector<std::string>& args);

@@ -1,4 +1,4 @@
-// The running program: the current runtime, the way out, messages, and the program's main.
+// The running program: the current runtime, the way out, messages, and the program's entry.
 #include "runtime/runtime.h"
 
 #include <unistd.h>
@@ -11,7 +11,6 @@ namespace course {
 namespace {
 
 Runtime* current_runtime = nullptr;
-ExitHandler exit_handler = nullptr;
 
 }  // namespace
 
@@ -26,6 +25,9 @@ Runtime::Runtime(pc::Machine& machine)
 Runtime::~Runtime() {
   for (FILE* file : {frames.text, frames.index, printerStream})
     if (file) std::fclose(file);
+  // As DOS closed a program's files when it ended.
+  for (int fd : numberedFiles)
+    if (fd >= 0) ::close(fd);
   if (current_runtime == this) current_runtime = previous_;
 }
 
@@ -37,14 +39,10 @@ Runtime& Runtime::current() {
   return *current_runtime;
 }
 
-void set_exit_handler(ExitHandler handler) { exit_handler = handler; }
-
 void exit_program(int status) {
   status &= 0xFF;
   if (current_runtime) current_runtime->console.flush();
-  std::fflush(stdout);
-  if (exit_handler) exit_handler(status);
-  std::exit(status);
+  throw pc::TaskExit{status};
 }
 
 void message(const char* format, ...) {
@@ -62,11 +60,9 @@ void message(const char* format, ...) {
   }
 }
 
-int run_program(int argc, char** argv, void (*entry)()) {
-  std::unique_ptr<pc::Machine> machine = pc::Machine::attach_or_start_host(argc, argv);
-  if (!machine) return kStartUpFailureStatus;
-  Runtime runtime(*machine);
-  start_up(argc > 1 ? argv[1] : "");
+int run_program(pc::Machine& machine, const std::vector<std::string>& args, void (*entry)()) {
+  Runtime runtime(machine);
+  start_up(args.size() > 1 ? args[1].c_str() : "");
   entry();
   setargs("0");
   inline_ENDRUN();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/pc.h"
 #include "runtime/statement_table.h"
@@ -157,11 +158,9 @@ class Runtime {
   Runtime* previous_;
 };
 
-// Ends the program: the exit status is the low 8 bits of `status` (standard output flushed).
+// Ends the program: the exit status is the low 8 bits of `status` (standard output flushed). It
+// unwinds to the program's task boundary (pc::TaskExit).
 [[noreturn]] void exit_program(int status);
-// Tests replace the way out with a handler that must not return (it throws).
-using ExitHandler = void (*)(int status);
-void set_exit_handler(ExitHandler handler);
 
 // ---------------------------------------------------------------------------------------------
 // Start-up and close-down
@@ -175,9 +174,9 @@ bool open_frames();  // both frame files; false (after the message) when one can
 void close_frames();
 void close_down();
 
-// Runs compiled content: attaches to (or starts) the machine, start-up, then `entry`; falling off
-// the end of the entry routine ends the program as ENDRUN "0" would.
-int run_program(int argc, char** argv, void (*entry)());
+// Runs compiled content as a task on `machine`: start-up with the base name args[1], then `entry`;
+// falling off the end of the entry routine ends the program as ENDRUN "0" would.
+int run_program(pc::Machine& machine, const std::vector<std::string>& args, void (*entry)());
 
 // ---------------------------------------------------------------------------------------------
 // Arguments and variables

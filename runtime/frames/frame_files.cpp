@@ -7,16 +7,17 @@ namespace course {
 
 bool open_frames() {
   close_frames();
-  FrameStore& frames = Runtime::current().frames;
-  const std::string& base = Runtime::current().config.baseName;
+  Runtime& rt = Runtime::current();
+  FrameStore& frames = rt.frames;
+  const std::string& base = rt.config.baseName;
   const std::string text_name = base + ".FRM";
   const std::string index_name = base + ".IND";
-  frames.text = pc::dos_fopen(text_name, "rb");
+  frames.text = rt.machine.drives().fopen(text_name, "rb");
   if (!frames.text) {
     message("\nUnable to open %s", text_name.c_str());
     return false;
   }
-  frames.index = pc::dos_fopen(index_name, "rb");
+  frames.index = rt.machine.drives().fopen(index_name, "rb");
   if (!frames.index) {
     message("\nUnable to open %s", index_name.c_str());
     close_frames();

@@ -1,7 +1,5 @@
 // Key services: reading keys (with the key log and the demonstration click), the keyboard test,
 // discarding typed-ahead keys, the speaker tones, and the trapped-key table.
-#include <unistd.h>
-
 #include <cstdint>
 
 #include "runtime/runtime.h"
@@ -51,15 +49,14 @@ void flush_keys() {
   // replays key for key. Recorded keys come from standard input and stay; the keys typed ahead
   // wait on the keyboard itself.
   bool from_console = rt.console.input_is_console();
-  int keyboard = rt.machine.console_slave_fd();
+  pc::Keyboard& keyboard = rt.machine.keyboard();
   while (key_waiting()) {
     if (from_console) {
       int c = rt.console.read_byte();
       if (c < 0) return;
       if (c == 0) rt.console.read_byte();
-    } else {
-      unsigned char byte;
-      if (keyboard < 0 || ::read(keyboard, &byte, 1) != 1) return;
+    } else if (keyboard.take_byte() < 0) {
+      return;
     }
   }
 }

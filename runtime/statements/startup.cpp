@@ -16,9 +16,9 @@ uint32_t packed_date_time(const pc::DateTime& t) {
          static_cast<uint32_t>(t.minute & 63) << 5 | static_cast<uint32_t>((t.second / 2) & 31);
 }
 
-FILE* open_printer(const CourseConfig& config) {
-  if (std::strcmp(config.printerName, "LPT") == 0) return pc::dos_fopen("PRN", "w");
-  return pc::dos_fopen(config.baseName + "." + config.printerName, "w");
+FILE* open_printer(const pc::Drives& drives, const CourseConfig& config) {
+  if (std::strcmp(config.printerName, "LPT") == 0) return drives.fopen("PRN", "w");
+  return drives.fopen(config.baseName + "." + config.printerName, "w");
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ void start_up(const char* base_name) {
   Runtime& rt = Runtime::current();
   rt.config.baseName = base_name ? base_name : "";
   std::string config_name = rt.config.baseName + ".CFG";
-  FILE* config_file = pc::dos_fopen(config_name, "rb");
+  FILE* config_file = rt.machine.drives().fopen(config_name, "rb");
   if (!config_file) {
     message("\nUnable to open %s", config_name.c_str());
     exit_program(kStartUpFailureStatus);
@@ -45,7 +45,7 @@ void start_up(const char* base_name) {
   std::size_t size = std::fread(record, 1, sizeof record, config_file);
   std::fclose(config_file);
   rt.config = parse_config(rt.config.baseName, record, size);
-  rt.printerStream = open_printer(rt.config);
+  rt.printerStream = open_printer(rt.machine.drives(), rt.config);
   rt.traps.slot[10] = static_cast<int16_t>(rt.config.trapKey11);  // the two configured keys
   rt.traps.slot[11] = static_cast<int16_t>(rt.config.trapKey12);
 

@@ -24,7 +24,7 @@ int DOSCMD() {
   getstr(0, command, sizeof command);
   close_frames();
   rt.console.flush();
-  pc::run_command(command);
+  rt.machine.run_command(command);
   if (!open_frames()) exit_program(kStartUpFailureStatus);
   return 0;
 }

@@ -44,7 +44,7 @@ int OPENFL() {
 
   if (number == 0) {
     // The console takes the stream modes "r", "r+", "w", "w+", "a", "a+", "x" and "x+".
-    if (!rt.console.reopen_input(pc::dos_path(name), option)) store_number(error, -1);
+    if (!rt.console.reopen_input(name, option)) store_number(error, -1);
     return 0;
   }
   int flags = open_flags(option[0]);
@@ -52,15 +52,17 @@ int OPENFL() {
     message("\nERROR, INVALID OPEN OPTION %c", option[0]);
     return 0;
   }
-  int fd = pc::dos_open(name, flags | O_CLOEXEC);
+  int fd = rt.machine.drives().open(name, flags | O_CLOEXEC);
   if (fd < 0) {
     store_number(error, -1);
     return 0;
   }
   if (option[0] == 'a') ::lseek(fd, 0, SEEK_END);
   if (number >= 1 && number <= 4) {
+    if (rt.numberedFiles[number] >= 0) ::close(rt.numberedFiles[number]);
     rt.numberedFiles[number] = fd;
   } else {
+    ::close(fd);
     message("\nERROR, INVALID FILE NUMBER %d", number);
   }
   return 0;

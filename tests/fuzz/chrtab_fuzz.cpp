@@ -11,9 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc::MachineBlock& block = machine.block();
   // Each run keeps its table resident; give the arena back so that every input is installed.
   const uint32_t arena_used = block.arena_used;
-  std::string program = "chrtab";
-  char* argv[] = {program.data(), nullptr};
-  const int status = chrtab_main(machine, 1, argv);
+  const int status = machine.run_task({"chrtab", &chrtab_main}, {"chrtab"});
   if (status != 0) __builtin_trap();
   const uint8_t* table = machine.upper_font();
   if (table == nullptr) __builtin_trap();

@@ -1,6 +1,6 @@
-// Shared by the fuzz targets: one private machine for the whole run (a pseudo-terminal and a
-// machine block are too dear to make per input), a scratch folder as the current folder, a fresh
-// runtime per input, and a way out of a program's end that returns to the target.
+// Shared by the fuzz targets: one private machine for the whole run (as one PC runs
+// program after program), a scratch folder as the current folder, a fresh runtime
+// per input, and a way out of a program's end that returns to the target.
 #pragma once
 
 #include <fcntl.h>
@@ -18,9 +18,7 @@
 namespace fuzz {
 
 // A program end (ENDRUN, a start-up failure, no keyboard) inside a target.
-struct ProgramEnded {
-  int status;
-};
+using ProgramEnded = pc::TaskExit;
 
 // Virtual clock from 1987-09-01 08:00:00, so that waits cost nothing.
 constexpr int64_t kStart = 557481600;
@@ -59,9 +57,8 @@ inline void write_file(const char* name, const std::string& bytes) {
 }
 
 // A runtime as start-up leaves it (colour display, the usual settings), on the shared machine,
-// with program ends thrown as ProgramEnded.
+// where a program end throws ProgramEnded.
 inline std::unique_ptr<course::Runtime> fresh_runtime() {
-  course::set_exit_handler([](int status) { throw ProgramEnded{status}; });
   pc::Machine& m = machine();
   m.video().set_mode(3);
   auto rt = std::make_unique<course::Runtime>(m);

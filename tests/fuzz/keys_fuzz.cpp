@@ -2,19 +2,14 @@
 // and CHOOSE, with traps on and off, type-ahead kept or dropped, keys logged or clicked.
 //
 // Input: one byte that chooses the statement, one that chooses the settings, then the keys (a
-// byte, or 0 and a scan code), typed or, as a key recording, on redirected standard input. A host
-// thread types one key at each key wait, as pchost does; once the fuzzer's keys are used up it
-// types the statement's ending keys, so that every statement ends. A statement still waiting after
-// those is a hang and the fuzzer reports it.
-#include <linux/futex.h>
-#include <poll.h>
-#include <sys/syscall.h>
-
-#include <atomic>
-#include <climits>
-#include <mutex>
+// byte, or 0 and a scan code), typed or, as a key recording, on redirected standard input. The
+// host types one key at each key wait, as pchost does; once the fuzzer's keys are used up it types
+// the statement's ending keys, so that every statement ends. A statement still waiting for a key
+// after those is a hang: the target aborts, and the fuzzer reports it.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -65,53 +60,39 @@ const Preset kPresets[] = {
 constexpr std::size_t kPresetCount = sizeof kPresets / sizeof kPresets[0];
 constexpr int kEndingRounds = 6;
 
-// The machine's host for one statement: answers every wait, typing one key at each key wait.
-class KeyHost {
+// The machine's host for one statement: at each key wait it types one key, as pchost types a key
+// script. A wait for a key once the keys and the endings are used up can never end: a hang.
+class KeyHost : public pc::MachineHost {
  public:
   KeyHost(pc::Machine& machine, std::vector<std::string> keys)
       : machine_(machine), keys_(std::move(keys)) {
-    answered_ = machine_.block().wait_seq.load();
-    machine_.block().host_flags.fetch_or(pc::kHostWantsWaits);
-    thread_ = std::thread([this] { serve(); });
+    machine_.set_host(this);
   }
-  ~KeyHost() {
-    stop_ = true;
-    thread_.join();
-    machine_.block().host_flags.fetch_and(~pc::kHostWantsWaits);
-  }
+  ~KeyHost() override { machine_.set_host(nullptr); }
+  KeyHost(const KeyHost&) = delete;
+  KeyHost& operator=(const KeyHost&) = delete;
   void add_ending(const std::string& keys) { ending_ = keys; }
 
- private:
-  void serve() {
-    pc::MachineBlock& b = machine_.block();
-    while (!stop_) {
-      pollfd p{machine_.wake_fd(), POLLIN, 0};
-      if (::poll(&p, 1, 5) > 0) {
-        uint64_t count;
-        (void)!::read(machine_.wake_fd(), &count, sizeof count);
-      }
-      const uint32_t seq = b.wait_seq.load();
-      if (seq == answered_) continue;
-      const auto kind = static_cast<pc::WaitKind>(b.wait_kind.load());
-      if (kind == pc::WaitKind::Key || (kind == pc::WaitKind::KeyOrTime && next_ < keys_.size()))
-        type_next();
-      answered_ = seq;
-      b.wait_ack.store(seq);
-      syscall(SYS_futex, reinterpret_cast<uint32_t*>(&b.wait_ack), FUTEX_WAKE, INT_MAX, nullptr,
-              nullptr, 0);
-    }
+  void waiting(pc::WaitKind kind) override {
+    if (kind == pc::WaitKind::Key || (kind == pc::WaitKind::KeyOrTime && next_ < keys_.size()))
+      type_next(kind);
   }
-  void type_next() {
+  void display_changed() override {}
+  void tone(unsigned, unsigned) override {}
+
+ private:
+  void type_next(pc::WaitKind kind) {
     std::string key;
     if (next_ < keys_.size()) {
       key = keys_[next_++];
     } else if (!ending_.empty() && ending_typed_ < ending_.size() * kEndingRounds) {
       key = std::string(1, ending_[ending_typed_++ % ending_.size()]);
       if (key[0] == '\0') key += ending_[ending_typed_++ % ending_.size()];
-    } else {
-      return;  // nothing left: a statement that still waits hangs
+    } else if (kind == pc::WaitKind::Key) {
+      std::fputs("keys_fuzz: the statement still waits for a key after its ending keys\n", stderr);
+      std::abort();
     }
-    (void)!::write(machine_.console_master_fd(), key.data(), key.size());
+    machine_.keyboard().type(key);
   }
 
   pc::Machine& machine_;
@@ -119,9 +100,6 @@ class KeyHost {
   std::size_t next_ = 0;
   std::string ending_;
   std::size_t ending_typed_ = 0;
-  uint32_t answered_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
 };
 
 std::vector<std::string> split_keys(const uint8_t* data, std::size_t size) {

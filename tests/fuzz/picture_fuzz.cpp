@@ -46,9 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc::Machine& machine = fuzz::machine();
   machine.video().set_mode(reader.mode);
   if (reader.args == nullptr) {
-    std::string program = "PIXSHOW", file = "PIC.CMP";
-    char* argv[] = {program.data(), file.data(), nullptr};
-    pixshow_main(machine, 2, argv);
+    machine.run_task({"PIXSHOW", &pixshow_main}, {"PIXSHOW", "PIC.CMP"});
     return 0;
   }
   auto rt = fuzz::fresh_runtime();

@@ -7,11 +7,7 @@ namespace {
 
 class ChrtabTest : public GraphicsTest {
  protected:
-  int chrtab() {
-    char name[] = "chrtab";
-    char* argv[] = {name, nullptr};
-    return chrtab_main(*machine, 1, argv);
-  }
+  int chrtab() { return machine->run_task({"chrtab", &chrtab_main}, {"chrtab"}); }
   uint32_t vector() {
     return machine->block().vector1f_segment * 16u + machine->block().vector1f_offset;
   }

@@ -50,12 +50,10 @@ TEST(Picture, CompressedImagesExpandBackUnchanged) {
 
 class PixshowTest : public GraphicsTest {
  protected:
+  // Runs PIXSHOW as the machine runs a program: `args` follow the program's name.
   int pixshow(std::vector<std::string> args) {
     args.insert(args.begin(), "PIXSHOW");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return pixshow_main(*machine, static_cast<int>(args.size()), argv.data());
+    return machine->run_task({"PIXSHOW", &pixshow_main}, args);
   }
 };
 

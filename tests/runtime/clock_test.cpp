@@ -1,4 +1,5 @@
 // The clock: weekdays, the date text, delays and DATIME.
+#include <memory>
 #include <string>
 
 #include "runtime_fixture.h"
@@ -10,10 +11,13 @@ namespace {
 
 class ClockTest : public RuntimeTest {
  protected:
-  // Moves the virtual clock to `seconds` since 1970 plus `ms`.
+  // A fresh machine and runtime whose virtual clock reads `seconds` since 1970 plus `ms`.
   void set_clock(int64_t seconds, int64_t ms = 0) {
-    machine->block().virtual_epoch = seconds;
-    machine->block().virtual_ms = ms;
+    rt.reset();
+    machine = pc::Machine::create(true, seconds);
+    machine->console().redirect_output(fileno(out_));
+    machine->clock().advance_to(ms);
+    rt = std::make_unique<course::Runtime>(*machine);
   }
 };
 

@@ -3,11 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "input_fixture.h"
 
@@ -16,6 +17,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Programs the commands of the DOSCMD tests run, as tasks of the test's machine.
+// REFRAME: lists the host files the process has open, then puts NEW.FRM in TEST.FRM's place.
+int reframe(pc::Machine& machine, const std::vector<std::string>&) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
+    std::error_code unreadable;
+    fs::path target = fs::read_symlink(entry.path(), unreadable);
+    if (!unreadable) machine.console().print("%s\n", target.c_str());
+  }
+  fs::rename(machine.drives().path("NEW.FRM"), machine.drives().path("TEST.FRM"), error);
+  return error ? 1 : 0;
+}
+
+// WRITE TEXT: prints TEXT.
+int write_text(pc::Machine& machine, const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i)
+    machine.console().print(i > 1 ? " %s" : "%s", args[i].c_str());
+  return 0;
+}
+
+// REMOVE NAME: deletes a file.
+int remove_file(pc::Machine& machine, const std::vector<std::string>& args) {
+  std::error_code error;
+  return args.size() == 2 && fs::remove(machine.drives().path(args[1]), error) ? 0 : 1;
+}
+
+// REOPEN IN OUT: makes the files IN and OUT its standard input and output.
+int reopen(pc::Machine& machine, const std::vector<std::string>& args) {
+  if (args.size() != 3) return 1;
+  bool input = machine.console().reopen_input(args[1], "r");
+  bool output = machine.console().reopen_output(args[2], false);
+  machine.console().print("from REOPEN");
+  return input && output ? 0 : 1;
+}
+
 class FilesTest : public InputTest {
  protected:
   void SetUp() override {
@@ -23,7 +59,11 @@ class FilesTest : public InputTest {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
     fs::create_directory(folder_ / "b");
-    setenv("PC_DRIVE_B", (folder_ / "b").c_str(), 1);
+    machine->drives().map('B', (folder_ / "b").string());
+    machine->tasks().add({"REFRAME", &reframe});
+    machine->tasks().add({"WRITE", &write_text});
+    machine->tasks().add({"REMOVE", &remove_file});
+    machine->tasks().add({"REOPEN", &reopen});
     old_folder_ = fs::current_path();
     fs::current_path(folder_);
     declare_numbers("-32768,32767,X,Y,AX");
@@ -32,7 +72,6 @@ class FilesTest : public InputTest {
   }
   void TearDown() override {
     fs::current_path(old_folder_);
-    unsetenv("PC_DRIVE_B");
     fs::remove_all(folder_);
   }
 
@@ -176,8 +215,10 @@ TEST_F(FilesTest, FileZeroStreamModes) {
 TEST_F(FilesTest, CommandRunsBetweenClosedFrameFilesAndFramesShowAfterwards) {
   open_test_frames();
   make_frames("AFTER FRAME", "NEW.FRM");
-  EXPECT_EQ(run(DOSCMD, "\"ls -l /proc/$$/fd > FDS.TXT; mv NEW.FRM TEST.FRM\""), 0);
-  EXPECT_EQ(read_file(folder_ / "FDS.TXT").find("TEST."), std::string::npos)
+  EXPECT_EQ(run(DOSCMD, "\"REFRAME > FDS.TXT\""), 0);
+  std::string open_files = read_file(folder_ / "FDS.TXT");
+  EXPECT_NE(open_files.find("FDS.TXT"), std::string::npos) << open_files;
+  EXPECT_EQ(open_files.find("TEST."), std::string::npos)
       << "the frame files are closed while the command runs";
   ASSERT_NE(rt->frames.text, nullptr);
   run(SHOWTX, "2,0,7,0,H,1,1");
@@ -186,7 +227,7 @@ TEST_F(FilesTest, CommandRunsBetweenClosedFrameFilesAndFramesShowAfterwards) {
 
 TEST_F(FilesTest, CommandFromAVariable) {
   open_test_frames();
-  std::snprintf(string_text(lookup("CMD")), 80, "printf made > MADE.TXT");
+  std::snprintf(string_text(lookup("CMD")), 80, "WRITE made > MADE.TXT");
   EXPECT_EQ(run(DOSCMD, "CMD"), 0);
   EXPECT_EQ(read_file(folder_ / "MADE.TXT"), "made");
   run(SHOWTX, "2,0,7,0,H,1,1");
@@ -196,12 +237,23 @@ TEST_F(FilesTest, CommandFromAVariable) {
 TEST_F(FilesTest, FrameFilesMissingAfterTheCommandEndTheProgram) {
   open_test_frames();
   try {
-    run(DOSCMD, "\"rm TEST.IND\"");
+    run(DOSCMD, "\"REMOVE TEST.IND\"");
     FAIL() << "the program goes on without frame files";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, kStartUpFailureStatus);
   }
   EXPECT_EQ(output(), "\r\nUnable to open TEST.IND");
+}
+
+TEST_F(FilesTest, StandardHandlesTheCommandReopensAreItsOwn) {
+  open_test_frames();
+  write_file(folder_ / "KEYS.TXT", "A");
+  EXPECT_EQ(run(DOSCMD, "\"REOPEN KEYS.TXT OUT.TXT\""), 0);
+  EXPECT_EQ(read_file(folder_ / "OUT.TXT"), "from REOPEN");
+  EXPECT_TRUE(machine->console().input_is_console()) << "standard input is still KEYS.TXT";
+  message("after the command");
+  EXPECT_EQ(output(), "after the command");
+  EXPECT_EQ(read_file(folder_ / "OUT.TXT"), "from REOPEN");
 }
 
 TEST_F(FilesTest, SoftwareInterruptFormIsRefused) {

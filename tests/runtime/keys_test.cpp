@@ -56,6 +56,20 @@ TEST_F(KeysTest, FlushDiscardsOrdinaryAndWholeExtendedKeys) {
   EXPECT_EQ(read_key(), 'z');
 }
 
+TEST_F(KeysTest, KeyWaitThatNothingCanAnswerEndsTheProgramOrTheMachine) {
+  // No host: nobody can ever type, so the program ends.
+  try {
+    read_key();
+    FAIL() << "read_key returned with nothing to read";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 255);
+  }
+  // A host that ends the machine in the wait: the end unwinds past the program.
+  KeyHost host(*machine, {"a"});
+  EXPECT_EQ(read_key(), 'a');
+  EXPECT_THROW(read_key(), pc::MachineHalted);
+}
+
 TEST_F(KeysTest, PrologueDiscardsTypeAheadOnlyWhenConfigured) {
   type("q");
   input_prologue();
@@ -66,27 +80,29 @@ TEST_F(KeysTest, PrologueDiscardsTypeAheadOnlyWhenConfigured) {
 }
 
 TEST_F(KeysTest, ErrorBeepIsShortHighToneThatHoldsTheProgram) {
+  KeyHost host(*machine);
   uint32_t before = tones();
   int64_t start = now_ms();
   error_beep();
   EXPECT_EQ(tones(), before + 1);
-  EXPECT_EQ(machine->block().tone_hz.load(), kBeepHz);
-  EXPECT_EQ(machine->block().tone_ms.load(), kBeepMs);
+  EXPECT_EQ(host.last_tone().hz, kBeepHz);
+  EXPECT_EQ(host.last_tone().ms, kBeepMs);
   EXPECT_EQ(now_ms() - start, kBeepMs);
 }
 
 TEST_F(KeysTest, DemonstrationClickIsLowAndBriefAfterEveryKeyByte) {
   rt->config.runMode = 'D';
   type(extended(kF3));
+  KeyHost host(*machine);
   uint32_t before = tones();
   int64_t start = now_ms();
   read_key();
   read_key();
   EXPECT_EQ(tones(), before + 2);
-  EXPECT_EQ(machine->block().tone_hz.load(), 148u);
-  EXPECT_EQ(machine->block().tone_ms.load(), 34u);
+  EXPECT_EQ(host.last_tone().hz, 148u);
+  EXPECT_EQ(host.last_tone().ms, 34u);
   EXPECT_EQ(now_ms() - start, 2 * (34 + 5));
-  EXPECT_LT(machine->block().tone_hz.load(), kBeepHz);
+  EXPECT_LT(host.last_tone().hz, kBeepHz);
 }
 
 TEST_F(KeysTest, KeyLogRecordsEveryByteWithLineFeedAsCrLf) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -11,9 +10,8 @@
 
 #include "runtime/runtime.h"
 
-struct ProgramExit {
-  int status;
-};
+// A program's way out, as its task boundary catches it.
+using ProgramExit = pc::TaskExit;
 
 class RuntimeTest : public ::testing::Test {
  protected:
@@ -24,10 +22,7 @@ class RuntimeTest : public ::testing::Test {
   std::unique_ptr<course::Runtime> rt = std::make_unique<course::Runtime>(*machine);
   FILE* out_ = std::tmpfile();
 
-  RuntimeTest() {
-    course::set_exit_handler([](int status) { throw ProgramExit{status}; });
-    machine->console().redirect_output(fileno(out_));
-  }
+  RuntimeTest() { machine->console().redirect_output(fileno(out_)); }
   ~RuntimeTest() override {
     rt.reset();
     std::fclose(out_);
@@ -51,11 +46,9 @@ class RuntimeTest : public ::testing::Test {
     return result;
   }
 
-  // Keys typed on the keyboard, as the PC's bytes (0 then a scan code for extended keys).
-  void type(const std::string& bytes) {
-    ssize_t written = ::write(machine->console_master_fd(), bytes.data(), bytes.size());
-    ASSERT_EQ(written, static_cast<ssize_t>(bytes.size()));
-  }
+  // Keys typed on the keyboard, as the PC's bytes (0 then a scan code for extended keys). With
+  // no host on the machine, a statement that reads past them ends the program with 255.
+  void type(const std::string& bytes) { machine->keyboard().type(bytes); }
 
   // Declares variables as the content does.
   void declare_numbers(const char* args, int maxsyms = 80) {

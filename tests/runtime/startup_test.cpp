@@ -1,4 +1,5 @@
 // Start-up, the configuration file, close-down, ENDRUN and the small inline statements.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "runtime_fixture.h"
 
@@ -20,6 +22,35 @@ namespace fs = std::filesystem;
 // 22 trap key 12, 28 trap key 11, 31-48 box characters, 49 type-ahead, 50 frame end.
 const std::string kConfig = "C      LOG020013032^N 073   081201205187186200188N~";
 
+// Compiled content for run_program: what it saw of its runtime, and how it ends.
+struct ContentRun {
+  std::string base_name;
+  int opened_file = -1;
+} content_run;
+
+void content_that_falls_off() {
+  course::Runtime& rt = course::Runtime::current();
+  content_run.base_name = rt.config.baseName;
+  rt.video.set_mode(6);
+}
+void content_that_ends_with_7() {
+  setargs("7");
+  course::inline_ENDRUN();
+}
+void content_that_waits_for_a_key() {
+  course::setargs("-9,9,X");
+  course::DCLNUM(10);
+  course::setargs("1,\"/dev/null\",r,X");
+  course::OPENFL();
+  content_run.opened_file = course::Runtime::current().numberedFiles[1];
+  course::read_key();  // no key and no host: the program ends
+}
+
+template <void (*content)()>
+int content_task(pc::Machine& machine, const std::vector<std::string>& args) {
+  return course::run_program(machine, args, content);
+}
+
 class StartupTest : public RuntimeTest {
  protected:
   fs::path dir;
@@ -31,7 +62,6 @@ class StartupTest : public RuntimeTest {
     base = (dir / "TUTOR").string();
   }
   ~StartupTest() override {
-    ::unsetenv("PC_PRN");
     std::error_code ignored;
     fs::remove_all(dir, ignored);
   }
@@ -141,7 +171,7 @@ TEST_F(StartupTest, MissingFrameFileEndsTheProgram) {
 
 TEST_F(StartupTest, PrinterNameSelectsDeviceOrFile) {
   std::string printer = (dir / "printer.out").string();
-  ::setenv("PC_PRN", printer.c_str(), 1);
+  machine->drives().set_printer_file(printer);
   struct Case {
     const char* name;
     const char* file;  // the file that must exist afterwards
@@ -217,6 +247,45 @@ TEST_F(StartupTest, EndrunClosesDownAndExitsWithTheLowEightBits) {
     EXPECT_EQ(rt->frames.index, nullptr);
     EXPECT_EQ(rt->printerStream, nullptr);
   }
+}
+
+TEST_F(StartupTest, RunProgramStartsUpRunsTheContentAndEnds) {
+  struct Case {
+    const char* what;
+    pc::TaskEntry task;
+    bool configured;
+    int status;
+    std::string content_saw;  // the base name the content found, "" when it never ran
+    int mode_after;           // 3 when the program closed down
+  } cases[] = {
+      {"falls off the end", &content_task<content_that_falls_off>, true, 0, base, 3},
+      {"ENDRUN 7", &content_task<content_that_ends_with_7>, true, 7, "", 3},
+      {"no configuration", &content_task<content_that_falls_off>, false,
+       course::kStartUpFailureStatus, "", 4},
+      {"no keyboard", &content_task<content_that_waits_for_a_key>, true, 255, "", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir / "TUTOR.CFG");
+    if (c.configured) write_program(kConfig);
+    content_run = {};
+    rt->video.set_mode(4);
+    EXPECT_EQ(machine->run_task({"TUTOR", c.task}, {"TUTOR", base}), c.status);
+    EXPECT_EQ(content_run.base_name, c.content_saw);
+    EXPECT_EQ(machine->block().mode, c.mode_after);
+    EXPECT_EQ(&course::Runtime::current(), rt.get()) << "the program's runtime is gone";
+  }
+}
+
+TEST_F(StartupTest, FilesAProgramOpenedCloseWhenItEnds) {
+  write_program(kConfig);
+  content_run = {};
+  EXPECT_EQ(
+      machine->run_task({"TUTOR", &content_task<content_that_waits_for_a_key>}, {"TUTOR", base}),
+      255);
+  ASSERT_GE(content_run.opened_file, 0);
+  EXPECT_EQ(::fcntl(content_run.opened_file, F_GETFD), -1)
+      << "descriptor " << content_run.opened_file << " of OPENFL 1 is still open";
 }
 
 TEST_F(StartupTest, NewestRuntimeIsCurrentUntilItEnds) {

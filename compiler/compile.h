@@ -21,6 +21,8 @@ struct Compilation {
   std::string error_text() const { return errors.format(program); }
 };
 
-Compilation compile(const std::vector<SourceFile>& sources);
+// With `task_entry`, the C++ is the program as a task of that name; without, a loadable module
+// (see generate_cpp).
+Compilation compile(const std::vector<SourceFile>& sources, const std::string& task_entry = "");
 
 }  // namespace coursec

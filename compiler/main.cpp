@@ -1,8 +1,17 @@
 // coursec: the course content compiler.
-//   coursec -o PROGRAM SOURCE...      compile and link a course program (sources in order)
+//   coursec -o PROGRAM SOURCE...      compile and link a course program file (sources in order)
 //   coursec --check SOURCE...         report errors as FILE:LINE: message, exit 1 on any
-//   coursec --emit-cpp=FILE SOURCE... the generated C++ (FILE "-": standard output)
-#include <cstdio>
+//   coursec --emit-cpp=FILE [--entry=NAME] SOURCE...
+//                                     the generated C++ (FILE "-": standard output): with
+//                                     --entry, the program as the task function NAME; without,
+//                                     the module a course program file carries
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -20,8 +29,15 @@ constexpr int kUsageError = 2;
 int usage() {
   std::cerr << "usage: coursec -o PROGRAM SOURCE...\n"
                "       coursec --check SOURCE...\n"
-               "       coursec --emit-cpp=FILE SOURCE...\n";
+               "       coursec --emit-cpp=FILE [--entry=NAME] SOURCE...\n";
   return kUsageError;
+}
+
+bool is_c_identifier(const std::string& name) {
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
 }
 
 bool read_file(const std::string& path, std::string& text) {
@@ -33,18 +49,36 @@ bool read_file(const std::string& path, std::string& text) {
   return !in.bad();
 }
 
+// Writes `text` to `path` through a temporary file beside it, so that a build never sees half a
+// file; on failure returns false with errno set and leaves `path` as it was.
 bool write_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+  std::string temporary = path + ".coursec-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    int saved = errno;
+    ::unlink(temporary.c_str());
+    errno = saved;
+  }
+  return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output, emit;
-  bool check = false;
+  std::string output, emit, entry;
+  bool check = false, has_entry = false;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -54,6 +88,9 @@ int main(int argc, char** argv) {
       check = true;
     } else if (arg.starts_with("--emit-cpp=") && arg.size() > 11) {
       emit = arg.substr(11);
+    } else if (arg.starts_with("--entry=")) {
+      entry = arg.substr(8);
+      has_entry = true;
     } else if (arg == "--") {
       paths.insert(paths.end(), argv + i + 1, argv + argc);
       break;
@@ -64,6 +101,16 @@ int main(int argc, char** argv) {
     }
   }
   if (paths.empty() || (output.empty() && emit.empty() && !check)) return usage();
+  // A course program file carries the module form, so a task entry goes only with --emit-cpp.
+  if (has_entry && !is_c_identifier(entry)) {
+    std::cerr << "coursec: --entry needs a C identifier\n";
+    return usage();
+  }
+  if (has_entry && (emit.empty() || !output.empty())) {
+    std::cerr << "coursec: --entry goes with --emit-cpp alone (a course program file carries the "
+                 "module form)\n";
+    return usage();
+  }
 
   std::vector<coursec::SourceFile> sources;
   for (const auto& path : paths) {
@@ -74,7 +121,7 @@ int main(int argc, char** argv) {
     }
     sources.push_back(std::move(source));
   }
-  coursec::Compilation result = coursec::compile(sources);
+  coursec::Compilation result = coursec::compile(sources, entry);
   if (!result.ok()) {
     std::cerr << result.error_text();
     return 1;
@@ -82,13 +129,19 @@ int main(int argc, char** argv) {
   if (emit == "-") {
     std::cout << result.cpp << std::flush;
   } else if (!emit.empty() && !write_file(emit, result.cpp)) {
-    std::cerr << "coursec: cannot write " << emit << "\n";
+    std::cerr << "coursec: cannot write " << emit << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   if (!output.empty()) {
-    std::string error;
-    if (!coursec::build_program(result.cpp, output, error)) {
-      std::cerr << "coursec: " << error << "\n";
+    coursec::BuildOutcome outcome = coursec::build_program(result.cpp, output);
+    if (!outcome.ok()) {
+      std::cerr << "coursec: " << outcome.error << "\n";
+      if (outcome.signal) {
+        // Ends as the signal would have ended it, now that nothing is left behind.
+        std::signal(outcome.signal, SIG_DFL);
+        std::raise(outcome.signal);
+        return 128 + outcome.signal;
+      }
       return 1;
     }
   }

@@ -1,21 +1,40 @@
 #include "compiler/toolchain.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 
 #include "compiler/coursec_config.h"
+
+extern char** environ;
 
 namespace coursec {
 namespace {
 
-bool file_exists(const std::string& path) {
+std::string reason() { return std::strerror(errno); }
+
+// The trailer that ends a course program file: the module's offset and size, then the magic. The
+// loader reads it (host/program_file.h describes the whole format).
+constexpr std::string_view kProgramMagic = "COURSEC PROGRAM1";
+std::string program_trailer(uint64_t module_offset, uint64_t module_size) {
+  std::string trailer;
+  for (uint64_t value : {module_offset, module_size})
+    for (int i = 0; i < 8; ++i) trailer += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return trailer += kProgramMagic;
+}
+
+bool regular_file(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -27,75 +46,258 @@ std::vector<std::string> words_of(const std::string& text) {
   return words;
 }
 
-// The folder above the one holding this executable, or "" when it cannot be told.
-std::string installation_prefix() {
+// The folder holding this executable, or "" when it cannot be told.
+std::string own_folder() {
   char path[PATH_MAX];
   ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return {};
   std::string exe(path, static_cast<std::size_t>(length));
   auto slash = exe.rfind('/');
   if (slash == std::string::npos) return {};
-  return exe.substr(0, slash) + "/..";
+  return exe.substr(0, slash);
 }
 
-bool write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
   }
   return true;
 }
 
-// Runs `argv` (no shell) and returns its exit status, or -1 when it could not run or was killed.
-int run(const std::vector<std::string>& argv) {
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now, reporting a failed close (a write the file system could not finish).
+  bool close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Appends the whole file `path` to `out`; returns the bytes copied, or -1 with `error` set.
+int64_t append_file(int out, const std::string& path, const std::string& out_name,
+                    std::string& error) {
+  Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info;
+  if (in.get() < 0 || ::fstat(in.get(), &info) != 0) {
+    error = "cannot read " + path + ": " + reason();
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = "cannot read " + path + ": not a regular file";
+    return -1;
+  }
+  char buffer[64 * 1024];
+  int64_t copied = 0;
+  for (;;) {
+    ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read " + path + ": " + reason();
+      return -1;
+    }
+    if (n == 0) return copied;
+    if (!write_all(out, buffer, static_cast<std::size_t>(n))) {
+      error = "cannot write " + out_name + ": " + reason();
+      return -1;
+    }
+    copied += n;
+  }
+}
+
+// Blocks SIGCHLD and the interrupting signals for the length of a build, so that one sleep waits
+// for both the compiler's end and an interrupt, and no interrupt ends coursec between the steps
+// that clean up. Interrupts coursec was told to ignore stay ignored.
+class SignalBlock {
+ public:
+  SignalBlock() {
+    sigemptyset(&interrupts_);
+    for (int signal : {SIGINT, SIGTERM}) {
+      struct sigaction action;
+      if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN)
+        sigaddset(&interrupts_, signal);
+    }
+    // An ignored SIGCHLD would reap the compiler before its status could be read.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(SIGCHLD, &plain, &old_child_action_);
+    sigset_t blocked = interrupts_;
+    sigaddset(&blocked, SIGCHLD);
+    ::sigprocmask(SIG_BLOCK, &blocked, &old_mask_);
+  }
+  ~SignalBlock() {
+    ::sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+    ::sigaction(SIGCHLD, &old_child_action_, nullptr);
+  }
+  SignalBlock(const SignalBlock&) = delete;
+  SignalBlock& operator=(const SignalBlock&) = delete;
+
+  const sigset_t& interrupts() const { return interrupts_; }
+  const sigset_t& old_mask() const { return old_mask_; }
+  // An interrupt that came and was not waited for yet (taken), or 0.
+  int take_pending() const {
+    sigset_t pending;
+    if (::sigpending(&pending) != 0) return 0;
+    for (int signal : {SIGINT, SIGTERM}) {
+      if (sigismember(&pending, signal) && sigismember(&interrupts_, signal)) {
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal);
+        int taken = 0;
+        ::sigwait(&one, &taken);
+        return taken;
+      }
+    }
+    return 0;
+  }
+
+ private:
+  sigset_t interrupts_;
+  sigset_t old_mask_;
+  struct sigaction old_child_action_;
+};
+
+// A folder of our own for the generated C++ and the module, removed with them.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    parent_ = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    std::string pattern = parent_ + "/coursec-XXXXXX";
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    if (path_.empty()) return;
+    ::unlink(cpp().c_str());
+    ::unlink(module().c_str());
+    ::rmdir(path_.c_str());
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  bool made() const { return !path_.empty(); }
+  const std::string& parent() const { return parent_; }
+  std::string cpp() const { return path_ + "/program.cpp"; }
+  std::string module() const { return path_ + "/program.so"; }
+
+ private:
+  std::string parent_;
+  std::string path_;
+};
+
+// The program file being written, beside its final name; removed unless it was put in place.
+class PendingFile {
+ public:
+  explicit PendingFile(const std::string& output) : path_(output + ".coursec-XXXXXX") {
+    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+    if (fd_ < 0) path_.clear();
+  }
+  ~PendingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  bool close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+  bool rename_to(const std::string& output) {
+    if (::rename(path_.c_str(), output.c_str()) != 0) return false;
+    path_.clear();
+    return true;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Runs the compiler (no shell) and waits for it, sleeping until it ends or an interrupt comes:
+// the first interrupt asks it to end (SIGTERM, so it removes its own temporary files), another
+// kills it. Returns the wait status, or sets `error`.
+bool run_compiler(const std::vector<std::string>& argv, const SignalBlock& signals, int& status,
+                  int& interrupted, std::string& error) {
   std::vector<char*> pointers;
   for (const auto& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
   pointers.push_back(nullptr);
-  pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    ::execvp(pointers[0], pointers.data());
-    std::fprintf(stderr, "coursec: cannot run %s: %s\n", pointers[0], std::strerror(errno));
-    ::_exit(127);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setsigmask(&attributes, &signals.old_mask());
+  pid_t child = 0;
+  int failed = ::posix_spawnp(&child, pointers[0], nullptr, &attributes, pointers.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) {
+    error = "cannot run the C++ compiler " + argv.front() + ": " + std::strerror(failed);
+    return false;
   }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  sigset_t awaited = signals.interrupts();
+  sigaddset(&awaited, SIGCHLD);
+  for (;;) {
+    pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) return true;
+    if (done < 0 && errno != EINTR) {
+      error = "cannot wait for the C++ compiler " + argv.front() + ": " + reason();
+      return false;
+    }
+    siginfo_t info;
+    int signal = ::sigwaitinfo(&awaited, &info);
+    if (signal <= 0 || signal == SIGCHLD) continue;
+    ::kill(child, interrupted ? SIGKILL : SIGTERM);
+    if (!interrupted) interrupted = signal;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+std::string signal_name(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
 
 }  // namespace
 
 Toolchain find_toolchain() {
   Toolchain toolchain;
   const char* cxx = std::getenv("CXX");
-  if (cxx && *cxx) {
-    toolchain.compiler = words_of(cxx);
-  } else if (file_exists(COURSEC_BUILD_CXX)) {
-    toolchain.compiler = {COURSEC_BUILD_CXX};
-  } else {
-    toolchain.compiler = {"c++"};
-  }
+  if (cxx && *cxx) toolchain.compiler = words_of(cxx);
+  if (toolchain.compiler.empty())
+    toolchain.compiler = {regular_file(COURSEC_BUILD_CXX) ? COURSEC_BUILD_CXX : "c++"};
 
-  std::string prefix = installation_prefix();
+  const std::string folder = own_folder();
   toolchain.include_dir = COURSEC_SOURCE_INCLUDE_DIR;
-  toolchain.library_dir = COURSEC_BUILD_LIBRARY_DIR;
-  if (!prefix.empty()) {
+  if (!folder.empty()) {
     for (std::string dir : {std::string(COURSEC_INSTALL_INCLUDEDIR), std::string("include")}) {
-      if (file_exists(prefix + "/" + dir + "/runtime/runtime.h")) {
-        toolchain.include_dir = prefix + "/" + dir;
+      std::string include = folder + "/../" + dir;
+      if (regular_file(include + "/runtime/runtime.h")) {
+        toolchain.include_dir = include;
         break;
       }
     }
-    for (std::string dir : {std::string(COURSEC_INSTALL_LIBDIR), std::string("lib")}) {
-      if (file_exists(prefix + "/" + dir + "/libcourse_runtime.a")) {
-        toolchain.library_dir = prefix + "/" + dir;
-        break;
-      }
+  }
+  for (const std::string& dir : {folder, std::string(COURSEC_BUILD_BIN_DIR)}) {
+    std::string host = dir + "/pchost";
+    if (!dir.empty() && regular_file(host) && ::access(host.c_str(), X_OK) == 0) {
+      toolchain.host = host;
+      break;
     }
   }
   toolchain.flags = words_of(COURSEC_SANITIZE_FLAGS);
@@ -103,46 +305,88 @@ Toolchain find_toolchain() {
 }
 
 std::vector<std::string> compile_command(const Toolchain& toolchain, const std::string& cpp_file,
-                                         const std::string& output) {
+                                         const std::string& module) {
   std::vector<std::string> argv = toolchain.compiler;
-  argv.insert(argv.end(), {"-std=c++20", "-O1"});
+  argv.insert(argv.end(), {"-std=c++20", "-O1", "-fPIC", "-shared"});
   argv.insert(argv.end(), toolchain.flags.begin(), toolchain.flags.end());
-  argv.insert(argv.end(),
-              {"-I", toolchain.include_dir, "-x", "c++", cpp_file, "-x", "none", "-o", output,
-               toolchain.library_dir + "/libcourse_runtime.a", toolchain.library_dir + "/libpc.a"});
-  for (const auto& flag : words_of(COURSEC_LINK_FLAGS)) argv.push_back(flag);
+  argv.insert(argv.end(), {"-I", toolchain.include_dir, "-o", module, cpp_file});
   return argv;
 }
 
-bool build_program(const std::string& cpp, const std::string& output, std::string& error) {
-  Toolchain toolchain = find_toolchain();
-  for (const char* library : {"/libcourse_runtime.a", "/libpc.a"}) {
-    if (!file_exists(toolchain.library_dir + library)) {
-      error = "the course runtime library " + toolchain.library_dir + library + " is missing";
-      return false;
+BuildOutcome build_program(const std::string& cpp, const std::string& output) {
+  // First, so that every file below is removed before an interrupt can end coursec.
+  SignalBlock signals;
+  BuildOutcome outcome;
+  const Toolchain toolchain = find_toolchain();
+  if (toolchain.host.empty()) {
+    const std::string folder = own_folder();
+    outcome.error = "cannot find the host program pchost in " +
+                    (folder.empty() || folder == COURSEC_BUILD_BIN_DIR
+                         ? std::string(COURSEC_BUILD_BIN_DIR)
+                         : folder + " or " + COURSEC_BUILD_BIN_DIR);
+    return outcome;
+  }
+  PendingFile pending(output);
+  if (pending.fd() < 0) {
+    outcome.error = "cannot write " + output + ": " + reason();
+    return outcome;
+  }
+  ScratchFolder scratch;
+  if (!scratch.made()) {
+    outcome.error = "cannot make a temporary folder in " + scratch.parent() + ": " + reason();
+    return outcome;
+  }
+  {
+    Descriptor source(::open(scratch.cpp().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (source.get() < 0 || !write_all(source.get(), cpp.data(), cpp.size()) || !source.close()) {
+      outcome.error = "cannot write " + scratch.cpp() + ": " + reason();
+      return outcome;
     }
   }
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::string path = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/coursec-XXXXXX.cpp";
-  int fd = ::mkstemps(path.data(), 4);
-  if (fd < 0) {
-    error = "cannot create a temporary file: " + std::string(std::strerror(errno));
-    return false;
+
+  int status = 0;
+  if (!run_compiler(compile_command(toolchain, scratch.cpp(), scratch.module()), signals, status,
+                    outcome.signal, outcome.error))
+    return outcome;
+  if (!outcome.signal) outcome.signal = signals.take_pending();
+  if (outcome.signal) {
+    outcome.error = "interrupted by " + signal_name(outcome.signal);
+    return outcome;
   }
-  bool written = write_all(fd, cpp);
-  ::close(fd);
-  int status = written ? run(compile_command(toolchain, path, output)) : -1;
-  ::unlink(path.c_str());
-  if (!written) {
-    error = "cannot write the temporary file " + path;
-    return false;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    outcome.error = "the C++ compiler " + toolchain.compiler.front() + " failed" +
+                    (WIFEXITED(status) ? " with status " + std::to_string(WEXITSTATUS(status))
+                                       : " (signal " + std::to_string(WTERMSIG(status)) + ")");
+    return outcome;
   }
-  if (status != 0) {
-    error = "the C++ compiler " + toolchain.compiler.front() + " failed" +
-            (status > 0 ? " with status " + std::to_string(status) : std::string());
-    return false;
+
+  const int64_t host_size =
+      append_file(pending.fd(), toolchain.host, pending.path(), outcome.error);
+  if (host_size < 0) return outcome;
+  const int64_t module_size =
+      append_file(pending.fd(), scratch.module(), pending.path(), outcome.error);
+  if (module_size < 0) return outcome;
+  if (module_size == 0) {
+    outcome.error = "the C++ compiler " + toolchain.compiler.front() + " made an empty module";
+    return outcome;
   }
-  return true;
+  const std::string trailer =
+      program_trailer(static_cast<uint64_t>(host_size), static_cast<uint64_t>(module_size));
+  if (!write_all(pending.fd(), trailer.data(), trailer.size()) ||
+      ::fchmod(pending.fd(), 0755) != 0 || !pending.close()) {
+    outcome.error = "cannot write " + pending.path() + ": " + reason();
+    return outcome;
+  }
+  outcome.signal = signals.take_pending();
+  if (outcome.signal) {
+    outcome.error = "interrupted by " + signal_name(outcome.signal);
+    return outcome;
+  }
+  if (!pending.rename_to(output)) {
+    outcome.error = "cannot put " + pending.path() + " in place as " + output + ": " + reason();
+    return outcome;
+  }
+  return outcome;
 }
 
 }  // namespace coursec

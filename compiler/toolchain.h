@@ -1,4 +1,6 @@
-// Building a program from generated C++ with the system's C++ compiler and the course runtime.
+// Building a course program file: the generated C++ compiled by the system's C++ compiler into a
+// module, then the host executable, the module and a trailer in one file (the format is described
+// in host/program_file.h).
 #pragma once
 
 #include <string>
@@ -9,21 +11,30 @@ namespace coursec {
 struct Toolchain {
   std::vector<std::string> compiler;  // the compiler command, possibly with its own options
   std::string include_dir;            // holds runtime/runtime.h and pc/pc.h
-  std::string library_dir;            // holds libcourse_runtime.a and libpc.a
-  std::vector<std::string> flags;     // sanitizer flags of the runtime's build
+  std::vector<std::string> flags;     // sanitizer flags of the host's build
+  std::string host;                   // the pchost executable; "" when there is none
 };
 
-// The compiler ($CXX, else the one the runtime was built with, else c++) and the runtime's
-// headers and libraries: beside the coursec executable (../include, ../lib), else where the build
-// put them.
+// The compiler ($CXX, else the one the host was built with, else c++), the runtime's headers
+// (../include beside the coursec executable, else the source tree of the build) and pchost
+// (beside the coursec executable, else in the build's bin folder).
 Toolchain find_toolchain();
 
-// The compiler's argument vector for turning `cpp_file` into the program `output`.
+// The compiler's argument vector for turning `cpp_file` into the shared object `module`.
 std::vector<std::string> compile_command(const Toolchain& toolchain, const std::string& cpp_file,
-                                         const std::string& output);
+                                         const std::string& module);
 
-// Writes `cpp` to a temporary file and compiles and links it into `output`. The compiler writes
-// its own messages to standard error. Returns true on success; otherwise sets `error`.
-bool build_program(const std::string& cpp, const std::string& output, std::string& error);
+struct BuildOutcome {
+  std::string error;  // "" on success
+  int signal = 0;     // SIGINT or SIGTERM when one ended the build
+  bool ok() const { return error.empty(); }
+};
+
+// Compiles `cpp` (the module form of a program) and writes the course program file `output`
+// through a temporary file beside it, so a failed build keeps the old file. The compiler writes
+// its own messages to standard error. A SIGINT or SIGTERM while the compiler runs ends the
+// compiler; the outcome then names the signal and the caller ends by it. No temporary file is
+// left behind on any path.
+BuildOutcome build_program(const std::string& cpp, const std::string& output);
 
 }  // namespace coursec

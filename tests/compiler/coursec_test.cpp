@@ -1,7 +1,15 @@
 // The coursec command line, and a course program built with it that runs on the emulated PC.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +28,35 @@ class CoursecTest : public ::testing::Test {
   int run(const std::vector<std::string>& argv) { return dir_.run(argv); }
   std::string output() const { return dir_.output(); }
 
+  // The names in the test folder, but for "output".
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      if (entry.path().filename() != "output") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   e2e::Scratch dir_;
+};
+
+// An environment variable set for one scope, restored after it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
 };
 
 const char* kProgram =
@@ -66,36 +102,166 @@ TEST_F(CoursecTest, CheckReportsEveryErrorWithFileAndLine) {
 }
 
 TEST_F(CoursecTest, RefusesABadCommandLineOrAMissingSource) {
-  EXPECT_EQ(run({COURSEC_PATH}), 2);
-  EXPECT_EQ(run({COURSEC_PATH, "--check"}), 2);
-  EXPECT_EQ(run({COURSEC_PATH, "--frobnicate", "a.crs"}), 2);
+  write("p.crs", kProgram);
+  const std::vector<std::vector<std::string>> usage_errors = {
+      {COURSEC_PATH},
+      {COURSEC_PATH, "--check"},
+      {COURSEC_PATH, "--frobnicate", "p.crs"},
+      {COURSEC_PATH, "--emit-cpp=p.cpp", "--entry=", "p.crs"},
+      {COURSEC_PATH, "--emit-cpp=p.cpp", "--entry=9lives", "p.crs"},
+      {COURSEC_PATH, "--emit-cpp=p.cpp", "--entry=tutor-task", "p.crs"},
+      {COURSEC_PATH, "--emit-cpp=p.cpp", "--entry=a b", "p.crs"},
+      {COURSEC_PATH, "--entry=p_task", "--check", "p.crs"},
+      // A course program file always carries the module form.
+      {COURSEC_PATH, "-o", "P", "--emit-cpp=p.cpp", "--entry=p_task", "p.crs"},
+  };
+  for (const auto& argv : usage_errors) {
+    EXPECT_EQ(run(argv), 2) << argv[1];
+    EXPECT_NE(output().find("usage: coursec"), std::string::npos) << output();
+  }
+  EXPECT_EQ(files(), std::vector<std::string>{"p.crs"});
   EXPECT_EQ(run({COURSEC_PATH, "--check", "none.crs"}), 1);
   EXPECT_NE(output().find("none.crs: cannot read"), std::string::npos) << output();
 }
 
-TEST_F(CoursecTest, EmitsTheGeneratedCpp) {
+TEST_F(CoursecTest, EmitsTheModuleOrATask) {
   write("p.crs", kProgram);
   ASSERT_EQ(run({COURSEC_PATH, "--emit-cpp=p.cpp", "p.crs"}), 0) << output();
   std::string cpp = read("p.cpp");
   EXPECT_NE(cpp.find("switch (course::WAITKY()) {\n    case -10: r_HITF10(); break;\n  }"),
             std::string::npos)
       << cpp;
-  EXPECT_NE(cpp.find("course::run_program(argc, argv, &r_MAIN)"), std::string::npos);
+  EXPECT_NE(cpp.find("extern \"C\" const char course_program_name[] = \"P\";"), std::string::npos);
+  EXPECT_NE(cpp.find("extern \"C\" int course_program_entry(pc::Machine& machine, "
+                     "const std::vector<std::string>& args) {\n"
+                     "  return course::run_program(machine, args, &r_MAIN);"),
+            std::string::npos)
+      << cpp;
+
+  ASSERT_EQ(run({COURSEC_PATH, "--emit-cpp=p.cpp", "--entry=p_task", "p.crs"}), 0) << output();
+  cpp = read("p.cpp");
+  EXPECT_NE(cpp.find("\nint p_task(pc::Machine& machine, const std::vector<std::string>& args) {\n"
+                     "  return course::run_program(machine, args, &r_MAIN);"),
+            std::string::npos)
+      << cpp;
+  EXPECT_EQ(cpp.find("course_program_"), std::string::npos);
+  // Written through a file of its own beside p.cpp, and nothing else is left, also when the
+  // file cannot be written or put in place.
+  EXPECT_EQ(files(), (std::vector<std::string>{"p.cpp", "p.crs"}));
+  std::filesystem::create_directories(dir_ / "folder" / "inside");
+  for (const char* target : {"no/such/p.cpp", "folder"}) {
+    EXPECT_EQ(run({COURSEC_PATH, std::string("--emit-cpp=") + target, "p.crs"}), 1);
+    EXPECT_NE(output().find(std::string("coursec: cannot write ") + target + ": "),
+              std::string::npos)
+        << output();
+  }
+  EXPECT_EQ(files(), (std::vector<std::string>{"folder", "p.cpp", "p.crs"}));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder" / "inside"));
 }
 
+// A build that fails leaves the folder as it was: an older program stays, and neither the
+// program file being written nor the C++ and the module in the temporary folder remain.
 TEST_F(CoursecTest, ReportsAFailingBuild) {
+  if (::access(PCHOST_PATH, X_OK) != 0) GTEST_SKIP() << "pchost is not built";
   write("p.crs", kProgram);
-  ::setenv("CXX", "false", 1);
-  int status = run({COURSEC_PATH, "-o", "P", "p.crs"});
-  ::unsetenv("CXX");
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(output().find("coursec: the C++ compiler false failed"), std::string::npos) << output();
-  EXPECT_NE(::access(path("P").c_str(), F_OK), 0);
+  std::filesystem::create_directory(dir_ / "tmp");
+  ScopedEnv tmpdir("TMPDIR", (dir_ / "tmp").string());
+  struct Compiler {
+    const char* cxx;
+    const char* message;
+  };
+  const Compiler compilers[] = {
+      {"false", "coursec: the C++ compiler false failed with status 1\n"},
+      {"/no/such/compiler",
+       "coursec: cannot run the C++ compiler /no/such/compiler: No such file or directory\n"},
+  };
+  for (const Compiler& compiler : compilers) {
+    for (bool old_program : {false, true}) {
+      SCOPED_TRACE(std::string(compiler.cxx) +
+                   (old_program ? ", over an older program" : ", no program before"));
+      if (old_program) write("P", "the older program");
+      ScopedEnv cxx("CXX", compiler.cxx);
+      EXPECT_EQ(run({COURSEC_PATH, "-o", "P", "p.crs"}), 1);
+      EXPECT_TRUE(output().ends_with(compiler.message)) << output();
+      if (old_program) {
+        EXPECT_EQ(read("P"), "the older program");
+        EXPECT_EQ(files(), (std::vector<std::string>{"P", "p.crs", "tmp"}));
+        std::filesystem::remove(dir_ / "P");
+      } else {
+        EXPECT_EQ(files(), (std::vector<std::string>{"p.crs", "tmp"}));
+      }
+      EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp"));
+    }
+  }
+
+  EXPECT_EQ(run({COURSEC_PATH, "-o", "no/such/folder/P", "p.crs"}), 1);
+  EXPECT_NE(output().find("coursec: cannot write no/such/folder/P: "), std::string::npos)
+      << output();
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp"));
 }
 
-// A course program built by coursec -o runs under pchost with its own P.CFG, P.FRM and P.IND:
-// the F10 typed at its WAITKY runs the routine its KEYTRAP names, ENDRUN gives the status, and
-// the statement message goes to the redirected standard output.
+// SIGTERM while the compiler runs: coursec asks the compiler to end, removes its temporary files,
+// and ends by the signal with no program written. The stand-in compiler says on a pipe that it
+// runs, then that it was asked to end.
+TEST_F(CoursecTest, AnInterruptedBuildEndsTheCompilerAndLeavesNothing) {
+  if (::access(PCHOST_PATH, X_OK) != 0) GTEST_SKIP() << "pchost is not built";
+  write("p.crs", kProgram);
+  std::filesystem::create_directory(dir_ / "tmp");
+  write("cxx",
+        "#!/bin/sh\n"
+        "trap 'kill $sleeper; echo TERM >&9; exit 143' TERM\n"
+        "echo $$ >&9\n"
+        "sleep 60 9>&- &\n"
+        "sleeper=$!\n"
+        "wait $sleeper\n");
+  ::chmod(path("cxx").c_str(), 0755);
+  int started[2];
+  ASSERT_EQ(::pipe(started), 0);
+  pid_t coursec = ::fork();
+  if (coursec == 0) {
+    int out = ::open(path("output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || ::chdir(dir_.path().c_str()) != 0 || ::dup2(started[1], 9) < 0) ::_exit(126);
+    ::close(started[0]);
+    if (started[1] != 9) ::close(started[1]);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::setenv("CXX", path("cxx").c_str(), 1);
+    ::setenv("TMPDIR", path("tmp").c_str(), 1);
+    ::execl(COURSEC_PATH, COURSEC_PATH, "-o", "P", "p.crs", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(started[1]);
+  std::string said;
+  char c;
+  while (said.find('\n') == std::string::npos && ::read(started[0], &c, 1) == 1) said += c;
+  const pid_t compiler = said.empty() ? 0 : std::atoi(said.c_str());
+  if (compiler <= 0) {
+    ::close(started[0]);
+    ::kill(coursec, SIGKILL);
+    ::waitpid(coursec, nullptr, 0);
+  }
+  ASSERT_GT(compiler, 0) << "the compiler did not start: " << output();
+
+  ::kill(coursec, SIGTERM);
+  int status = 0;
+  ::waitpid(coursec, &status, 0);
+  said.clear();
+  while (::read(started[0], &c, 1) == 1) said += c;
+  ::close(started[0]);
+  EXPECT_EQ(said, "TERM\n");
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  const bool compiler_left = ::kill(compiler, 0) == 0;
+  if (compiler_left) ::kill(compiler, SIGKILL);
+  EXPECT_FALSE(compiler_left);
+  EXPECT_NE(output().find("coursec: interrupted by SIGTERM"), std::string::npos) << output();
+  EXPECT_EQ(files(), (std::vector<std::string>{"cxx", "p.crs", "tmp"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp"));
+}
+
+// A course program file built by coursec -o runs with its own P.CFG, P.FRM and P.IND, both as an
+// executable of its own and loaded by pchost's command interpreter from the current folder: the
+// F10 typed at its WAITKY runs the routine its KEYTRAP names, ENDRUN gives the status, and the
+// statement message goes to the standard output that the command line names.
 TEST_F(CoursecTest, BuiltProgramRunsAndEndsWithItsEndrunStatus) {
   if (::access(PCHOST_PATH, X_OK) != 0) GTEST_SKIP() << "pchost is not built";
   write("p.crs", kProgram);
@@ -104,9 +270,14 @@ TEST_F(CoursecTest, BuiltProgramRunsAndEndsWithItsEndrunStatus) {
   write("P.IND", "");
   write("keys", std::string("\0\x44", 2));  // F10
   ASSERT_EQ(run({COURSEC_PATH, "-o", "P", "p.crs"}), 0) << output();
-  EXPECT_EQ(run({PCHOST_PATH, "--frontend=none", "--keys=keys", "--", "/bin/sh", "-c",
-                 "./P P > out.txt"}),
-            42)
+  struct stat info;
+  ASSERT_EQ(::stat(path("P").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+
+  EXPECT_EQ(run({path("P"), "--frontend=none", "--keys=keys", "--", "P"}), 42) << output();
+  EXPECT_EQ(output(), "");
+
+  EXPECT_EQ(run({PCHOST_PATH, "--frontend=none", "--keys=keys", "--", "P P > out.txt"}), 42)
       << output();
   EXPECT_EQ(read("out.txt"), " ERROR, NOSUCH VARIABLE NOT FOUND\r\n");
 }

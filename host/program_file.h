@@ -1,0 +1,38 @@
+// Course program files: made by `coursec -o`, started from a shell or loaded into a running PC.
+//
+// A course program file is the host executable (pchost) with a program of its own appended:
+//
+//   [ the bytes of pchost ][ the module ][ the trailer: 32 bytes ]
+//
+// The module is a shared object compiled from the program's generated C++ and linked with
+// nothing of the course: it takes the runtime's and the PC's symbols from the executable that
+// loads it, which exports them. It defines
+//   extern "C" int course_program_entry(pc::Machine&, const std::vector<std::string>&);
+//   extern "C" const char course_program_name[];  // the name of the source's program line
+// The trailer ends the file:
+//   bytes  0-7   the module's offset in the file, little-endian
+//   bytes  8-15  the module's size in bytes, little-endian
+//   bytes 16-31  the magic "COURSEC PROGRAM1"
+// The module is not empty and ends where the trailer begins; a file that breaks any of this is
+// not a course program. Started from a shell, the file is pchost finding its own program
+// (own_program); a running host loads the module of any such file (load_program_file).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "pc/pc.h"
+
+namespace host {
+
+// The task a course program file holds (made by coursec -o), loaded into this process; nullopt
+// when the file is not one (error then says why, "" when it is simply not a course program).
+// A file is loaded once (the same device, inode, modification time and size give the task
+// loaded before); loaded modules stay for the life of the process. Any thread.
+std::optional<pc::Task> load_program_file(const std::string& path, std::string& error);
+
+// The course program this executable itself carries (a coursec -o file started from a shell), or
+// nullopt. When it carries one that cannot be loaded, says why on standard error.
+std::optional<pc::Task> own_program();
+
+}  // namespace host

@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
-  libsdl2-dev libncurses-dev console-setup-linux clang libclang-rt-14-dev xvfb xauth xdotool tmux
-  procps)
+  libsdl2-dev libncurses-dev console-setup-linux clang clang-format libclang-rt-14-dev xvfb xauth
+  xdotool tmux procps)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,6 +29,10 @@ action=${1:-start}
 shift || true
 build=build
 flags=()
+# The tests build with warnings as errors.
+if [ "$action" = test ]; then
+  flags+=(-DCOURSE_WERROR=ON)
+fi
 if [ "${1:-}" = --sanitize ]; then
   build=build-sanitize
   flags+=(-DCOURSE_SANITIZE=ON)
@@ -42,7 +46,7 @@ case "$action" in
     # The course's launcher on one machine: chrtab, intro, then tutor (pchost's settings say
     # where drive B is, which window or terminal to use, and more: pchost --help).
     cd "$build/course"
-    exec ../bin/pchost -- sh COURSE.BAT
+    exec ../bin/pchost -- COURSE.BAT
     ;;
   test)
     ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -1,7 +1,6 @@
 // CPU used by a program while its input statements wait, against the busy poll of the keyboard
 // and the clock that the PC's course did. Run by hand: build/bin/bench_input [--seconds=5]
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,10 +38,17 @@ Measure measure(pc::Machine& machine, Wait wait) {
 std::thread type_later(pc::Machine& machine, std::string keys, int seconds) {
   return std::thread([&machine, keys, seconds] {
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    ssize_t written = ::write(machine.console_master_fd(), keys.data(), keys.size());
-    (void)written;
+    machine.keyboard().type(keys);
   });
 }
+
+// A host that lets every wait run its course: a key wait sleeps until the typist types.
+class QuietHost : public pc::MachineHost {
+ public:
+  void waiting(pc::WaitKind) override {}
+  void display_changed() override {}
+  void tone(unsigned, unsigned) override {}
+};
 
 void report(const char* what, const Measure& m, const Measure& baseline) {
   double share = m.wall > 0 ? m.cpu / m.wall : 0;
@@ -58,6 +64,8 @@ int main(int argc, char** argv) {
   if (!bench::read_options(argc, argv, "bench_input", options)) return 2;
   int seconds = options["seconds"];
   std::unique_ptr<pc::Machine> machine = pc::Machine::create(false, 0);
+  QuietHost host;
+  machine->set_host(&host);
   course::Runtime rt(*machine);
   FILE* out = std::tmpfile();
   machine->console().redirect_output(fileno(out));

@@ -1,9 +1,9 @@
 // A front-end of pchost: the machine's monitor, keyboard and speaker as the user meets them.
-// The host loop owns the program and the machine; a front-end only shows, sounds and listens.
+// The host owns the machine and runs the program beside the front-end; a front-end only shows,
+// sounds and listens, one step at a time: events in, the time of its next step out.
 #pragma once
 
-#include <poll.h>
-
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +13,7 @@
 
 namespace host {
 
-// What a front-end has for the host after a wait.
+// What a front-end has for the host after a step.
 struct FrontendEvents {
   std::string keys;     // keys the user typed, as the PC's bytes (0 then the scan code)
   bool closed = false;  // the user closed the window (or left the terminal front-end)
@@ -23,17 +23,26 @@ class Frontend {
  public:
   virtual ~Frontend() = default;
 
-  // Shows the screen of `block` (a front-end may skip it when the redraw counter is unchanged).
-  virtual void present(const pc::MachineBlock& block) = 0;
+  // A new screen to show: a copy of the machine's screen state, taken after the display changed
+  // (at most once a display frame). The front-end draws it now and keeps it for its blinks.
+  virtual void show(const pc::MachineBlock& screen) = 0;
   // Starts a square wave; returns at once (the program holds itself for the tone's length).
   virtual void play_tone(unsigned hz, unsigned ms) = 0;
-  // Sleeps until one of `fds` is ready (their revents are filled), the front-end has events, or
-  // `timeout_ms` passes (-1: no limit). A front-end may wake earlier to redraw. Returns poll's
-  // result for `fds` (0: nothing ready), or -1 with errno.
-  virtual int wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEvents& events) = 0;
+  // Takes what the user did since the last step (into `events`), draws what has fallen due by
+  // itself (a blink phase, a repaint the desktop asked for) and returns the monotonic time in
+  // milliseconds (monotonic_ms()) of the next step it needs on its own (the next blink, a key
+  // repeat, the end of a tone), or -1 when nothing is due until the user does something.
+  virtual int64_t step(FrontendEvents& events) = 0;
+  // Descriptors that become readable when the user does something (the terminal's input, the
+  // display server's connection). The host sleeps on them with its own wake-up and steps the
+  // front-end when one is ready.
+  virtual std::vector<int> input_fds() const = 0;
   // Whether a real keyboard takes over once the key script is used up.
   virtual bool has_keyboard() const = 0;
 };
+
+// CLOCK_MONOTONIC in milliseconds, the time base of step().
+int64_t monotonic_ms();
 
 // The front-end for `kind` (Auto chosen by what the machine can open). nullptr with `error`
 // set when it cannot be had.

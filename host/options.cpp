@@ -55,7 +55,8 @@ bool parse_date_time(const std::string& text, int64_t& seconds) {
   return true;
 }
 
-std::string parse_options(const std::vector<std::string>& args, Options& options) {
+std::string parse_options(const std::vector<std::string>& args, Options& options,
+                          bool program_known) {
   std::size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -115,7 +116,7 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
     }
   }
   options.program.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  if (options.program.empty()) return "no program to run";
+  if (options.program.empty() && !program_known) return "no program to run";
   return {};
 }
 

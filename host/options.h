@@ -20,7 +20,6 @@ struct Options {
   int64_t clock_start = 0;  // virtual clock start, seconds since 1970 of the local wall clock
   std::vector<std::pair<char, std::string>> drives;  // letter (upper case), folder
   Speed speed = Speed::Default;
-  std::string printer;  // where PRN goes (PC_PRN): a file, or "|command"; empty: inherited
   std::vector<std::string> program;  // the program and its arguments
 };
 
@@ -28,8 +27,10 @@ struct Options {
 constexpr int64_t kDefaultVirtualStart = 557481600;
 
 // Parses the arguments after the program name. Returns an empty string, or the reason the
-// command line is wrong.
-std::string parse_options(const std::vector<std::string>& args, Options& options);
+// command line is wrong. With `program_known` (an executable that is one program), the arguments
+// after the options are that program's and may be none.
+std::string parse_options(const std::vector<std::string>& args, Options& options,
+                          bool program_known = false);
 // "YYYY-MM-DDTHH:MM:SS" as seconds since 1970 of the same wall-clock reading; false when the text
 // is not such a date.
 bool parse_date_time(const std::string& text, int64_t& seconds);

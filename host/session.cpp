@@ -1,39 +1,37 @@
 #include "host/session.h"
 
-#include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <deque>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "host/frontend.h"
 #include "host/key_script.h"
-#include "host/program.h"
+#include "host/printer.h"
+#include "host/program_file.h"
 #include "host/render.h"
-#include "pc/pc.h"
-
-extern char** environ;
+#include "host/settings.h"
 
 namespace host {
 
 namespace {
 
-constexpr int kGraceMs = 2000;  // between SIGTERM and SIGKILL when the host ends the program
-
-int64_t now_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+constexpr int kGraceMs = 2000;    // between ending the machine and giving up on the program
+constexpr int64_t kFrameMs = 16;  // one 60 Hz display frame: the least time between two shows
+constexpr int kMessageRows = 4;   // console rows a failing program leaves for the user to read
 
 bool write_text(const std::string& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -41,44 +39,105 @@ bool write_text(const std::string& path, const std::string& text) {
   return static_cast<bool>(file);
 }
 
-int status_of(int wait_status) {
-  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-  return kExitHostFailed;
+bool has_blank_or_redirection(const std::string& text) {
+  return text.find_first_of(" \t<>") != std::string::npos;
 }
 
-class Session {
+// The rows of a text screen from the first written one down to the cursor's row, at most the
+// last `limit`, without trailing blanks.
+std::vector<std::string> console_rows(const pc::MachineBlock& screen, int limit) {
+  std::vector<std::string> rows;
+  if (pc::mode_is_graphics(screen.mode)) return rows;
+  int columns = pc::mode_columns(screen.mode);
+  int last = std::min<int>(screen.cursor_row, pc::kTextRows - 1);
+  for (int row = std::max(0, last - limit + 1); row <= last; ++row) {
+    std::string text;
+    for (int column = 0; column < columns; ++column) {
+      char32_t c = pc::cp437_to_unicode(screen.display[(row * columns + column) * 2]);
+      if (c < 0x80) {
+        text += static_cast<char>(c < 0x20 ? ' ' : c);
+      } else {
+        char utf8[4];
+        int n = c < 0x800 ? 2 : 3;
+        if (n == 2) {
+          utf8[0] = static_cast<char>(0xC0 | (c >> 6));
+          utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+          utf8[0] = static_cast<char>(0xE0 | (c >> 12));
+          utf8[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+          utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        text.append(utf8, static_cast<std::size_t>(n));
+      }
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty() || !rows.empty()) rows.push_back(text);
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+class Session : public pc::MachineHost {
  public:
-  explicit Session(const Options& options) : options_(options), drives_(options.drives) {}
+  Session(const Options& options, const std::vector<pc::Task>& tasks, const pc::Task* own_task)
+      : options_(options), tasks_(tasks), own_task_(own_task) {}
+  ~Session() override;
   int run();
+
+  // The program thread's side.
+  void waiting(pc::WaitKind kind) override;
+  void display_changed() override;
+  void tone(unsigned hz, unsigned ms) override;
 
  private:
   const Options& options_;
+  const std::vector<pc::Task>& tasks_;
+  const pc::Task* own_task_;
   std::unique_ptr<pc::Machine> machine_;
   std::unique_ptr<Frontend> frontend_;
   KeyScript keys_;
-  std::vector<std::pair<char, std::string>> drives_;  // folders made absolute
-  pid_t child_ = -1;
+  int wake_fd_ = -1;
   int signal_fd_ = -1;
-  sigset_t old_mask_{};
-  bool child_ended_ = false;
-  int child_status_ = 0;
-  bool keys_ran_out_ = false;
-  int64_t kill_deadline_ = -1;
-  uint32_t answered_seq_ = 0;
-  uint32_t played_tone_ = 0;
+  bool wants_waits_ = false;
+  bool shows_display_ = false;
+
+  // Shared by the two threads, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable answered_;
+  uint64_t wait_seq_ = 0;      // waits the program began
+  uint64_t answered_seq_ = 0;  // waits the host answered
+  pc::WaitKind wait_kind_ = pc::WaitKind::None;
+  std::deque<std::pair<unsigned, unsigned>> tones_;
+  bool program_ended_ = false;
+  int program_status_ = 0;
+  std::string program_error_;
+  std::atomic<bool> display_dirty_{true};
+
+  // The host loop's own.
+  uint64_t served_seq_ = 0;
   int snapshots_ = 0;
   bool failed_ = false;
+  bool keys_ran_out_ = false;
+  int ended_by_signal_ = 0;
+  int64_t give_up_ms_ = -1;  // after the machine was ended: when to stop waiting for the program
+  int64_t last_show_ms_ = INT64_MIN / 2;
+  pc::MachineBlock screen_{};
 
   bool prepare(std::string& error);
-  void drain_console();
-  void serve_wake();
-  void serve_wait(uint32_t seq, pc::WaitKind kind);
+  void wake();
+  void end_machine();
+  void run_program();
+  void serve();
+  void serve_wait(pc::WaitKind kind);
   void serve_signals();
-  void type(const std::string& keys);
-  void end_program();  // SIGTERM to the program's group, SIGKILL after a grace
-  void finish();
+  void show_if_due(int64_t now, int64_t& next);
+  int finish(bool program_ended);
 };
+
+Session::~Session() {
+  for (int fd : {wake_fd_, signal_fd_})
+    if (fd >= 0) close(fd);
+}
 
 bool Session::prepare(std::string& error) {
   if (!options_.keys_file.empty() && !keys_.load(options_.keys_file)) {
@@ -91,128 +150,225 @@ bool Session::prepare(std::string& error) {
       return false;
     }
   }
-  for (auto& [letter, folder] : drives_) {
+  machine_ = pc::Machine::create(options_.virtual_clock, options_.clock_start);
+  for (const auto& [letter, folder] : options_.drives) {
     char* full = realpath(folder.c_str(), nullptr);
     if (full == nullptr) {
       error = std::string("drive ") + letter + ": " + folder + ": " + std::strerror(errno);
       return false;
     }
-    folder = full;
+    machine_->drives().map(letter, full);
     std::free(full);
   }
+  const std::string& printer = current_settings().printer;
+  if (!printer.empty() && printer[0] == '|') {
+    std::string command = printer.substr(1);
+    machine_->drives().set_printer_opener([command] { return open_printer_command(command); });
+  } else if (!printer.empty()) {
+    machine_->drives().set_printer_file(printer);
+  }
+  for (const pc::Task& task : tasks_) machine_->tasks().add(task);
+  machine_->set_program_loader([](const std::string& path) {
+    std::string ignored;
+    return load_program_file(path, ignored);
+  });
+
   frontend_ = make_frontend(options_.frontend, options_, error);
   if (!frontend_) return false;
-  machine_ = pc::Machine::create(options_.virtual_clock, options_.clock_start);
-  if (!machine_) {
-    error = "cannot create the machine";
-    return false;
-  }
   FrontendKind kind = resolve_frontend(options_.frontend);
-  uint32_t flags = machine_->block().host_flags.load();
-  if (!options_.keys_file.empty() || !options_.snapshots_dir.empty() || options_.virtual_clock ||
-      kind == FrontendKind::None)
-    flags |= pc::kHostWantsWaits;
-  if (options_.virtual_clock) flags |= pc::kHostVirtualClock;
+  wants_waits_ = !options_.keys_file.empty() || !options_.snapshots_dir.empty() ||
+                 options_.virtual_clock || kind == FrontendKind::None;
+  shows_display_ = kind != FrontendKind::None;
   Speed speed = options_.speed;
   if (speed == Speed::Default) speed = kind == FrontendKind::None ? Speed::Fast : Speed::Classic;
-  if (speed == Speed::Fast) flags |= pc::kHostFast;
-  machine_->block().host_flags.store(flags);
+  machine_->set_paced(speed == Speed::Classic);
 
-  int master = machine_->console_master_fd();
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wake_fd_ < 0) {
+    error = std::string("eventfd: ") + std::strerror(errno);
+    return false;
+  }
+  // The terminating signals come to this loop alone: the program thread inherits the mask.
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&handled, s);
+  pthread_sigmask(SIG_BLOCK, &handled, nullptr);
+  signal_fd_ = signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
+  signal(SIGPIPE, SIG_IGN);
+  if (signal_fd_ < 0) {
+    error = std::string("signalfd: ") + std::strerror(errno);
+    return false;
+  }
   return true;
 }
 
-void Session::drain_console() {
-  int master = machine_->console_master_fd();
-  unsigned char bytes[4096];
-  pc::Video& video = machine_->video();
-  while (true) {
-    ssize_t n = read(master, bytes, sizeof bytes);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    for (ssize_t i = 0; i < n; ++i) video.teletype(bytes[i]);
+void Session::wake() {
+  uint64_t one = 1;
+  ssize_t written = write(wake_fd_, &one, sizeof one);
+  (void)written;  // a full counter still wakes the loop
+}
+
+void Session::end_machine() {
+  machine_->halt();
+  { std::lock_guard lock(mutex_); }
+  answered_.notify_all();
+  if (give_up_ms_ < 0) give_up_ms_ = monotonic_ms() + kGraceMs;
+}
+
+// --- The program thread ---
+
+void Session::waiting(pc::WaitKind kind) {
+  if (!wants_waits_) return;
+  std::unique_lock lock(mutex_);
+  uint64_t seq = ++wait_seq_;
+  wait_kind_ = kind;
+  lock.unlock();
+  wake();
+  lock.lock();
+  answered_.wait(lock, [&] { return answered_seq_ >= seq || machine_->halted(); });
+  lock.unlock();
+  machine_->check_halted();
+}
+
+void Session::display_changed() {
+  if (shows_display_ && !display_dirty_.exchange(true, std::memory_order_acq_rel)) wake();
+}
+
+void Session::tone(unsigned hz, unsigned ms) {
+  {
+    std::lock_guard lock(mutex_);
+    tones_.emplace_back(hz, ms);
   }
+  wake();
 }
 
-void Session::type(const std::string& keys) {
-  if (keys.empty()) return;
-  ssize_t written = write(machine_->console_master_fd(), keys.data(), keys.size());
-  (void)written;  // a keyboard that is full drops keys, as the PC's did
+void Session::run_program() {
+  int status = 0;
+  std::string error;
+  try {
+    const std::vector<std::string>& command = options_.program;
+    if (own_task_ != nullptr) {
+      std::vector<std::string> args = command;
+      args.insert(args.begin(), own_task_->name);
+      status = machine_->run_task(*own_task_, args);
+    } else {
+      pc::CommandInterpreter interpreter(*machine_);
+      if (command.size() == 1 && has_blank_or_redirection(command[0])) {
+        status = interpreter.run_line(command[0]);
+      } else if (auto ran = interpreter.run_program(command[0], command)) {
+        status = *ran;
+      } else if (access(machine_->drives().path(command[0]).c_str(), F_OK) == 0) {
+        error = command[0] + ": not a program the PC can run";
+        status = kExitCannotRun;
+      } else {
+        error = command[0] + ": no such program";
+        status = kExitNotFound;
+      }
+    }
+  } catch (const pc::MachineHalted&) {
+    status = kExitHostFailed;  // the host knows why it ended the machine
+  } catch (const std::exception& e) {
+    error = std::string("the program failed: ") + e.what();
+    status = kExitHostFailed;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    program_ended_ = true;
+    program_status_ = status;
+    program_error_ = error;
+  }
+  wake();
 }
 
-void Session::end_program() {
-  if (kill_deadline_ >= 0 || child_ended_) return;
-  kill(-child_, SIGTERM);
-  kill_deadline_ = now_ms() + kGraceMs;
-}
+// --- The host loop ---
 
-void Session::serve_wait(uint32_t seq, pc::WaitKind kind) {
-  drain_console();
+void Session::serve_wait(pc::WaitKind kind) {
   if (!options_.snapshots_dir.empty()) {
+    pc::MachineBlock& screen = screen_;
+    machine_->copy_block(screen);
     char name[32];
     std::snprintf(name, sizeof name, "/%04d.txt", ++snapshots_);
-    if (!write_text(options_.snapshots_dir + name, dump(machine_->block()))) failed_ = true;
+    if (!write_text(options_.snapshots_dir + name, dump(screen))) failed_ = true;
   }
   // The script answers waits for a key alone: a wait that time also ends (TIMEKY, a blinking
   // sign) runs its course, as it does while a student sits at the keyboard without typing.
   if (kind == pc::WaitKind::Key) {
     if (!keys_.empty()) {
-      type(keys_.next());
+      machine_->keyboard().type(keys_.next());
     } else if (!frontend_->has_keyboard()) {
       keys_ran_out_ = true;
-      end_program();
+      end_machine();
       return;  // left unanswered: the program ends in its wait
     }
   }
-  pc::answer_wait(machine_->block(), seq);
+  {
+    std::lock_guard lock(mutex_);
+    answered_seq_ = served_seq_;
+  }
+  answered_.notify_all();
 }
 
-void Session::serve_wake() {
+void Session::serve() {
   uint64_t count = 0;
-  ssize_t got = read(machine_->wake_fd(), &count, sizeof count);
+  ssize_t got = read(wake_fd_, &count, sizeof count);
   (void)got;
-  pc::MachineBlock& block = machine_->block();
-  uint32_t tone = block.tone_seq.load();
-  if (tone != played_tone_) {
-    played_tone_ = tone;
-    frontend_->play_tone(block.tone_hz.load(), block.tone_ms.load());
-  }
-  uint32_t seq = block.wait_seq.load();
-  if (seq != answered_seq_ && kill_deadline_ < 0) {
-    answered_seq_ = seq;
-    serve_wait(seq, static_cast<pc::WaitKind>(block.wait_kind.load()));
+  std::unique_lock lock(mutex_);
+  std::deque<std::pair<unsigned, unsigned>> tones;
+  tones.swap(tones_);
+  uint64_t seq = wait_seq_;
+  pc::WaitKind kind = wait_kind_;
+  lock.unlock();
+  for (const auto& [hz, ms] : tones) frontend_->play_tone(hz, ms);
+  if (seq != served_seq_ && !machine_->halted()) {
+    served_seq_ = seq;
+    serve_wait(kind);
   }
 }
 
 void Session::serve_signals() {
   signalfd_siginfo info{};
   while (read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    int number = static_cast<int>(info.ssi_signo);
-    if (number == SIGCHLD) continue;
-    if (!child_ended_) kill(-child_, number);
-  }
-  int status = 0;
-  pid_t pid;
-  while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
-    if (pid == child_) {
-      child_ended_ = true;
-      child_status_ = status;
-    }
+    if (ended_by_signal_ == 0) ended_by_signal_ = static_cast<int>(info.ssi_signo);
+    end_machine();
   }
 }
 
-void Session::finish() {
-  drain_console();
-  frontend_->present(machine_->block());
-  if (!options_.dump_file.empty() && !write_text(options_.dump_file, dump(machine_->block()))) {
+void Session::show_if_due(int64_t now, int64_t& next) {
+  if (!shows_display_ || !display_dirty_.load(std::memory_order_acquire)) return;
+  if (now < last_show_ms_ + kFrameMs) {
+    next = next < 0 ? last_show_ms_ + kFrameMs : std::min(next, last_show_ms_ + kFrameMs);
+    return;
+  }
+  display_dirty_.store(false, std::memory_order_release);
+  machine_->copy_block(screen_);
+  frontend_->show(screen_);
+  last_show_ms_ = now;
+}
+
+int Session::finish(bool program_ended) {
+  machine_->copy_block(screen_);
+  if (shows_display_) frontend_->show(screen_);
+  if (!options_.dump_file.empty() && !write_text(options_.dump_file, dump(screen_))) {
     std::fprintf(stderr, "pchost: cannot write %s\n", options_.dump_file.c_str());
     failed_ = true;
   }
-  if (!options_.png_file.empty() && !write_png(render(machine_->block()), options_.png_file)) {
+  if (!options_.png_file.empty() && !write_png(render(screen_), options_.png_file)) {
     std::fprintf(stderr, "pchost: cannot write %s\n", options_.png_file.c_str());
     failed_ = true;
   }
+  frontend_.reset();  // the terminal is the user's again before anything is printed to it
+  std::lock_guard lock(mutex_);
+  if (!program_error_.empty()) std::fprintf(stderr, "pchost: %s\n", program_error_.c_str());
+  if (!program_ended) std::fprintf(stderr, "pchost: the program did not end; given up\n");
+  if (failed_) return kExitHostFailed;
+  if (keys_ran_out_) return kExitKeysUsedUp;
+  if (ended_by_signal_ != 0) return 128 + ended_by_signal_;
+  int status = program_status_;
+  // What a failing program said on the console is the user's only clue: repeat it here.
+  if (status != 0 && program_error_.empty())
+    for (const std::string& row : console_rows(screen_, kMessageRows))
+      std::fprintf(stderr, "%s\n", row.c_str());
+  return status;
 }
 
 int Session::run() {
@@ -221,75 +377,57 @@ int Session::run() {
     std::fprintf(stderr, "pchost: %s\n", error.c_str());
     return kExitHostFailed;
   }
+  machine_->set_host(this);
+  std::thread program([this] { run_program(); });
 
-  sigset_t handled;
-  sigemptyset(&handled);
-  for (int s : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) sigaddset(&handled, s);
-  sigprocmask(SIG_BLOCK, &handled, &old_mask_);
-  signal_fd_ = signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
-  signal(SIGPIPE, SIG_IGN);
-  if (signal_fd_ < 0) {
-    std::fprintf(stderr, "pchost: signalfd: %s\n", std::strerror(errno));
-    return kExitHostFailed;
-  }
-
-  ProgramEnvironment parts;
-  for (char** e = environ; *e; ++e) parts.inherited.emplace_back(*e);
-  parts.machine = machine_->child_environment();
-  parts.bin_dir = executable_dir();
-  parts.drives = drives_;
-  parts.printer = options_.printer;
-  Started started = start_program(options_.program, program_environment(parts),
-                                  machine_->console_slave_fd(), old_mask_);
-  if (started.pid < 0) {
-    std::fprintf(stderr, "pchost: cannot start the program: %s\n", started.error.c_str());
-    return kExitHostFailed;
-  }
-  child_ = started.pid;
-  if (started.exec_error) {
-    waitpid(child_, nullptr, 0);
-    std::fprintf(stderr, "pchost: %s\n", started.error.c_str());
-    return started.exec_error == ENOENT ? kExitNotFound : kExitCannotRun;
-  }
-
-  std::vector<pollfd> fds = {{machine_->console_master_fd(), POLLIN, 0},
-                             {machine_->wake_fd(), POLLIN, 0},
-                             {signal_fd_, POLLIN, 0}};
-  frontend_->present(machine_->block());  // the front-end watches the block from the start
-  while (!child_ended_) {
-    int timeout = -1;
-    if (kill_deadline_ >= 0) {
-      int64_t left = kill_deadline_ - now_ms();
-      if (left <= 0) {
-        kill(-child_, SIGKILL);
-        kill_deadline_ = INT64_MAX;
-      } else {
-        timeout = static_cast<int>(left);
-      }
-    }
+  bool ended = false;
+  while (!ended) {
     FrontendEvents events;
-    for (pollfd& p : fds) p.revents = 0;
-    int ready = frontend_->wait(fds, timeout, events);
+    int64_t next = frontend_->step(events);
+    if (!events.keys.empty()) machine_->keyboard().type(events.keys);
+    if (events.closed && ended_by_signal_ == 0) {
+      ended_by_signal_ = SIGTERM;  // as a desktop ends a program whose window it closes
+      end_machine();
+    }
+    serve();
+    int64_t now = monotonic_ms();
+    show_if_due(now, next);
+    {
+      std::lock_guard lock(mutex_);
+      ended = program_ended_;
+    }
+    if (ended) break;
+    if (give_up_ms_ >= 0) {
+      if (now >= give_up_ms_) break;
+      next = next < 0 ? give_up_ms_ : std::min(next, give_up_ms_);
+    }
+
+    std::vector<pollfd> fds = {{wake_fd_, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
+    for (int fd : frontend_->input_fds()) fds.push_back({fd, POLLIN, 0});
+    int timeout = next < 0 ? -1 : static_cast<int>(std::clamp<int64_t>(next - now, 0, INT_MAX));
+    int ready = poll(fds.data(), fds.size(), timeout);
     if (ready < 0 && errno != EINTR) {
       std::fprintf(stderr, "pchost: poll: %s\n", std::strerror(errno));
-      end_program();
+      end_machine();
     }
-    if (fds[0].revents & POLLIN) drain_console();
-    if (fds[1].revents & POLLIN) serve_wake();
-    if (fds[2].revents & POLLIN) serve_signals();
-    type(events.keys);
-    if (events.closed) end_program();
-    frontend_->present(machine_->block());
+    if (fds[1].revents & POLLIN) serve_signals();
   }
-  finish();
-  close(signal_fd_);
-  if (failed_) return kExitHostFailed;
-  if (keys_ran_out_) return kExitKeysUsedUp;
-  return status_of(child_status_);
+  if (ended) {
+    program.join();
+    return finish(true);
+  }
+  // The program is stuck where the host cannot reach it (a write into a pipe nobody reads).
+  program.detach();
+  int status = finish(false);
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 }  // namespace
 
-int run_session(const Options& options) { return Session(options).run(); }
+int run_session(const Options& options, const std::vector<pc::Task>& tasks,
+                const pc::Task* own_task) {
+  return Session(options, tasks, own_task).run();
+}
 
 }  // namespace host

@@ -1,8 +1,12 @@
-// One run of pchost: the machine, the program on it, and the loop that serves the program's
-// console output, its waits and its tones until it ends.
+// One run of pchost: the machine, the program running on it on a thread of its own, and the loop
+// on the calling thread that shows the machine, types keys, answers the program's waits and
+// sounds its tones until the program ends.
 #pragma once
 
+#include <vector>
+
 #include "host/options.h"
+#include "pc/pc.h"
 
 namespace host {
 
@@ -11,7 +15,9 @@ constexpr int kExitHostFailed = 125;
 constexpr int kExitCannotRun = 126;
 constexpr int kExitNotFound = 127;
 
-// Runs the program of `options` on a new machine and returns pchost's exit status.
-int run_session(const Options& options);
+// Runs the program of `options` on a new machine that knows `tasks`; returns pchost's exit
+// status. With `own_task`, options.program is that task's command line.
+int run_session(const Options& options, const std::vector<pc::Task>& tasks,
+                const pc::Task* own_task);
 
 }  // namespace host

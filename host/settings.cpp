@@ -240,7 +240,6 @@ std::string take_settings(std::vector<std::string>& args) {
   if (!settings.drive_b.empty() && !drive_b_given)
     defaults.push_back("--drive=B:" + settings.drive_b);
   args.insert(args.begin(), defaults.begin(), defaults.end());
-  if (!settings.printer.empty()) setenv("PC_PRN", settings.printer.c_str(), 0);
   return {};
 }
 

@@ -60,8 +60,7 @@ const Settings& current_settings();
 // Reads the settings file (its bad lines are reported on standard error and skipped), then takes
 // the setting options out of the host's options in `args` (those before the program). The file's
 // front-end, speed and drive B come first in `args` as the host's own options, so that the
-// command line overrides them; the printer goes to the environment unless it is set there.
-// Returns "" or the message for a bad setting option.
+// command line overrides them. Returns "" or the message for a bad setting option.
 std::string take_settings(std::vector<std::string>& args);
 
 }  // namespace host

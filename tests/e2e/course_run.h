@@ -10,8 +10,6 @@
 
 namespace e2e {
 
-inline const fs::path kBin = fs::path(PCHOST_PATH).parent_path();
-
 // Compiles `source`, a content program of this folder, into `folder` as the program `base`, with
 // the configuration `config` and empty frame files; returns coursec's exit status (its messages
 // are the folder's output()).
@@ -40,7 +38,8 @@ class CourseRun {
     return "--drive=B:" + (scratch_ / "B").string();
   }
 
-  // Runs `command` (a program of the course and its arguments) under pchost with `keys`;
+  // Runs `command` (a program of the course, a batch file or a course program file made by
+  // coursec, and its arguments) under pchost with `keys`;
   // returns pchost's exit status and keeps the snapshots.
   int run(const std::string& keys, const std::vector<std::string>& command,
           const std::vector<std::string>& options = {}) {
@@ -58,7 +57,7 @@ class CourseRun {
     return status;
   }
   int tutor(const std::string& keys, const std::vector<std::string>& options = {}) {
-    return run(keys, {(kBin / "tutor").string(), "TUTOR"}, options);
+    return run(keys, {"tutor", "TUTOR"}, options);
   }
 
   const std::vector<Screen>& screens() const { return screens_; }

@@ -30,13 +30,16 @@ class GraphicsEndToEnd : public ::testing::Test {
     ASSERT_EQ(e2e::build_program(dir_, base, source, kConfig), 0) << dir_.output();
   }
 
-  // Runs a shell command line under pchost with ENTER typed at the first key wait; returns the
-  // exit status and leaves the last snapshot in `screen`.
-  int run_under_host(const std::string& command, e2e::Screen& screen) {
+  // Runs the commands as a batch file under pchost with ENTER typed at the first key wait;
+  // returns the exit status and leaves the last snapshot in `screen`.
+  int run_under_host(const std::vector<std::string>& commands, e2e::Screen& screen) {
+    std::string batch = "@ECHO OFF\r\n";
+    for (const std::string& command : commands) batch += command + "\r\n";
+    write("RUN.BAT", batch);
     write("keys", "\r");
     fs::create_directory(dir_ / "snaps");
-    const int status = dir_.run({PCHOST_PATH, "--frontend=none", "--keys=keys", "--snapshots=snaps",
-                                 "--", "/bin/sh", "-c", command});
+    const int status = dir_.run(
+        {PCHOST_PATH, "--frontend=none", "--keys=keys", "--snapshots=snaps", "--", "RUN.BAT"});
     const std::vector<e2e::Screen> screens = e2e::snapshots(dir_ / "snaps");
     if (!screens.empty()) screen = screens.back();
     return status;
@@ -59,7 +62,7 @@ TEST_F(GraphicsEndToEnd, ChrtabShapesCharacter200InMode4) {
   table.replace((200 - 128) * 8, 8, reinterpret_cast<const char*>(shape), 8);
   write("EXTASCII.TAB", table);
   e2e::Screen screen;
-  ASSERT_EQ(run_under_host("chrtab && ./CHR200 CHR200", screen), 0) << dir_.output();
+  ASSERT_EQ(run_under_host({"chrtab", "CHR200 CHR200"}, screen), 0) << dir_.output();
   ASSERT_EQ(screen.lines.size(), 227u);
   EXPECT_EQ(screen.header().rfind("mode 4", 0), 0u) << screen.header();
   EXPECT_EQ(screen.lines[201], "text");
@@ -71,7 +74,7 @@ TEST_F(GraphicsEndToEnd, CourseTableFromTheBuildShapesCharacter200) {
   build("CHR200", "chr200.crs");
   fs::copy_file(fs::path(COURSE_DIR) / "EXTASCII.TAB", dir_ / "EXTASCII.TAB");
   e2e::Screen screen;
-  ASSERT_EQ(run_under_host("chrtab && ./CHR200 CHR200", screen), 0) << dir_.output();
+  ASSERT_EQ(run_under_host({"chrtab", "CHR200 CHR200"}, screen), 0) << dir_.output();
   ASSERT_EQ(screen.lines.size(), 227u);
   expect_cell_shape(screen, pc::adapter_font() + 200 * 8);
 }
@@ -79,7 +82,7 @@ TEST_F(GraphicsEndToEnd, CourseTableFromTheBuildShapesCharacter200) {
 TEST_F(GraphicsEndToEnd, WithoutChrtabCharacter200IsBlankInMode4) {
   build("CHR200", "chr200.crs");
   e2e::Screen screen;
-  ASSERT_EQ(run_under_host("./CHR200 CHR200", screen), 0) << dir_.output();
+  ASSERT_EQ(run_under_host({"CHR200 CHR200"}, screen), 0) << dir_.output();
   ASSERT_EQ(screen.lines.size(), 227u);
   for (int line = 0; line < 8; ++line)
     EXPECT_EQ(screen.lines[1 + 40 + line].substr(80, 8), "00000000");
@@ -94,7 +97,7 @@ TEST_F(GraphicsEndToEnd, DoscmdRunsPixshowAndItsPictureIsInTheNextSnapshot) {
                      std::min(records.size(), pc::kPictureBytes), image.data(), 0);
 
   e2e::Screen screen;
-  ASSERT_EQ(run_under_host("./PIXDOS PIXDOS", screen), 0) << dir_.output();
+  ASSERT_EQ(run_under_host({"PIXDOS PIXDOS"}, screen), 0) << dir_.output();
   ASSERT_EQ(screen.lines.size(), 227u);
   EXPECT_EQ(screen.header().rfind("mode 6", 0), 0u) << screen.header();
   int lit = 0;

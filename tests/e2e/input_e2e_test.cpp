@@ -42,7 +42,7 @@ TEST_F(InputEndToEnd, SnapshotsFollowTheKeys) {
   build(kConfig);
   write("keys", kKeys);
   int status = run({PCHOST_PATH, "--frontend=none", "--clock=virtual", "--keys=keys",
-                    "--snapshots=snaps", "--", "./INPUTS", "INPUTS"});
+                    "--snapshots=snaps", "--", "INPUTS", "INPUTS"});
   ASSERT_EQ(status, 3) << dir_.output();
 
   auto screens = snapshots();
@@ -72,8 +72,8 @@ TEST_F(InputEndToEnd, LoggedRunReplaysFromItsLog) {
   config[20] = 'L';
   build(config);
   write("keys", kKeys);
-  ASSERT_EQ(run({PCHOST_PATH, "--frontend=none", "--clock=virtual", "--keys=keys", "--", "/bin/sh",
-                 "-c", "./INPUTS INPUTS > LOG"}),
+  ASSERT_EQ(run({PCHOST_PATH, "--frontend=none", "--clock=virtual", "--keys=keys", "--",
+                 "INPUTS INPUTS > LOG"}),
             3)
       << dir_.output();
   EXPECT_EQ(read(dir_ / "LOG"), kKeys);
@@ -82,7 +82,7 @@ TEST_F(InputEndToEnd, LoggedRunReplaysFromItsLog) {
   config.replace(10, 3, "020");
   write("INPUTS.CFG", config);
   ASSERT_EQ(run({PCHOST_PATH, "--frontend=none", "--clock=virtual", "--snapshots=replay", "--",
-                 "/bin/sh", "-c", "./INPUTS INPUTS < LOG"}),
+                 "INPUTS INPUTS < LOG"}),
             3)
       << dir_.output();
   auto screens = snapshots("replay");

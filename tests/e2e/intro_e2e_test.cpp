@@ -14,7 +14,7 @@ using e2e::kEnter;
 using e2e::repeat;
 
 int intro(CourseRun& course, const std::string& keys) {
-  return course.run(keys, {(e2e::kBin / "intro").string(), "INTRO"});
+  return course.run(keys, {"intro", "INTRO"});
 }
 
 // The colour of dot (y, x) of a mode 4 picture image.

@@ -38,7 +38,7 @@ TEST_F(ScreensEndToEnd, SnapshotsAtPauses) {
       << dir_.output();
   fs::create_directory(dir_ / "snaps");
   ASSERT_EQ(run({PCHOST_PATH, "--frontend=none", "--clock=virtual", "--snapshots=snaps", "--",
-                 "./SCREENS", "SCREENS"}),
+                 "SCREENS", "SCREENS"}),
             5)
       << dir_.output();
 

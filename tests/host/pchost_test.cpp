@@ -37,22 +37,22 @@ class PchostTest : public ::testing::Test {
     e2e::write(scratch / name, bytes);
   }
 
-  pid_t start(const std::vector<std::string>& args) {
+  // Starts `host` (pchost, or the probe: the host with the probe as its own program) in the
+  // test's folder, headless unless the arguments choose, its standard error into "stderr".
+  pid_t start(const std::string& host, const std::vector<std::string>& args) {
     pid_t pid = fork();
     if (pid == 0) {
       std::vector<char*> argv;
-      std::string host = PCHOST_PATH;
-      argv.push_back(host.data());
-      // Headless whatever display or terminal the tests run under.
+      argv.push_back(const_cast<char*>(host.c_str()));
       std::string headless = "--frontend=none";
       bool chosen = false;
       for (const std::string& a : args) chosen |= a.rfind("--frontend=", 0) == 0;
       if (!chosen) argv.push_back(headless.data());
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
       if (chdir(dir.c_str()) != 0) _exit(99);
+      int errors = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(errors, 2);
       execv(host.c_str(), argv.data());
       _exit(98);
     }
@@ -63,12 +63,12 @@ class PchostTest : public ::testing::Test {
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   }
-  int run(const std::vector<std::string>& args) { return finish(start(args)); }
+  int run(const std::vector<std::string>& args) { return finish(start(PCHOST_PATH, args)); }
+  int probe(const std::vector<std::string>& args) { return finish(start(PROBE_PATH, args)); }
 };
 
 TEST_F(PchostTest, ShowsWhatTheProgramWritesToTheConsole) {
-  ASSERT_EQ(run({"--frontend=none", "--dump=d.txt", "--", "sh", "-c", "printf 'HELLO\\r\\nWORLD'"}),
-            0);
+  ASSERT_EQ(probe({"--frontend=none", "--dump=d.txt", "--", "print:HELLO\r\nWORLD"}), 0);
   std::string dump = read_file(path("d.txt"));
   EXPECT_EQ(lines_of(dump)[0], "mode 3 palette 0 cursor 1 5 shown");
   EXPECT_EQ(dump_row(dump, 0), "HELLO");
@@ -79,61 +79,91 @@ TEST_F(PchostTest, ShowsWhatTheProgramWritesToTheConsole) {
 }
 
 TEST_F(PchostTest, ThirtyLinesLeaveTheLastTwentyFive) {
-  ASSERT_EQ(run({"--dump=d.txt", "--", "sh", "-c",
-                 "i=1; while [ $i -le 30 ]; do [ $i -gt 1 ] && printf '\\r\\n'; printf 'line %d' "
-                 "$i; i=$((i+1)); done"}),
-            0);
+  std::vector<std::string> args = {"--dump=d.txt", "--"};
+  for (int i = 1; i <= 30; ++i)
+    args.push_back("print:" + std::string(i > 1 ? "\r\n" : "") + "line " + std::to_string(i));
+  ASSERT_EQ(probe(args), 0);
   std::string dump = read_file(path("d.txt"));
   for (int r = 0; r < 25; ++r) EXPECT_EQ(dump_row(dump, r), "line " + std::to_string(r + 6));
 }
 
 TEST_F(PchostTest, ExitStatus) {
+  write("notes.txt", "not a program");
+  write("SEVEN.BAT", "@ECHO OFF\r\nPROBE exit:3\r\nPIXSHOW\r\n");
   struct Case {
+    std::string host;
     std::vector<std::string> args;
     int status;
   };
+  const std::string pchost = PCHOST_PATH, probe_host = PROBE_PATH;
   const Case cases[] = {
-      {{"--frontend=none", "--", "sh", "-c", "exit 7"}, 7},
-      {{"--", "sh", "-c", "exit 0"}, 0},
-      {{"--frontend=none", "sh", "-c", "exit 255"}, 255},
-      {{"--", "sh", "-c", "kill -TERM $$"}, 128 + SIGTERM},
-      {{"--", "no-such-program-here"}, 127},
-      {{"--", "/dev/null"}, 126},
-      {{"--frontend=tv", "--", "true"}, 125},
-      {{"--colour=yes", "--", "true"}, 125},
-      {{"--clock=virtual:1987-02-30T00:00:00", "--", "true"}, 125},
-      {{"--drive=B:/no/such/folder", "--", "true"}, 125},
-      {{"--keys=/no/such/keys", "--", "true"}, 125},
-      {{"--frontend=none"}, 125},
+      {probe_host, {"--frontend=none", "--", "exit:7"}, 7},
+      {probe_host, {"--"}, 0},
+      {probe_host, {"--frontend=none", "exit:255"}, 255},
+      {probe_host, {"--", "signal:15"}, 128 + SIGTERM},
+      {pchost, {"--", "SEVEN.BAT"}, 1},  // pchost knows no probe: the last program's status
+      {pchost, {"--", "pixshow"}, 1},    // a course task, any case
+      {pchost, {"--", "no-such-program-here"}, 127},
+      {pchost, {"--", "notes.txt"}, 126},
+      {pchost, {"--frontend=tv", "--", "tutor"}, 125},
+      {pchost, {"--colour=yes", "--", "tutor"}, 125},
+      {pchost, {"--clock=virtual:1987-02-30T00:00:00", "--", "tutor"}, 125},
+      {pchost, {"--drive=B:/no/such/folder", "--", "tutor"}, 125},
+      {pchost, {"--keys=/no/such/keys", "--", "tutor"}, 125},
+      {pchost, {"--frontend=none"}, 125},
   };
   for (const Case& c : cases) {
     std::string shown;
     for (const std::string& a : c.args) shown += a + " ";
-    EXPECT_EQ(run(c.args), c.status) << shown;
+    EXPECT_EQ(finish(start(c.host, c.args)), c.status) << c.host << " " << shown;
   }
+}
+
+// A program's last words on the console (a usage line, a file it could not open) are all the user
+// sees of a failure once the host's screen is gone: the host repeats them on its standard error.
+TEST_F(PchostTest, AFailingProgramsConsoleMessageReachesTheUser) {
+  EXPECT_EQ(run({"--", "PIXSHOW", "NOSUCH.CMP"}), 1);
+  EXPECT_EQ(read_file(path("stderr")), "Unable to open NOSUCH.CMP\n");
+  EXPECT_EQ(run({"--", "no-such-program-here"}), 127);
+  EXPECT_EQ(read_file(path("stderr")), "pchost: no-such-program-here: no such program\n");
+  EXPECT_EQ(probe({"--", "print:all is well"}), 0);
+  EXPECT_EQ(read_file(path("stderr")), "");
 }
 
 TEST_F(PchostTest, TypesOneKeyAtEachKeyWait) {
   write("keys", std::string("ab\0\x3b\r", 5));
-  ASSERT_EQ(run({"--keys=keys", "--dump=d.txt", "--", PROBE_PATH, "keys:5"}), 0);
+  ASSERT_EQ(probe({"--keys=keys", "--dump=d.txt", "--", "keys:5"}), 0);
   EXPECT_EQ(dump_row(read_file(path("d.txt")), 0), "97 98 0 59 13");
 }
 
 TEST_F(PchostTest, EndsTheProgramWhenTheKeysRunOut) {
   write("keys", "a");
-  ASSERT_EQ(run({"--keys=keys", "--snapshots=snaps", "--dump=d.txt", "--", PROBE_PATH, "keys:3"}),
-            124);
+  ASSERT_EQ(probe({"--keys=keys", "--snapshots=snaps", "--dump=d.txt", "--", "keys:3"}), 124);
   EXPECT_EQ(dump_row(read_file(path("d.txt")), 0), "97");
   EXPECT_EQ(dump_row(read_file(path("snaps/0002.txt")), 0), "97") << "the last wait, unanswered";
   EXPECT_EQ(read_file(path("snaps/0003.txt")), "<missing>");
   // Without a key script the first key wait ends it.
-  EXPECT_EQ(run({"--", PROBE_PATH, "print:x", "keys:1"}), 124);
+  EXPECT_EQ(probe({"--", "print:x", "keys:1"}), 124);
+}
+
+// The waits of a batch file are the machine's like any program's: PAUSE takes a key of the
+// script, and keys running out there end the machine.
+TEST_F(PchostTest, KeyScriptsAnswerTheWaitsOfABatchFile) {
+  write("TWICE.BAT", "@ECHO OFF\r\nPAUSE\r\nECHO once\r\nPAUSE\r\nECHO twice\r\n");
+  write("keys", "x");
+  EXPECT_EQ(run({"--keys=keys", "--dump=d.txt", "--", "twice.bat"}), 124);
+  std::string dump = read_file(path("d.txt"));
+  EXPECT_EQ(dump_row(dump, 1), "once");
+  EXPECT_EQ(dump_row(dump, 2), "Press any key to continue . . .");
+  write("keys", "xy");
+  EXPECT_EQ(run({"--keys=keys", "--dump=d.txt", "--", "TWICE.BAT"}), 0);
+  EXPECT_EQ(dump_row(read_file(path("d.txt")), 3), "twice");
 }
 
 TEST_F(PchostTest, SnapshotAtEveryWaitBeforeItIsAnswered) {
   write("keys", "x");
-  ASSERT_EQ(run({"--keys=keys", "--snapshots=snaps", "--clock=virtual", "--", PROBE_PATH, "print:A",
-                 "sleep:100", "print:B", "keys:1", "print:C", "until:50"}),
+  ASSERT_EQ(probe({"--keys=keys", "--snapshots=snaps", "--clock=virtual", "--", "print:A",
+                   "sleep:100", "print:B", "keys:1", "print:C", "until:50"}),
             0);
   EXPECT_EQ(dump_row(read_file(path("snaps/0001.txt")), 0), "A");
   EXPECT_EQ(dump_row(read_file(path("snaps/0002.txt")), 0), "AB");
@@ -142,53 +172,54 @@ TEST_F(PchostTest, SnapshotAtEveryWaitBeforeItIsAnswered) {
 }
 
 TEST_F(PchostTest, VirtualClockMovesOnlyByWaits) {
-  ASSERT_EQ(run({"--clock=virtual:1987-03-03T14:15:09", "--dump=d.txt", "--", PROBE_PATH, "now",
-                 "sleep:1500", "now", "until:4000", "now"}),
+  ASSERT_EQ(probe({"--clock=virtual:1987-03-03T14:15:09", "--dump=d.txt", "--", "now", "sleep:1500",
+                   "now", "until:4000", "now"}),
             0);
   EXPECT_EQ(dump_row(read_file(path("d.txt")), 0),
             "1987-03-03 14:15:09.00 1987-03-03 14:15:10.50 time 1987-03-03 14:15:14.50");
 
   write("keys", "k");
-  ASSERT_EQ(run({"--clock=virtual:2000-02-28T23:59:59", "--keys=keys", "--dump=d.txt", "--",
-                 PROBE_PATH, "until:4000", "now", "keys:1", "sleep:1000", "now"}),
+  ASSERT_EQ(probe({"--clock=virtual:2000-02-28T23:59:59", "--keys=keys", "--dump=d.txt", "--",
+                   "until:4000", "now", "keys:1", "sleep:1000", "now"}),
             0);
   EXPECT_EQ(dump_row(read_file(path("d.txt")), 0),
             "time 2000-02-29 00:00:03.00 107 2000-02-29 00:00:04.00");
 }
 
 TEST_F(PchostTest, ConsoleOutputOfOtherProgramsStaysInOrder) {
-  std::string script = "printf 'one '; " + std::string(PROBE_PATH) + " print:two; printf ' three'";
-  ASSERT_EQ(run({"--dump=d.txt", "--", "sh", "-c", script}), 0);
+  ASSERT_EQ(probe({"--dump=d.txt", "--", "print:one ", "run:PROBE print:two", "print: three"}), 0);
   EXPECT_EQ(dump_row(read_file(path("d.txt")), 0), "one two three");
 }
 
 // Redirected standard output is a file of CR LF lines; redirected standard input gives the
-// file's bytes without waiting for the keyboard.
+// file's bytes without waiting for the keyboard. Both last for their command only.
 TEST_F(PchostTest, RedirectedStandardInputAndOutput) {
   write("in.txt", std::string("AB\0\x48", 4));
-  std::string probe = PROBE_PATH;
-  std::string script = probe + " \"print:$(printf 'one\\ntwo')\" keys:4 > out.txt < in.txt; " +
-                       probe + " print:shown";
-  ASSERT_EQ(run({"--dump=d.txt", "--", "sh", "-c", script}), 0);
-  EXPECT_EQ(read_file(path("out.txt")), "one\r\ntwo65 66 0 72 ");
+  ASSERT_EQ(
+      probe({"--dump=d.txt", "--", "run:PROBE print:one keys:4 > out.txt < in.txt", "print:shown"}),
+      0);
+  EXPECT_EQ(read_file(path("out.txt")), "one65 66 0 72 ");
   EXPECT_EQ(dump_row(read_file(path("d.txt")), 0), "shown");
+  ASSERT_EQ(run({"--", "PIXSHOW > USAGE.TXT"}), 1) << "a DOS command line for the interpreter";
+  EXPECT_EQ(read_file(path("USAGE.TXT")), "Usage: PIXSHOW FILE.CMP\r\n");
 }
 
 TEST_F(PchostTest, ProgramsFindTheCourseProgramsAndTheDrives) {
   ASSERT_EQ(mkdir(path("disk").c_str(), 0777), 0);
-  std::string host = PCHOST_PATH;
-  std::string bin = host.substr(0, host.rfind('/'));
-  ASSERT_EQ(run({"--drive=b:disk", "--dump=d.txt", "--", "sh", "-c",
-                 "printf '%s|%s' \"$(command -v pchost)\" \"$PC_DRIVE_B\""}),
+  write("disk/Note.Txt", "on drive B");
+  ASSERT_EQ(probe({"--drive=b:disk", "--dump=d.txt", "--", "run:TYPE B:NOTE.TXT",
+                   "run:B:\\..\\..\\PIXSHOW", "run:pixshow.exe"}),
             0);
-  std::string expected = bin + "/pchost|" + dir + "/disk";
-  EXPECT_EQ(dump_row(read_file(path("d.txt")), 0), expected.substr(0, 80));
+  e2e::Screen screen = e2e::screen_of(read_file(path("d.txt")));
+  EXPECT_TRUE(screen.contains("on drive B"));
+  EXPECT_TRUE(screen.contains("Bad command or file name")) << "`..` stays on drive B";
+  EXPECT_TRUE(screen.contains("Usage: PIXSHOW FILE.CMP"));
 }
 
-TEST_F(PchostTest, ForwardsTerminatingSignalsToTheProgram) {
+TEST_F(PchostTest, EndsOnTheTerminatingSignals) {
   for (int number : {SIGTERM, SIGINT, SIGHUP}) {
     std::remove(path("started").c_str());
-    pid_t host = start({"--", "sh", "-c", "exec 3>started; exec sleep 30"});
+    pid_t host = start(PROBE_PATH, {"--clock=real", "--", "stamp:started", "sleep:30000"});
     for (int i = 0; i < 1000 && access(path("started").c_str(), F_OK) != 0; ++i) usleep(10000);
     kill(host, number);
     EXPECT_EQ(finish(host), 128 + number) << number;
@@ -196,7 +227,7 @@ TEST_F(PchostTest, ForwardsTerminatingSignalsToTheProgram) {
 }
 
 TEST_F(PchostTest, WritesThePngAtTheAdaptersPixels) {
-  ASSERT_EQ(run({"--png=s.png", "--", "sh", "-c", "printf X"}), 0);
+  ASSERT_EQ(probe({"--png=s.png", "--", "print:X"}), 0);
   std::string png = read_file(path("s.png"));
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");

@@ -1,5 +1,5 @@
-// A program for the host's tests and benchmarks: runs its arguments as steps on the machine it was
-// started on and prints what it sees through the console.
+// A program for the host's tests and benchmarks: runs its arguments as steps on its machine and
+// prints what it sees through the console.
 //   keys:N       reads N key bytes and prints their codes
 //   sleep:MS     sleeps
 //   until:MS     waits for a key at most MS milliseconds; prints "key" or "time"
@@ -7,24 +7,24 @@
 //   print:TEXT   prints TEXT
 //   stamp:FILE   writes the monotonic clock (nanoseconds) to FILE
 //   tone:HZ:MS   sounds a tone
-#include <time.h>
+//   run:LINE     runs a command line through the machine's command interpreter
+//   signal:N     sends signal N to its own process
+//   exit:N       ends with status N
+#include "tests/host/probe.h"
 
+#include <time.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "pc/pc.h"
-
-int main(int argc, char** argv) {
-  auto machine = pc::Machine::attach();
-  if (!machine) {
-    std::fprintf(stderr, "probe: not on a machine\n");
-    return 2;
-  }
-  pc::Console& console = machine->console();
-  pc::Clock& clock = machine->clock();
-  for (int i = 1; i < argc; ++i) {
-    std::string step = argv[i];
+int probe_main(pc::Machine& machine, const std::vector<std::string>& args) {
+  pc::Console& console = machine.console();
+  pc::Clock& clock = machine.clock();
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& step = args[i];
     std::string value = step.find(':') == std::string::npos ? "" : step.substr(step.find(':') + 1);
     if (step.rfind("keys:", 0) == 0) {
       for (int n = std::atoi(value.c_str()); n > 0; --n) console.print("%d ", console.read_byte());
@@ -49,12 +49,17 @@ int main(int argc, char** argv) {
     } else if (step.rfind("tone:", 0) == 0) {
       unsigned hz = static_cast<unsigned>(std::atoi(value.c_str()));
       unsigned ms = static_cast<unsigned>(std::atoi(value.substr(value.find(':') + 1).c_str()));
-      machine->tone(hz, ms);
+      machine.tone(hz, ms);
+    } else if (step.rfind("run:", 0) == 0) {
+      machine.run_command(value);
+    } else if (step.rfind("signal:", 0) == 0) {
+      kill(getpid(), std::atoi(value.c_str()));
+    } else if (step.rfind("exit:", 0) == 0) {
+      return std::atoi(value.c_str());
     } else {
-      std::fprintf(stderr, "probe: unknown step %s\n", step.c_str());
+      console.print("probe: unknown step %s\n", step.c_str());
       return 2;
     }
   }
-  console.flush();
   return 0;
 }

@@ -1,0 +1,42 @@
+#include "host/host_main.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "host/program_file.h"
+#include "host/session.h"
+#include "host/settings.h"
+
+namespace host {
+
+int host_main(int argc, char** argv, const std::vector<pc::Task>& tasks,
+              const std::string& own_program) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<pc::Task> known = tasks;
+  std::string own = own_program;
+  if (own.empty())
+    if (std::optional<pc::Task> carried = host::own_program()) {
+      known.push_back(*carried);
+      own = carried->name;
+    }
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    std::fputs(settings_help().c_str(), stdout);
+    return 0;
+  }
+  Options options;
+  std::string error = take_settings(args);
+  if (error.empty()) error = parse_options(args, options, !own.empty());
+  if (!error.empty()) {
+    std::fprintf(stderr, "pchost: %s\n%s", error.c_str(), kUsage);
+    return kExitHostFailed;
+  }
+  const pc::Task* own_task = nullptr;
+  for (const pc::Task& task : known)
+    if (!own.empty() && task.name == own) own_task = &task;
+  return run_session(options, known, own_task);
+}
+
+}  // namespace host

@@ -111,6 +111,7 @@ class Session : public pc::MachineHost {
   bool program_ended_ = false;
   int program_status_ = 0;
   std::string program_error_;
+  std::vector<std::string> load_errors_;  // program files that could not be loaded
   std::atomic<bool> display_dirty_{true};
 
   // The host loop's own.
@@ -168,9 +169,14 @@ bool Session::prepare(std::string& error) {
     machine_->drives().set_printer_file(printer);
   }
   for (const pc::Task& task : tasks_) machine_->tasks().add(task);
-  machine_->set_program_loader([](const std::string& path) {
-    std::string ignored;
-    return load_program_file(path, ignored);
+  machine_->set_program_loader([this](const std::string& path) {
+    std::string error;
+    std::optional<pc::Task> task = load_program_file(path, error);
+    if (!error.empty()) {
+      std::lock_guard lock(mutex_);
+      load_errors_.push_back(error);
+    }
+    return task;
   });
 
   frontend_ = make_frontend(options_.frontend, options_, error);
@@ -358,6 +364,7 @@ int Session::finish(bool program_ended) {
   }
   frontend_.reset();  // the terminal is the user's again before anything is printed to it
   std::lock_guard lock(mutex_);
+  for (const std::string& error : load_errors_) std::fprintf(stderr, "pchost: %s\n", error.c_str());
   if (!program_error_.empty()) std::fprintf(stderr, "pchost: %s\n", program_error_.c_str());
   if (!program_ended) std::fprintf(stderr, "pchost: the program did not end; given up\n");
   if (failed_) return kExitHostFailed;

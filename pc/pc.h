@@ -292,8 +292,9 @@ class CommandInterpreter {
   ~CommandInterpreter();
   // Runs one command line; returns the ERRORLEVEL it leaves.
   int run_line(const std::string& line);
-  // Runs the program `name` names (a task, a course program file, a batch file) with `args`
-  // as given (a batch file's %1 ...); nullopt, with nothing said, when there is no such program.
+  // Runs the program `name` names (a task, a course program file, a batch file) with its command
+  // line `args` as given: args[0] the name as typed (a batch file's %0), then the arguments.
+  // nullopt, with nothing said, when there is no such program.
   std::optional<int> run_program(const std::string& name, const std::vector<std::string>& args);
   int errorlevel() const;
 

@@ -1,7 +1,9 @@
 @ECHO OFF
 REM The course as the student starts it: the graphics character table, the introduction, then
 REM the course proper. A module chosen from the main menu (exit status 3, 4 or 5) runs from
-REM drive B, then the course returns; any other status ends the course with that status.
+REM drive B with its files there (B:VEKn.CFG, .FRM, .IND), then the course returns; any other
+REM status ends the course with that status. A module ends with a status below 3: an
+REM ERRORLEVEL of 3 or more after it means it could not be run.
 chrtab
 intro INTRO
 :COURSE
@@ -13,7 +15,8 @@ IF ERRORLEVEL 3 GOTO MODULE1
 GOTO END
 :MODULE1
 IF NOT EXIST B:VEK1.EXE GOTO MISSING1
-B:VEK1
+B:VEK1 B:VEK1
+IF ERRORLEVEL 3 GOTO MISSING1
 GOTO COURSE
 :MISSING1
 ECHO.
@@ -21,7 +24,8 @@ ECHO Module 1 is not installed on this computer.
 GOTO WAIT
 :MODULE2
 IF NOT EXIST B:VEK2.EXE GOTO MISSING2
-B:VEK2
+B:VEK2 B:VEK2
+IF ERRORLEVEL 3 GOTO MISSING2
 GOTO COURSE
 :MISSING2
 ECHO.
@@ -29,7 +33,8 @@ ECHO Module 2 is not installed on this computer.
 GOTO WAIT
 :MODULE3
 IF NOT EXIST B:VEK3.EXE GOTO MISSING3
-B:VEK3
+B:VEK3 B:VEK3
+IF ERRORLEVEL 3 GOTO MISSING3
 GOTO COURSE
 :MISSING3
 ECHO.

@@ -407,7 +407,7 @@ TEST(Interpreter, HaltingEndsABatchLoopThatNeverWaits) {
 struct CourseRun {
   const char* name;
   std::vector<int> tutor_statuses;
-  bool module_1_installed;
+  const char* module_1;  // what drive B holds as VEK1.EXE (nullptr: nothing)
   std::string keys;
   std::string programs;  // as run, in order
   std::string output;
@@ -422,15 +422,23 @@ const std::string kMissing3 =
 const CourseRun kCourseRuns[] = {
     {"ModulesThenTheEnd",
      {3, 4, 5, 2},
-     true,
+     "course program",
      "\r\r",
-     "chrtab;intro INTRO;tutor TUTOR;B:VEK1;tutor TUTOR;tutor TUTOR;tutor TUTOR;",
+     "chrtab;intro INTRO;tutor TUTOR;B:VEK1 B:VEK1;tutor TUTOR;tutor TUTOR;tutor TUTOR;",
      kMissing2 + kMissing3,
      2},
-    {"StatusAboveTheModules", {6}, true, "", "chrtab;intro INTRO;tutor TUTOR;", "", 6},
+    {"StatusAboveTheModules", {6}, "course program", "", "chrtab;intro INTRO;tutor TUTOR;", "", 6},
+    {"AModuleThatCannotRun",
+     {3, 0},
+     "MZ, a program for another PC",
+     "\r",
+     "chrtab;intro INTRO;tutor TUTOR;tutor TUTOR;",
+     "Bad command or file name\n"
+     "\nModule 1 is not installed on this computer.\nPress ENTER to return to the course.\n",
+     0},
     {"NoModuleAndNoKey",
      {3},
-     false,
+     nullptr,
      "",
      "chrtab;intro INTRO;tutor TUTOR;",
      "\nModule 1 is not installed on this computer.\nPress ENTER to return to the course.\n",
@@ -448,7 +456,7 @@ TEST_P(Course, LauncherRunsTheCourseAndItsModules) {
   ASSERT_TRUE(fs::exists(launcher)) << launcher;
   Pc pc;
   fs::copy_file(launcher, "COURSE.BAT");
-  if (run.module_1_installed) pc.write("drive_b/VEK1.EXE", "course program");
+  if (run.module_1) pc.write("drive_b/VEK1.EXE", run.module_1);
   g_tutor_statuses.assign(run.tutor_statuses.begin(), run.tutor_statuses.end());
   pc.machine->keyboard().type(run.keys);
   EXPECT_EQ(pc.machine->run_command("COURSE"), run.status);

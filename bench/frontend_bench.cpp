@@ -1,17 +1,21 @@
-// The window and terminal front-ends, measured on whole processes:
-//   idle:    CPU time of pchost and of a program waiting for a key over a long wait, with the
-//            window (in a private Xvfb) and the terminal (in tmux), against --frontend=none
-//            (goal: under 2% of one core)
-//   latency: from a key sent to the window to the first frame that shows the program's answer,
-//            against the frame period of a 60 Hz display (goal: one frame)
-// Run by hand: build/bin/bench_frontend [--seconds=10] [--keys=20]
+// The window and terminal front-ends, measured on the whole host process (the probe: the host with
+// a task of its own, bin/frontends_screen_probe):
+//   latency: from a change the program makes by itself (row 0 turned white or black after a
+//            timed sleep, the program noting the time just before) to the picture showing it:
+//            the window's pixels read back from a private Xvfb, the terminal's output through
+//            tmux's pipe-pane (goal: one 60 Hz frame)
+//   idle:    CPU time of the process while the program waits for a key with the cursor
+//            blinking, window and terminal, against --frontend=none while the program sleeps
+//            (goal: at most 0.1% of one core)
+// Run by hand: build/bin/bench_frontend [--changes=30] [--seconds=5]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,14 +29,36 @@
 
 #include "whole_program.h"
 
-
 namespace {
 
 using namespace bench;
 
-std::string g_bin;  // the folder of pchost and bench_probe
+constexpr double kFrameMs = 1000.0 / 60;
+constexpr int kChangeEveryMs = 150;
+constexpr int kSettleMs = 1500;  // before the first change: the window mapped, tmux piping
+
+std::string g_probe;  // bin/frontends_screen_probe
 
 void pause_ms(int ms) { usleep(static_cast<useconds_t>(ms) * 1000); }
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool wait_for_file(const std::string& path, int limit_ms = 10000) {
+  for (int waited = 0; waited < limit_ms; waited += 10) {
+    if (exists(path)) return true;
+    pause_ms(10);
+  }
+  return false;
+}
+
+std::string shell_quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
 
 std::string run_output(const std::string& command) {
   std::string out;
@@ -45,22 +71,111 @@ std::string run_output(const std::string& command) {
   return out;
 }
 
-// The newest process whose command line holds `text` and whose name is `name`.
-pid_t find_process(const std::string& name, const std::string& text) {
-  pid_t found = -1;
-  std::istringstream pids(run_output("pgrep -f '" + text + "'"));
-  for (pid_t pid; pids >> pid;) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string line;
-    if (std::getline(comm, line) && line == name) found = pid;
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+struct Scratch {
+  std::string path;
+  Scratch() {
+    char pattern[] = "/tmp/bench_frontend.XXXXXX";
+    if (mkdtemp(pattern)) path = pattern;
   }
+  ~Scratch() {
+    if (!path.empty()) std::system(("rm -rf " + shell_quoted(path)).c_str());
+  }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// The probe whose command line holds `text` (the kernel keeps 15 bytes of its name).
+pid_t find_probe(const std::string& text) {
+  std::string name = g_probe.substr(g_probe.rfind('/') + 1).substr(0, 15);
+  DIR* proc = opendir("/proc");
+  if (!proc) return -1;
+  pid_t found = -1;
+  while (dirent* entry = readdir(proc)) {
+    std::string pid = entry->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string comm, command;
+    std::getline(std::ifstream("/proc/" + pid + "/comm"), comm);
+    std::getline(std::ifstream("/proc/" + pid + "/cmdline"), command, '\x01');
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    if (comm == name && command.find(text) != std::string::npos) found = std::stoi(pid);
+  }
+  closedir(proc);
   return found;
+}
+
+// CPU time of every thread of a process in nanoseconds, from the scheduler's own count (finer
+// than the clock ticks of /proc/PID/stat); -1 when the kernel does not keep it.
+double cpu_ns_precise(pid_t pid) {
+  std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return -1;
+  double total = 0;
+  bool any = false;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+    double runtime = 0;
+    if (schedstat >> runtime) {
+      total += runtime;
+      any = true;
+    }
+  }
+  closedir(dir);
+  return any ? total : -1;
+}
+
+struct Percentiles {
+  double median = 0, p90 = 0, best = 0, worst = 0;
+  std::size_t count = 0;
+};
+
+Percentiles percentiles(std::vector<double> values) {
+  Percentiles p;
+  if (values.empty()) return p;
+  std::sort(values.begin(), values.end());
+  p.count = values.size();
+  p.median = values[values.size() / 2];
+  p.p90 = values[std::min(values.size() - 1, values.size() * 9 / 10)];
+  p.best = values.front();
+  p.worst = values.back();
+  return p;
+}
+
+void print_latency(const char* name, const std::vector<double>& delays, int changes) {
+  Percentiles p = percentiles(delays);
+  if (p.count == 0) {
+    std::printf("  %-9s no change was seen\n", name);
+    return;
+  }
+  std::printf(
+      "  %-9s median %.1f ms, 90th percentile %.1f ms (best %.1f, worst %.1f; %zu of %d "
+      "changes): %.2f frames of 60 Hz (%.1f ms); goal one frame\n",
+      name, p.median, p.p90, p.best, p.worst, p.count, changes, p.median / kFrameMs, kFrameMs);
+}
+
+// The program's change times (CLOCK_MONOTONIC ns), as it wrote them.
+std::vector<int64_t> change_times(const std::string& path) {
+  std::vector<int64_t> times;
+  std::ifstream in(path);
+  for (long long t; in >> t;) times.push_back(t);
+  return times;
+}
+
+std::string probe_steps(const std::string& ready, const std::string& times, int changes) {
+  return "text ready:" + ready + " sleep:" + std::to_string(kSettleMs) +
+         " changes:" + std::to_string(changes) + ":" + std::to_string(kChangeEveryMs) + ":" + times;
 }
 
 struct XServer {
   pid_t pid = -1;
   std::string display;
   XServer() {
+    if (!exists("/usr/bin/Xvfb")) return;
     int report[2];
     if (pipe(report) != 0) return;
     pid = fork();
@@ -82,170 +197,275 @@ struct XServer {
     close(report[0]);
     if (!number.empty()) display = ":" + number;
   }
-  ~XServer() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
+  ~XServer() { stop(pid); }
+};
+
+// The host's window (a child of the root: Xvfb has no window manager), or 0.
+Window find_window(Display* d, int limit_ms = 10000) {
+  for (int waited = 0; waited < limit_ms; waited += 50) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes{};
+        if (XFetchName(d, children[i], &name) && name && std::strncmp(name, "Course PC", 9) == 0 &&
+            XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable)
+          found = children[i];
+        if (name) XFree(name);
+      }
+      if (children) XFree(children);
     }
+    if (found) return found;
+    pause_ms(50);
+  }
+  return 0;
+}
+
+// The window's row 0 as the X server has it: 1 light, 0 dark, -1 anything else.
+int row0_shade(Display* d, Window window, int width, int height) {
+  int x = width / 2 - 16, y = height * 4 / 200;
+  XImage* image = XGetImage(d, window, x, y, 32, 2, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  int light = 0, dark = 0;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 32; ++i) {
+      unsigned long pixel = XGetPixel(image, i, j);
+      int r = static_cast<int>(pixel >> 16 & 255), g = static_cast<int>(pixel >> 8 & 255),
+          b = static_cast<int>(pixel & 255);
+      light += r > 0x80 && g > 0x80 && b > 0x80;
+      dark += r < 0x20 && g < 0x20 && b < 0x20;
+    }
+  XDestroyImage(image);
+  return light == 64 ? 1 : dark == 64 ? 0 : -1;
+}
+
+std::vector<double> window_latency(const XServer& x, const Scratch& dir, int changes) {
+  std::vector<double> delays;
+  std::string ready = dir / "window.ready", times = dir / "window.times";
+  std::vector<std::string> args = {g_probe, "--frontend=window", "--scale=2", "--speed=fast", "--"};
+  std::istringstream steps(probe_steps(ready, times, changes));
+  for (std::string step; steps >> step;) args.push_back(step);
+  pid_t host = spawn(args, {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"});
+  Display* d = XOpenDisplay(x.display.c_str());
+  Window window = d && wait_for_file(ready) ? find_window(d) : 0;
+  if (!window) {
+    std::printf("  window    no window\n");
+    if (d) XCloseDisplay(d);
+    stop(host);
+    return delays;
+  }
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(d, window, &attributes);
+  // Every change of the shade of row 0, with its time, until the program has made all of its
+  // changes and the last has shown.
+  std::vector<std::pair<int64_t, int>> seen;
+  int shade = -2, last = (changes - 1) % 2 ? 0 : 1;
+  int64_t give_up = now_ns() + (kSettleMs + changes * (kChangeEveryMs + 20) + 3000) * 1000000LL;
+  int64_t next_look = 0;
+  while (now_ns() < give_up) {
+    int now_shade = row0_shade(d, window, attributes.width, attributes.height);
+    int64_t at = now_ns();
+    if (now_shade != shade) {
+      seen.emplace_back(at, now_shade);
+      shade = now_shade;
+    }
+    if (at >= next_look) {
+      next_look = at + 50000000;
+      if (static_cast<int>(change_times(times).size()) >= changes && shade == last) break;
+    }
+    usleep(200);
+  }
+  XCloseDisplay(d);
+  stop(host);
+  std::vector<int64_t> made = change_times(times);
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    int want = i % 2 ? 0 : 1;  // the probe turns row 0 light first
+    for (const auto& [at, state] : seen)
+      if (at >= made[i] && state == want) {
+        delays.push_back(static_cast<double>(at - made[i]) / 1e6);
+        break;
+      }
+  }
+  return delays;
+}
+
+struct Tmux {
+  std::string socket;
+  explicit Tmux(const std::string& path) : socket(path) {}
+  ~Tmux() { run("kill-server"); }
+  std::string run(const std::string& arguments) const {
+    return run_output("tmux -S " + shell_quoted(socket) + " -f /dev/null " + arguments +
+                      " 2>/dev/null");
+  }
+  // Starts `command` (words joined by the shell tmux runs) in a new 80x25 session `name`.
+  void start(const std::string& name, const std::string& command) const {
+    run("new-session -d -s " + name + " -x 80 -y 25 " +
+        shell_quoted("env LANG=C.UTF-8 TERM=tmux-256color " + command));
   }
 };
 
-// CPU of pchost and its program (and of a third process, the X server or tmux) while the
-// program waits `seconds` for a key.
+std::vector<double> terminal_latency(const Tmux& tmux, const Scratch& dir, int changes) {
+  std::vector<double> delays;
+  std::string ready = dir / "terminal.ready", times = dir / "terminal.times",
+              fifo = dir / "terminal.fifo";
+  if (mkfifo(fifo.c_str(), 0600) != 0) return delays;
+  int output = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (output < 0) return delays;
+  tmux.start("latency", shell_quoted(g_probe) + " --frontend=terminal --speed=fast -- " +
+                            probe_steps(ready, times, changes));
+  if (!wait_for_file(ready)) {
+    std::printf("  terminal  the probe did not start in tmux\n");
+    close(output);
+    return delays;
+  }
+  // What the pane's program writes, as tmux reads it, into the pipe this process reads.
+  tmux.run("pipe-pane -O -t latency " + shell_quoted("exec cat > " + shell_quoted(fifo)));
+  // Every arrival of output, with its time.
+  std::vector<int64_t> arrivals;
+  int64_t give_up = now_ns() + (kSettleMs + changes * (kChangeEveryMs + 20) + 3000) * 1000000LL;
+  char buffer[65536];
+  for (;;) {
+    int64_t left_ms = (give_up - now_ns()) / 1000000;
+    if (left_ms <= 0) break;
+    pollfd ready_output{output, POLLIN, 0};
+    int got = poll(&ready_output, 1, static_cast<int>(std::min<int64_t>(left_ms, 100)));
+    if (got > 0) {
+      int64_t at = now_ns();
+      ssize_t n = read(output, buffer, sizeof buffer);
+      if (n > 0) arrivals.push_back(at);
+      if (n == 0) pause_ms(5);  // no writer yet, or no longer
+    }
+    std::vector<int64_t> made = change_times(times);
+    if (static_cast<int>(made.size()) >= changes && !arrivals.empty() &&
+        arrivals.back() >= made.back())
+      break;
+  }
+  close(output);
+  tmux.run("kill-session -t latency");
+  std::vector<int64_t> made = change_times(times);
+  for (int64_t at : made) {
+    auto shown = std::lower_bound(arrivals.begin(), arrivals.end(), at);
+    if (shown != arrivals.end()) delays.push_back(static_cast<double>(*shown - at) / 1e6);
+  }
+  return delays;
+}
+
 struct IdleCost {
-  double host = 0, program = 0, other = 0, window = 0;
+  double window_s = 0;    // wall time measured over
+  double coarse_s = -1;   // utime + stime from /proc/PID/stat
+  double precise_s = -1;  // the scheduler's count over all threads
+  double other_s = -1;    // the X server or tmux
+  double share() const { return 100 * (precise_s >= 0 ? precise_s : coarse_s) / window_s; }
 };
 
-IdleCost measure_idle(pid_t host, pid_t other, int seconds) {
-  pid_t program = first_child(host);
+IdleCost measure_idle(pid_t pid, pid_t other, int seconds) {
   IdleCost cost;
-  double host_before = cpu_seconds(host), program_before = cpu_seconds(program);
-  double other_before = cpu_seconds(other);
+  double coarse = cpu_seconds(pid), precise = cpu_ns_precise(pid);
+  double other_before = other > 0 ? cpu_ns_precise(other) : -1;
   int64_t start = now_ns();
   pause_ms(seconds * 1000);
-  cost.window = static_cast<double>(now_ns() - start) / 1e9;
-  cost.host = cpu_seconds(host) - host_before;
-  cost.program = cpu_seconds(program) - program_before;
-  if (other > 0) cost.other = cpu_seconds(other) - other_before;
+  cost.window_s = static_cast<double>(now_ns() - start) / 1e9;
+  double coarse_after = cpu_seconds(pid), precise_after = cpu_ns_precise(pid);
+  if (coarse >= 0 && coarse_after >= 0) cost.coarse_s = coarse_after - coarse;
+  if (precise >= 0 && precise_after >= 0) cost.precise_s = (precise_after - precise) / 1e9;
+  double other_after = other > 0 ? cpu_ns_precise(other) : -1;
+  if (other_before >= 0 && other_after >= 0) cost.other_s = (other_after - other_before) / 1e9;
   return cost;
 }
 
 void print_idle(const char* name, const IdleCost& c, const char* other_name, double baseline) {
-  double share = 100 * (c.host + c.program) / c.window;
-  std::printf("  %-9s pchost %.3f s + program %.3f s CPU over %.1f s = %.3f%% of a core", name,
-              c.host, c.program, c.window, share);
-  if (baseline > 0) std::printf(" (%.1fx none)", share / baseline);
-  if (other_name) std::printf("; %s %.3f%%", other_name, 100 * c.other / c.window);
+  if (c.coarse_s < 0) {
+    std::printf("  %-9s the process ended early\n", name);
+    return;
+  }
+  std::printf("  %-9s %.3f%% of a core (%.2f ms CPU over %.1f s; stat ticks %.0f ms)", name,
+              c.share(), 1000 * (c.precise_s >= 0 ? c.precise_s : c.coarse_s), c.window_s,
+              1000 * c.coarse_s);
+  if (baseline > 0) std::printf(" (%.1fx none)", c.share() / baseline);
+  if (other_name && c.other_s >= 0)
+    std::printf("; %s %.3f%%", other_name, 100 * c.other_s / c.window_s);
   std::printf("\n");
 }
 
-void idle(const XServer& x, int seconds) {
-  std::string wait = "until:" + std::to_string((seconds + 3) * 1000);
-  std::printf("idle: a program waiting for a key, CPU over %d s; goal under 2%% of a core\n",
-              seconds);
-
-  pid_t none = spawn({g_bin + "/pchost", "--frontend=none", "--", g_bin + "/bench_probe", wait});
+void idle(const XServer& x, const Tmux* tmux, const Scratch& dir, int seconds) {
+  std::printf(
+      "idle: the process while its program waits (a key, the cursor blinking), CPU over %d s; "
+      "goal at most 0.1%% of a core\n",
+      seconds);
+  std::string wait_long = "sleep:" + std::to_string((seconds + 5) * 1000);
+  pid_t none = spawn({g_probe, "--frontend=none", "--", "text", "cursor", wait_long});
   pause_ms(500);
   IdleCost headless = measure_idle(none, -1, seconds);
-  kill(none, SIGTERM);
-  waitpid(none, nullptr, 0);
-  double baseline = 100 * (headless.host + headless.program) / headless.window;
+  stop(none);
   print_idle("none", headless, nullptr, 0);
+  double baseline = headless.coarse_s >= 0 ? headless.share() : 0;
 
   if (!x.display.empty()) {
-    pid_t window = spawn({g_bin + "/pchost", "--frontend=window", "--", g_bin + "/bench_probe",
-                          "print:WAITING", wait},
+    std::string ready = dir / "idle-window.ready";
+    pid_t window = spawn({g_probe, "--frontend=window", "--", "text", "cursor", "ready:" + ready},
                          {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"});
-    pause_ms(1000);
-    print_idle("window", measure_idle(window, x.pid, seconds), "Xvfb", baseline);
-    kill(window, SIGTERM);
-    waitpid(window, nullptr, 0);
-  } else {
-    std::printf("  window    (no Xvfb)\n");
-  }
-
-  std::string socket = "/tmp/bench_frontend_tmux." + std::to_string(getpid());
-  std::string tmux = "tmux -S " + socket + " -f /dev/null ";
-  std::string command = "env LANG=C.UTF-8 TERM=tmux-256color " + g_bin +
-                        "/pchost --frontend=terminal -- " + g_bin + "/bench_probe print:WAITING " +
-                        wait;
-  run_output(tmux + "new-session -d -s b -x 80 -y 25 \"" + command + "\" 2>/dev/null");
-  pause_ms(1000);
-  pid_t terminal = find_process("pchost", "frontend=terminal -- " + g_bin + "/bench_probe");
-  pid_t server = find_process("tmux: server", socket);
-  if (terminal > 0) {
-    print_idle("terminal", measure_idle(terminal, server, seconds), "tmux", baseline);
-  } else {
-    std::printf("  terminal  (no tmux)\n");
-  }
-  run_output(tmux + "kill-server 2>/dev/null");
-  std::remove(socket.c_str());
-}
-
-// Sends key presses to the window and times the first frame that differs afterwards, by reading
-// back the window's first text row from the X server.
-void latency(const XServer& x, int keys) {
-  if (x.display.empty()) {
-    std::printf("latency: no Xvfb\n");
-    return;
-  }
-  pid_t host = spawn({g_bin + "/pchost", "--frontend=window", "--scale=2", "--",
-                      g_bin + "/bench_probe", "keys:" + std::to_string(keys + 1)},
-                     {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"});
-  Display* d = XOpenDisplay(x.display.c_str());
-  if (!d) return;
-  std::string id;
-  for (int tries = 0; tries < 100 && id.empty(); ++tries) {
-    pause_ms(50);
-    id = run_output("DISPLAY=" + x.display +
-                    " xdotool search --onlyvisible --name 'Course PC' 2>/dev/null");
-  }
-  if (id.empty()) {
-    std::printf("latency: no window\n");
-    kill(host, SIGTERM);
-    waitpid(host, nullptr, 0);
-    return;
-  }
-  Window window = std::stoul(id);
-  pause_ms(500);
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(d, window, &attributes);
-  // The first text row: 8 adapter lines of 200, at the window's height.
-  int strip = std::max(1, attributes.height * 8 / 200);
-  auto grab = [&] {
-    XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(strip), AllPlanes, ZPixmap);
-    std::string bytes;
-    if (image) {
-      bytes.assign(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
-      XDestroyImage(image);
+    if (wait_for_file(ready)) {
+      pause_ms(1000);
+      print_idle("window", measure_idle(window, x.pid, seconds), "Xvfb", baseline);
+    } else {
+      std::printf("  window    the probe did not start\n");
     }
-    return bytes;
-  };
-  std::vector<double> delays;
-  KeyCode code = XKeysymToKeycode(d, XK_a);
-  for (int i = 0; i < keys; ++i) {
-    std::string before = grab();
-    XEvent event{};
-    event.xkey.type = KeyPress;
-    event.xkey.display = d;
-    event.xkey.window = window;
-    event.xkey.root = DefaultRootWindow(d);
-    event.xkey.keycode = code;
-    event.xkey.same_screen = True;
-    event.xkey.time = CurrentTime;
-    XSendEvent(d, window, True, KeyPressMask, &event);
-    event.xkey.type = KeyRelease;
-    XSendEvent(d, window, True, KeyReleaseMask, &event);
-    XSync(d, False);
-    int64_t sent = now_ns();
-    while (now_ns() - sent < 1000000000LL && grab() == before) usleep(500);
-    delays.push_back(static_cast<double>(now_ns() - sent) / 1e6);
-    pause_ms(60 + 7 * i % 23);  // land at different points of the frame cycle
+    stop(window);
+  } else {
+    std::printf("  window    skipped: no Xvfb\n");
   }
-  XCloseDisplay(d);
-  kill(host, SIGTERM);
-  waitpid(host, nullptr, 0);
-  std::sort(delays.begin(), delays.end());
-  double frame = 1000.0 / 60;
-  double median = delays[delays.size() / 2];
-  std::printf("latency: key sent to the window until its first changed frame, %d keys\n", keys);
-  std::printf(
-      "  median %.1f ms, best %.1f ms, worst %.1f ms; %.2f frames of 60 Hz (%.1f ms); goal one "
-      "frame\n",
-      median, delays.front(), delays.back(), median / frame, frame);
+
+  if (tmux) {
+    std::string ready = dir / "idle-terminal.ready";
+    tmux->start("idle", shell_quoted(g_probe) +
+                            " --frontend=terminal -- text cursor ready:" + shell_quoted(ready));
+    pid_t terminal = wait_for_file(ready) ? find_probe("ready:" + ready) : -1;
+    if (terminal > 0) {
+      pause_ms(1000);
+      std::string server = tmux->run("display -p '#{pid}'");
+      pid_t server_pid = std::atoi(server.c_str());
+      print_idle("terminal", measure_idle(terminal, server_pid, seconds), "tmux", baseline);
+    } else {
+      std::printf("  terminal  the probe did not start in tmux\n");
+    }
+    tmux->run("kill-session -t idle");
+  } else {
+    std::printf("  terminal  skipped: no tmux\n");
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::map<std::string, int> options = {{"seconds", 10}, {"keys", 20}};
+  std::map<std::string, int> options = {{"changes", 30}, {"seconds", 5}};
   if (!bench::read_options(argc, argv, "bench_frontend", options)) return 2;
-  int seconds = options["seconds"], keys = options["keys"];
-  g_bin = bench::own_folder();
-  if (g_bin.empty()) return 1;
+  int changes = options["changes"], seconds = options["seconds"];
+  std::string bin = bench::own_folder();
+  g_probe = bin + "/frontends_screen_probe";
+  if (bin.empty() || !exists(g_probe)) {
+    std::fprintf(stderr, "bench_frontend: no %s\n", g_probe.c_str());
+    return 1;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  Scratch dir;
   XServer x;
-  latency(x, keys);
-  idle(x, seconds);
+  bool have_tmux = exists("/usr/bin/tmux");
+  Tmux tmux(dir / "tmux.socket");
+
+  std::printf(
+      "latency: a change the program makes by itself until the picture shows it, %d changes\n",
+      changes);
+  if (!x.display.empty())
+    print_latency("window", window_latency(x, dir, changes), changes);
+  else
+    std::printf("  window    skipped: no Xvfb\n");
+  if (have_tmux)
+    print_latency("terminal", terminal_latency(tmux, dir, changes), changes);
+  else
+    std::printf("  terminal  skipped: no tmux\n");
+
+  idle(x, have_tmux ? &tmux : nullptr, dir, seconds);
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "host/frontend.h"
 
-#include <cerrno>
+#include <time.h>
 
 #include "host/settings.h"
 #include "host/terminal/terminal_frontend.h"
@@ -13,15 +13,20 @@ namespace {
 // Headless: nothing is shown or sounded, and there is no keyboard but the key script.
 class NoFrontend : public Frontend {
  public:
-  void present(const pc::MachineBlock&) override {}
+  void show(const pc::MachineBlock&) override {}
   void play_tone(unsigned, unsigned) override {}
-  int wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEvents&) override {
-    return ::poll(fds.data(), fds.size(), timeout_ms);
-  }
+  int64_t step(FrontendEvents&) override { return -1; }
+  std::vector<int> input_fds() const override { return {}; }
   bool has_keyboard() const override { return false; }
 };
 
 }  // namespace
+
+int64_t monotonic_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 FrontendKind resolve_frontend(FrontendKind kind) {
   if (kind != FrontendKind::Auto) return kind;

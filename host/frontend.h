@@ -24,7 +24,8 @@ class Frontend {
   virtual ~Frontend() = default;
 
   // A new screen to show: a copy of the machine's screen state, taken after the display changed
-  // (at most once a display frame). The front-end draws it now and keeps it for its blinks.
+  // (at most once a display frame). The front-end draws it now and keeps it for its blinks; the
+  // host steps it right after, so what the new screen makes due is known.
   virtual void show(const pc::MachineBlock& screen) = 0;
   // Starts a square wave; returns at once (the program holds itself for the tone's length).
   virtual void play_tone(unsigned hz, unsigned ms) = 0;

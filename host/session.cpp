@@ -389,16 +389,19 @@ int Session::run() {
 
   bool ended = false;
   while (!ended) {
+    serve();
+    int64_t next = -1;
+    show_if_due(monotonic_ms(), next);
+    // The step comes after the show, so that what the new screen makes due (a blink) is known.
     FrontendEvents events;
-    int64_t next = frontend_->step(events);
+    int64_t due = frontend_->step(events);
+    if (due >= 0) next = next < 0 ? due : std::min(next, due);
     if (!events.keys.empty()) machine_->keyboard().type(events.keys);
     if (events.closed && ended_by_signal_ == 0) {
       ended_by_signal_ = SIGTERM;  // as a desktop ends a program whose window it closes
       end_machine();
     }
-    serve();
     int64_t now = monotonic_ms();
-    show_if_due(now, next);
     {
       std::lock_guard lock(mutex_);
       ended = program_ended_;

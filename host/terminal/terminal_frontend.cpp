@@ -3,8 +3,8 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "host/render.h"
@@ -23,20 +24,7 @@
 namespace host {
 namespace {
 
-constexpr int kFrameMs = 16;  // how often the redraw counter is looked at
-// A screen that has not changed for a while is looked at less often (keys still wake at once).
-constexpr int kQuietFrameMs = 50;
-constexpr int64_t kQuietAfterMs = 1000;
-// Right after a key the program is about to answer it: look more often for a while.
-constexpr int kKeyWatchMs = 2;
-constexpr int64_t kKeyWatchForMs = 100;
 constexpr int64_t kBellGapMs = 200;
-
-int64_t monotonic_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 // What puts the terminal back as it was, kept where a signal handler can reach it.
 struct Restore {
@@ -96,6 +84,46 @@ void restore_and_pass_on(int number, siginfo_t* info, void* context) {
   raise(number);
 }
 
+// A change of the terminal's size: curses's own handler notes it for the next read of keys, and
+// a byte down this pipe wakes the host for that read, whichever thread took the signal.
+int resize_pipe[2] = {-1, -1};
+struct sigaction previous_resize_action;
+
+void note_resize(int number, siginfo_t* info, void* context) {
+  int saved_errno = errno;
+  if (resize_pipe[1] >= 0) {
+    char byte = 1;
+    ssize_t written = write(resize_pipe[1], &byte, 1);
+    (void)written;  // a full pipe already holds a wake-up
+  }
+  const struct sigaction& before = previous_resize_action;
+  if (before.sa_flags & SA_SIGINFO) {
+    if (before.sa_sigaction) before.sa_sigaction(number, info, context);
+  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    before.sa_handler(number);
+  }
+  errno = saved_errno;
+}
+
+bool catch_resizes() {
+  if (pipe2(resize_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  struct sigaction action {};
+  action.sa_sigaction = note_resize;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, &previous_resize_action);
+  return true;
+}
+
+void stop_catching_resizes() {
+  if (resize_pipe[0] < 0) return;
+  sigaction(SIGWINCH, &previous_resize_action, nullptr);
+  int ends[2] = {resize_pipe[0], resize_pipe[1]};
+  resize_pipe[0] = resize_pipe[1] = -1;
+  close(ends[0]);
+  close(ends[1]);
+}
+
 void catch_fatal_signals() {
   for (int number : kFatalSignals) {
     struct sigaction action {};
@@ -121,13 +149,15 @@ void append_capability(const char* name) {
 
 class TerminalFrontend : public Frontend {
  public:
-  explicit TerminalFrontend(const Settings& settings) : settings_(settings) {}
+  explicit TerminalFrontend(const Settings& settings)
+      : settings_(settings), screen_copy_(std::make_unique<pc::MachineBlock>()) {}
   ~TerminalFrontend() override;
   bool open(std::string& error);
 
-  void present(const pc::MachineBlock& block) override;
+  void show(const pc::MachineBlock& screen) override;
   void play_tone(unsigned hz, unsigned ms) override;
-  int wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEvents& events) override;
+  int64_t step(FrontendEvents& events) override;
+  std::vector<int> input_fds() const override;
   bool has_keyboard() const override { return true; }
 
  private:
@@ -136,16 +166,15 @@ class TerminalFrontend : public Frontend {
   FILE* input_ = nullptr;
   bool own_input_ = false;
   int input_fd_ = -1;
+  bool input_lost_ = false;  // the terminal hung up: nothing more to read
   bool unicode_ = true;
   TerminalPalette palette_;
   std::map<int, int> extended_keys_;
-  const pc::MachineBlock* block_ = nullptr;
-  uint32_t shown_redraw_ = 0;
+  std::unique_ptr<pc::MachineBlock> screen_copy_;  // the screen last shown
+  bool have_screen_ = false;
   int shown_mode_ = -1;  // the mode last drawn: a change of mode clears the whole terminal
   bool stale_ = true;
   int64_t last_bell_ms_ = -kBellGapMs;
-  int64_t watch_until_ms_ = 0;
-  int64_t changed_ms_ = 0;
 
   void draw();
   void draw_text(const pc::MachineBlock& block);
@@ -155,6 +184,7 @@ class TerminalFrontend : public Frontend {
 };
 
 TerminalFrontend::~TerminalFrontend() {
+  stop_catching_resizes();
   if (screen_) {
     curs_set(1);
     endwin();
@@ -195,6 +225,10 @@ bool TerminalFrontend::open(std::string& error) {
   append_capability("cnorm");
   restore_state.active = 1;
   catch_fatal_signals();
+  if (!catch_resizes()) {
+    error = std::string("cannot follow the terminal's size: ") + std::strerror(errno);
+    return false;
+  }
   std::atexit([] { restore_terminal_now(); });
 
   raw();
@@ -317,25 +351,24 @@ void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
 }
 
 void TerminalFrontend::draw() {
-  if (!block_) return;
-  uint32_t counter = block_->redraw.load();
-  if (counter != shown_redraw_) changed_ms_ = monotonic_ms();
-  shown_redraw_ = counter;
-  bool graphics = pc::mode_is_graphics(block_->mode);
-  if (block_->mode != shown_mode_) stale_ = true;
-  shown_mode_ = block_->mode;
+  if (!have_screen_) return;
+  const pc::MachineBlock& b = *screen_copy_;
+  bool graphics = pc::mode_is_graphics(b.mode);
+  if (b.mode != shown_mode_) stale_ = true;
+  shown_mode_ = b.mode;
   if (stale_ || graphics) erase();
   stale_ = false;
   if (graphics)
-    draw_graphics(*block_);
+    draw_graphics(b);
   else
-    draw_text(*block_);
+    draw_text(b);
   refresh();
 }
 
-void TerminalFrontend::present(const pc::MachineBlock& block) {
-  block_ = &block;
-  if (stale_ || block.redraw.load() != shown_redraw_) draw();
+void TerminalFrontend::show(const pc::MachineBlock& screen) {
+  *screen_copy_ = screen;
+  have_screen_ = true;
+  draw();
 }
 
 void TerminalFrontend::play_tone(unsigned, unsigned) {
@@ -378,43 +411,29 @@ void TerminalFrontend::read_keys(FrontendEvents& events) {
   }
 }
 
-int TerminalFrontend::wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEvents& events) {
-  int64_t start = monotonic_ms();
-  std::vector<pollfd> all(fds);
-  all.push_back({input_fd_, POLLIN, 0});
-  for (;;) {
-    if (block_ && (stale_ || block_->redraw.load() != shown_redraw_)) draw();
-    int64_t now = monotonic_ms();
-    bool for_host = !events.keys.empty() || events.closed;
-    int left =
-        timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, start + timeout_ms - now));
-    if (!events.keys.empty()) watch_until_ms_ = now + kKeyWatchForMs;
-    int sleep = for_host                            ? 0
-                : now < watch_until_ms_             ? kKeyWatchMs
-                : now - changed_ms_ < kQuietAfterMs ? kFrameMs
-                                                    : kQuietFrameMs;
-    if (left >= 0) sleep = std::min(sleep, left);
-    for (pollfd& p : all) p.revents = 0;
-    int ready = ::poll(all.data(), all.size(), sleep);
-    if (ready < 0 && errno == EINTR) {  // a resize
-      read_keys(events);
-      continue;
-    }
-    if (ready < 0) return -1;
-    int host_ready = 0;
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      fds[i].revents = all[i].revents;
-      if (all[i].revents) ++host_ready;
-    }
-    short input = all.back().revents;
-    if (input & POLLIN) read_keys(events);
-    if (input & (POLLHUP | POLLERR | POLLNVAL)) {
-      events.closed = true;  // the terminal went away
-      all.back().fd = -1;
-    }
-    if (host_ready > 0 || !events.keys.empty() || events.closed) return host_ready;
-    if (left == 0) return 0;
+// The terminal blinks its own cursor, and bit 7 is a bright background here: nothing is due
+// by itself, so a step only reads what the terminal sent.
+int64_t TerminalFrontend::step(FrontendEvents& events) {
+  char bytes[64];
+  while (read(resize_pipe[0], bytes, sizeof bytes) > 0) {
   }
+  if (!input_lost_) {
+    pollfd input{input_fd_, POLLIN, 0};
+    int ready = ::poll(&input, 1, 0);
+    read_keys(events);  // curses may hold keys it has read already, and notes resizes itself
+    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      input_lost_ = true;
+      events.closed = true;  // the terminal went away
+    }
+  }
+  if (stale_) draw();
+  return -1;
+}
+
+std::vector<int> TerminalFrontend::input_fds() const {
+  std::vector<int> fds = {resize_pipe[0]};
+  if (!input_lost_) fds.push_back(input_fd_);
+  return fds;
 }
 
 }  // namespace

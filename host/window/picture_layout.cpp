@@ -100,17 +100,27 @@ SharpScaler::SharpScaler(int source_width, int source_height, int width, int hei
 
 void SharpScaler::scale_rows(const Image& image, int first, int last, uint32_t* out,
                              int pitch) const {
+  scale_area(image, first, last, 0, width(), out, pitch);
+}
+
+void SharpScaler::scale_area(const Image& image, int first_row, int last_row, int first_column,
+                             int last_column, uint32_t* out, int pitch) const {
   if (image.width != source_width_ || columns_.empty()) return;
-  std::vector<uint32_t> upper(columns_.size()), lower(columns_.size());
+  first_row = std::max(first_row, 0);
+  last_row = std::min(last_row, height());
+  first_column = std::max(first_column, 0);
+  last_column = std::min(last_column, width());
+  if (first_column >= last_column) return;
+  std::size_t count = static_cast<std::size_t>(last_column - first_column);
+  std::vector<uint32_t> upper(count), lower(count);
   int upper_row = -1, lower_row = -1;
   auto fill = [&](std::vector<uint32_t>& row, int y) {
-    for (std::size_t x = 0; x < columns_.size(); ++x)
-      row[x] =
-          blend(pixel(image, columns_[x].a, y), pixel(image, columns_[x].b, y), columns_[x].weight);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Tap& tap = columns_[static_cast<std::size_t>(first_column) + i];
+      row[i] = blend(pixel(image, tap.a, y), pixel(image, tap.b, y), tap.weight);
+    }
   };
-  first = std::max(first, 0);
-  last = std::min(last, height());
-  for (int y = first; y < last; ++y) {
+  for (int y = first_row; y < last_row; ++y) {
     const Tap& tap = rows_[static_cast<std::size_t>(y)];
     if (upper_row != tap.a) {
       if (lower_row == tap.a) {
@@ -121,7 +131,7 @@ void SharpScaler::scale_rows(const Image& image, int first, int last, uint32_t* 
         upper_row = tap.a;
       }
     }
-    uint32_t* line = out + static_cast<std::ptrdiff_t>(y - first) * pitch;
+    uint32_t* line = out + static_cast<std::ptrdiff_t>(y - first_row) * pitch;
     if (tap.weight == 0) {
       std::copy(upper.begin(), upper.end(), line);
       continue;
@@ -130,21 +140,35 @@ void SharpScaler::scale_rows(const Image& image, int first, int last, uint32_t* 
       fill(lower, tap.b);
       lower_row = tap.b;
     }
-    for (std::size_t x = 0; x < upper.size(); ++x) line[x] = blend(upper[x], lower[x], tap.weight);
+    for (std::size_t i = 0; i < count; ++i) line[i] = blend(upper[i], lower[i], tap.weight);
   }
 }
 
-void SharpScaler::output_rows(int first, int last, int& out_first, int& out_last) const {
-  out_first = height();
+namespace {
+
+// The output pixels along an axis that adapter pixels [first, last) reach.
+template <typename Tap>
+void reached(const std::vector<Tap>& taps, int first, int last, int& out_first, int& out_last) {
+  int size = static_cast<int>(taps.size());
+  out_first = size;
   out_last = 0;
-  for (int y = 0; y < height(); ++y) {
-    const Tap& tap = rows_[static_cast<std::size_t>(y)];
-    bool reached =
-        (tap.a >= first && tap.a < last) || (tap.weight && tap.b >= first && tap.b < last);
-    if (!reached) continue;
-    out_first = std::min(out_first, y);
-    out_last = y + 1;
+  for (int i = 0; i < size; ++i) {
+    const Tap& tap = taps[static_cast<std::size_t>(i)];
+    if ((tap.a >= first && tap.a < last) || (tap.weight && tap.b >= first && tap.b < last)) {
+      out_first = std::min(out_first, i);
+      out_last = i + 1;
+    }
   }
+}
+
+}  // namespace
+
+void SharpScaler::output_rows(int first, int last, int& out_first, int& out_last) const {
+  reached(rows_, first, last, out_first, out_last);
+}
+
+void SharpScaler::output_columns(int first, int last, int& out_first, int& out_last) const {
+  reached(columns_, first, last, out_first, out_last);
 }
 
 Image scale_sharp(const Image& image, int width, int height) {

@@ -36,8 +36,14 @@ class SharpScaler {
   // Output rows [first, last) of `image` as 0xRRGGBB pixels, `pitch` pixels a row, row `first`
   // at `out`.
   void scale_rows(const Image& image, int first, int last, uint32_t* out, int pitch) const;
-  // The output rows that adapter rows [first, last) reach (for partial redraws).
+  // Output rows [first_row, last_row) by columns [first_column, last_column), the pixel of
+  // (first_row, first_column) at `out`.
+  void scale_area(const Image& image, int first_row, int last_row, int first_column,
+                  int last_column, uint32_t* out, int pitch) const;
+  // The output rows (columns) that adapter rows (columns) [first, last) reach (for partial
+  // redraws).
   void output_rows(int first, int last, int& out_first, int& out_last) const;
+  void output_columns(int first, int last, int& out_first, int& out_last) const;
 
  private:
   struct Tap {

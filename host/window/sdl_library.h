@@ -7,17 +7,20 @@
 
 namespace host {
 
-#define HOST_SDL_FUNCTIONS(X)                                                                \
-  X(Init)                                                                                    \
-  X(InitSubSystem)                                                                           \
-  X(QuitSubSystem) X(Quit) X(WasInit) X(SetHint) X(GetError) X(GetNumVideoDisplays)          \
-      X(GetDisplayUsableBounds) X(CreateWindow) X(DestroyWindow) X(SetWindowMinimumSize)     \
-          X(GetWindowFlags) X(SetWindowFullscreen) X(GetWindowWMInfo) X(GetWindowSurface)    \
-              X(UpdateWindowSurfaceRects) X(CreateRGBSurfaceWithFormat) X(FreeSurface)       \
-                  X(LockSurface) X(UnlockSurface) X(FillRect) X(UpperBlit) X(ShowCursor)     \
-                      X(StopTextInput) X(GetModState) X(PollEvent) X(PumpEvents) X(GetTicks) \
-                          X(OpenAudioDevice) X(CloseAudioDevice) X(PauseAudioDevice)         \
-                              X(LockAudioDevice) X(UnlockAudioDevice)
+#define HOST_SDL_FUNCTIONS(X)                                                                   \
+  X(Init)                                                                                       \
+  X(InitSubSystem)                                                                              \
+  X(QuitSubSystem)                                                                              \
+  X(Quit)                                                                                       \
+  X(WasInit)                                                                                    \
+  X(SetHint)                                                                                    \
+  X(GetError) X(GetNumVideoDisplays) X(GetDisplayUsableBounds) X(CreateWindow) X(DestroyWindow) \
+      X(SetWindowMinimumSize) X(GetWindowFlags) X(SetWindowFullscreen) X(GetWindowWMInfo)       \
+          X(GetWindowSurface) X(UpdateWindowSurfaceRects) X(CreateRGBSurfaceWithFormat)         \
+              X(FreeSurface) X(LockSurface) X(UnlockSurface) X(FillRect) X(UpperBlit)           \
+                  X(ShowCursor) X(StopTextInput) X(GetModState) X(PollEvent) X(PumpEvents)      \
+                      X(HasEvents) X(GetTicks) X(OpenAudioDevice) X(CloseAudioDevice)           \
+                          X(PauseAudioDevice) X(LockAudioDevice) X(UnlockAudioDevice)
 
 struct SdlLibrary {
 #define HOST_SDL_POINTER(name) decltype(&SDL_##name) name = nullptr;

@@ -1,11 +1,17 @@
 #include "host/window/window_frontend.h"
 
+#include <dlfcn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
-#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "host/render.h"
 #include "host/window/picture_layout.h"
@@ -17,58 +23,106 @@ namespace host {
 namespace {
 
 // The CGA blinks the cursor every 8 frames and blinking characters every 16 (60 Hz).
-constexpr uint32_t kCursorBlinkMs = 133;
-constexpr uint32_t kCharacterBlinkMs = 267;
-// Display memory carries no notice of change: the window looks at the redraw counter once a frame.
-constexpr int kFrameMs = 16;
-// A screen that has not changed for a while is looked at less often (keys still wake at once).
-constexpr int kQuietFrameMs = 50;
-constexpr int64_t kQuietAfterMs = 1000;
-// Right after a key the program is about to answer it: look every couple of milliseconds for a
-// while, so that the answer shows in the next frame rather than one later.
-constexpr int kKeyWatchMs = 2;
-constexpr int64_t kKeyWatchForMs = 100;
+constexpr int64_t kCursorBlinkMs = 133;
+constexpr int64_t kCharacterBlinkMs = 267;
 // PC typematic: first repeat after half a second, then about 11 a second.
-constexpr uint32_t kRepeatDelayMs = 500;
-constexpr uint32_t kRepeatEveryMs = 92;
-
-int64_t monotonic_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+constexpr int64_t kRepeatDelayMs = 500;
+constexpr int64_t kRepeatEveryMs = 92;
+// SDL holds back focus changes for a while after a change of display mode (as full screen may
+// make) and hands them out only when asked: ask a few times after a switch.
+constexpr int64_t kSettleEveryMs = 100;
+constexpr int64_t kSettleForMs = 600;
+// Without a display connection to sleep on, events are looked for this often.
+constexpr int64_t kNoConnectionPollMs = 16;
 
 bool file_exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
 }
 
+// Columns [first, last) of a text row.
+struct Span {
+  int first = 0, last = 0;
+};
+
 // Whether the screen shows anything that blinks: the text cursor, or characters with bit 7.
 struct Blinking {
   bool cursor = false;
   bool characters = false;
+  std::array<Span, pc::kTextRows> rows{};  // the columns that hold blinking characters
 };
 
 Blinking blinking_on(const pc::MachineBlock& b) {
   Blinking blinking;
   if (pc::mode_is_graphics(b.mode)) return blinking;
   blinking.cursor = !(b.cursor_start & 0x20);
-  int cells = pc::kTextRows * pc::mode_columns(b.mode);
-  for (int i = 0; i < cells && !blinking.characters; ++i)
-    blinking.characters = (b.display[i * 2 + 1] & 0x80) != 0;
+  int columns = pc::mode_columns(b.mode);
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    Span& span = blinking.rows[row];
+    for (int column = 0; column < columns; ++column) {
+      if (!(b.display[(row * columns + column) * 2 + 1] & 0x80)) continue;
+      if (span.first == span.last) span.first = column;
+      span.last = column + 1;
+    }
+    blinking.characters = blinking.characters || span.first < span.last;
+  }
   return blinking;
+}
+
+int64_t next_multiple(int64_t now, int64_t period) { return (now / period + 1) * period; }
+
+// The display server's connection that SDL's window uses: its descriptor (-1 when unknown), and
+// on X11 a way to ask whether events are queued that the descriptor will not announce.
+struct Connection {
+  int fd = -1;
+  Display* x11 = nullptr;
+  void* x11_library = nullptr;
+  int (*x11_pending)(Display*) = nullptr;  // XPending
+};
+
+Connection connection_of(SDL_Window* window) {
+  Connection connection;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!sdl()->GetWindowWMInfo(window, &info)) return connection;
+  if (info.subsystem == SDL_SYSWM_X11) {
+    connection.fd = ConnectionNumber(info.info.x11.display);
+    // SDL has Xlib loaded; it is not linked here.
+    connection.x11_library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (connection.x11_library) {
+      connection.x11 = info.info.x11.display;
+      connection.x11_pending =
+          reinterpret_cast<int (*)(Display*)>(dlsym(connection.x11_library, "XPending"));
+    }
+    return connection;
+  }
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  if (info.subsystem == SDL_SYSWM_WAYLAND) {
+    // SDL has the Wayland client library loaded; it is not linked here.
+    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return connection;
+    using GetFd = int (*)(struct wl_display*);
+    auto get_fd = reinterpret_cast<GetFd>(dlsym(library, "wl_display_get_fd"));
+    if (get_fd) connection.fd = get_fd(info.info.wl.display);
+    dlclose(library);
+  }
+#endif
+  return connection;
 }
 
 class WindowFrontend : public Frontend {
  public:
   explicit WindowFrontend(const Settings& settings)
-      : settings_(settings), speaker_(std::make_unique<Speaker>(settings.volume, settings.mute)) {}
+      : settings_(settings),
+        screen_(std::make_unique<pc::MachineBlock>()),
+        speaker_(std::make_unique<Speaker>(settings.volume, settings.mute)) {}
   ~WindowFrontend() override;
   bool open(std::string& error);
 
-  void present(const pc::MachineBlock& block) override;
-  void play_tone(unsigned hz, unsigned ms) override { speaker_->play(hz, ms); }
-  int wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEvents& events) override;
+  void show(const pc::MachineBlock& screen) override;
+  void play_tone(unsigned hz, unsigned ms) override;
+  int64_t step(FrontendEvents& events) override;
+  std::vector<int> input_fds() const override;
   bool has_keyboard() const override { return true; }
 
  private:
@@ -76,11 +130,20 @@ class WindowFrontend : public Frontend {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's own pixels (SDL's; replaced on a resize)
   SDL_Surface* staging_ = nullptr;  // 32-bit pixels when the window's are of another format
-  int display_fd_ = -1;  // the X connection, to sleep on together with the host's descriptors
-  const pc::MachineBlock* block_ = nullptr;
-  uint32_t shown_redraw_ = 0;
-  bool stale_ = true;           // the whole window needs drawing
-  bool blink_changed_ = false;  // only what blinks needs drawing
+  Connection connection_;
+  // Readable when SDL holds events that the display connection will not announce again (read
+  // while drawing) or the speaker needs looking after: the host then steps the window.
+  int wake_fd_ = -1;
+  bool woken_ = false;   // wake_fd_ holds a wake-up (only this thread writes and reads it)
+  bool talked_ = false;  // the connection was used since events were last looked for
+  std::unique_ptr<pc::MachineBlock> screen_;  // the screen last shown
+  bool have_screen_ = false;
+  // The adapter's picture of the screen in each blink phase (cursor, characters off), rendered
+  // when first needed: a blink then costs the rows it changes.
+  std::array<Image, 4> pictures_;
+  std::array<bool, 4> rendered_{};
+  bool stale_ = true;                                         // the whole window needs drawing
+  bool cursor_changed_ = false, characters_changed_ = false;  // only what blinks does
   bool cursor_phase_ = true, character_phase_ = true;
   Blinking blinking_;
   PictureLayout layout_;
@@ -91,16 +154,20 @@ class WindowFrontend : public Frontend {
   SDL_Scancode held_ = SDL_SCANCODE_UNKNOWN;
   std::string held_bytes_;
   int64_t next_repeat_ms_ = 0;
-  int64_t watch_until_ms_ = 0;  // closer watch of the redraw counter after a key
-  int64_t changed_ms_ = 0;      // when the display memory last changed
+  int64_t settle_until_ms_ = 0;  // after a switch to or from full screen
 
   void draw();
+  const Image& picture();
   bool prepare_surface(const Image& image);
   SDL_Surface* canvas() const { return staging_ ? staging_ : surface_; }
   void compose(const Image& image, int first_row, int last_row);
+  void add_cells(const Image& image, int row, Span columns, std::vector<SDL_Rect>& rects);
   Image shown_picture();
   void update_phases(int64_t now);
-  int next_deadline(int64_t now) const;
+  int64_t next_step(int64_t now) const;
+  bool events_may_wait();
+  void wake_for_pending_events();
+  void wake();
   void handle(const SDL_Event& event, FrontendEvents& events);
   void key_down(const SDL_KeyboardEvent& key, FrontendEvents& events);
   void toggle_fullscreen();
@@ -109,9 +176,12 @@ class WindowFrontend : public Frontend {
 
 WindowFrontend::~WindowFrontend() {
   speaker_.reset();
+  if (wake_fd_ >= 0) close(wake_fd_);
+  if (!sdl()) return;  // SDL could not be loaded: nothing was opened
   if (staging_) sdl()->FreeSurface(staging_);
   if (window_) sdl()->DestroyWindow(window_);
   sdl()->Quit();
+  if (connection_.x11_library) dlclose(connection_.x11_library);
 }
 
 void prepare_sdl() {
@@ -152,12 +222,17 @@ bool WindowFrontend::open(std::string& error) {
     return false;
   }
   sdl()->SetWindowMinimumSize(window_, 320, 200);
-  if (settings_.fullscreen) sdl()->ShowCursor(SDL_DISABLE);
+  if (settings_.fullscreen) {
+    sdl()->ShowCursor(SDL_DISABLE);
+    settle_until_ms_ = monotonic_ms() + kSettleForMs;
+  }
   sdl()->StopTextInput();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (sdl()->GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
-    display_fd_ = ConnectionNumber(info.info.x11.display);
+  connection_ = connection_of(window_);
+  wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wake_fd_ < 0) {
+    error = std::string("cannot open a window: eventfd: ") + std::strerror(errno);
+    return false;
+  }
   return true;
 }
 
@@ -198,46 +273,69 @@ void WindowFrontend::compose(const Image& image, int first_row, int last_row) {
   if (SDL_MUSTLOCK(target)) sdl()->UnlockSurface(target);
 }
 
-// Draws what changed: everything when the display memory did, else the text rows that blink.
+// The picture of the screen in the current blink phases (only the phases of what blinks count).
+const Image& WindowFrontend::picture() {
+  bool cursor = blinking_.cursor && cursor_phase_;
+  bool characters_off = blinking_.characters && !character_phase_;
+  int index = (cursor ? 2 : 0) + (characters_off ? 1 : 0);
+  if (!rendered_[index]) {
+    RenderOptions options;
+    options.cursor = cursor;
+    options.blink_phase = characters_off;
+    pictures_[index] = render(*screen_, options);
+    rendered_[index] = true;
+  }
+  return pictures_[index];
+}
+
+// Cells `columns` of text row `row` of the picture onto the canvas, and their part of the window
+// into `rects`.
+void WindowFrontend::add_cells(const Image& image, int row, Span columns,
+                               std::vector<SDL_Rect>& rects) {
+  int cell_width = image.width / pc::mode_columns(screen_->mode);
+  int top = 0, bottom = 0, left = 0, right = 0;
+  scaler_.output_rows(row * 8, row * 8 + 8, top, bottom);
+  scaler_.output_columns(columns.first * cell_width, columns.last * cell_width, left, right);
+  if (top >= bottom || left >= right) return;
+  SDL_Surface* target = canvas();
+  if (SDL_MUSTLOCK(target)) sdl()->LockSurface(target);
+  int pitch = target->pitch / 4;
+  auto* pixels = static_cast<uint32_t*>(target->pixels);
+  scaler_.scale_area(
+      image, top, bottom, left, right,
+      pixels + static_cast<std::ptrdiff_t>(layout_.y + top) * pitch + layout_.x + left, pitch);
+  if (SDL_MUSTLOCK(target)) sdl()->UnlockSurface(target);
+  rects.push_back({layout_.x + left, layout_.y + top, right - left, bottom - top});
+}
+
+// Draws what is due: the whole window after a new screen or a repaint, else the text rows whose
+// blink phase changed.
 void WindowFrontend::draw() {
-  if (!block_) return;
-  uint32_t counter = block_->redraw.load();
-  if (!stale_ && !blink_changed_ && counter == shown_redraw_ && surface_) return;
-  RenderOptions options;
-  options.cursor = cursor_phase_;
-  options.blink_phase = !character_phase_;
-  Image image = render(*block_, options);
+  if (!have_screen_) return;
+  if (!stale_ && !cursor_changed_ && !characters_changed_ && surface_) return;
+  const Image& image = picture();
   if (!prepare_surface(image)) return;
-  bool whole = stale_ || counter != shown_redraw_;
-  if (counter != shown_redraw_) changed_ms_ = monotonic_ms();
-  Blinking was = blinking_;
-  blinking_ = blinking_on(*block_);
-  shown_redraw_ = counter;
-  blink_changed_ = false;
   std::vector<SDL_Rect> rects;
-  if (whole) {
+  if (stale_) {
     stale_ = false;
     sdl()->FillRect(canvas(), nullptr, 0);
     compose(image, 0, layout_.height);
     rects.push_back({0, 0, canvas()->w, canvas()->h});
   } else {
-    int columns = pc::mode_columns(block_->mode);
-    for (int row = 0; row < pc::kTextRows; ++row) {
-      bool blinks = was.cursor && block_->cursor_row == row;
-      for (int column = 0; column < columns && !blinks && was.characters; ++column)
-        blinks = block_->display[(row * columns + column) * 2 + 1] & 0x80;
-      if (!blinks) continue;
-      int first = 0, last = 0;
-      scaler_.output_rows(row * 8, row * 8 + 8, first, last);
-      if (first >= last) continue;
-      compose(image, first, last);
-      rects.push_back({layout_.x, layout_.y + first, layout_.width, last - first});
-    }
+    int columns = pc::mode_columns(screen_->mode);
+    if (cursor_changed_ && screen_->cursor_row < pc::kTextRows && screen_->cursor_col < columns)
+      add_cells(image, screen_->cursor_row, {screen_->cursor_col, screen_->cursor_col + 1}, rects);
+    if (characters_changed_)
+      for (int row = 0; row < pc::kTextRows; ++row)
+        if (blinking_.rows[row].first < blinking_.rows[row].last)
+          add_cells(image, row, blinking_.rows[row], rects);
   }
+  cursor_changed_ = characters_changed_ = false;
   if (rects.empty()) return;
   if (staging_)
     for (SDL_Rect& rect : rects) sdl()->UpperBlit(staging_, &rect, surface_, &rect);
   sdl()->UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  talked_ = true;
 }
 
 // The picture as the window shows it.
@@ -265,32 +363,70 @@ Image WindowFrontend::shown_picture() {
   return shown;
 }
 
-void WindowFrontend::present(const pc::MachineBlock& block) {
-  block_ = &block;
+void WindowFrontend::show(const pc::MachineBlock& screen) {
+  *screen_ = screen;
+  have_screen_ = true;
+  rendered_ = {};
+  blinking_ = blinking_on(*screen_);
   update_phases(monotonic_ms());
+  stale_ = true;
   draw();
+  wake_for_pending_events();
+}
+
+void WindowFrontend::play_tone(unsigned hz, unsigned ms) {
+  speaker_->play(hz, ms);
+  wake();  // a step, to learn when the speaker wants to close its device
 }
 
 void WindowFrontend::update_phases(int64_t now) {
   bool cursor = (now / kCursorBlinkMs) % 2 == 0;
   bool characters = (now / kCharacterBlinkMs) % 2 == 0;
-  if (blinking_.cursor && cursor != cursor_phase_) blink_changed_ = true;
-  if (blinking_.characters && characters != character_phase_) blink_changed_ = true;
+  if (blinking_.cursor && cursor != cursor_phase_) cursor_changed_ = true;
+  if (blinking_.characters && characters != character_phase_) characters_changed_ = true;
   cursor_phase_ = cursor;
   character_phase_ = characters;
 }
 
-int WindowFrontend::next_deadline(int64_t now) const {
-  int frame = now < watch_until_ms_               ? kKeyWatchMs
-              : now - changed_ms_ < kQuietAfterMs ? kFrameMs
-                                                  : kQuietFrameMs;
-  int64_t deadline = now + frame;
-  if (blinking_.cursor)
-    deadline = std::min<int64_t>(deadline, (now / kCursorBlinkMs + 1) * kCursorBlinkMs);
-  if (blinking_.characters)
-    deadline = std::min<int64_t>(deadline, (now / kCharacterBlinkMs + 1) * kCharacterBlinkMs);
-  if (held_ != SDL_SCANCODE_UNKNOWN) deadline = std::min(deadline, next_repeat_ms_);
-  return static_cast<int>(std::max<int64_t>(0, deadline - now));
+int64_t WindowFrontend::next_step(int64_t now) const {
+  int64_t next = -1;
+  auto before = [&next](int64_t time) { next = next < 0 ? time : std::min(next, time); };
+  if (blinking_.cursor) before(next_multiple(now, kCursorBlinkMs));
+  if (blinking_.characters) before(next_multiple(now, kCharacterBlinkMs));
+  if (held_ != SDL_SCANCODE_UNKNOWN) before(next_repeat_ms_);
+  if (now < settle_until_ms_) before(now + kSettleEveryMs);
+  if (connection_.fd < 0) before(now + kNoConnectionPollMs);
+  return next;
+}
+
+void WindowFrontend::wake() {
+  if (woken_) return;
+  uint64_t one = 1;
+  woken_ = write(wake_fd_, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
+}
+
+// Drawing waits for the display server's answer and reads the events that came meanwhile into
+// the client library's queues, where the connection's descriptor no longer tells of them: the
+// host is woken for them.
+void WindowFrontend::wake_for_pending_events() {
+  if (!talked_) return;
+  talked_ = false;
+  if (connection_.x11_pending) {
+    if (connection_.x11_pending(connection_.x11) > 0) wake();
+    return;
+  }
+  sdl()->PumpEvents();
+  if (sdl()->HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) wake();
+}
+
+// Whether SDL may have events to hand out: a step that is only a blink's or a key repeat's skips
+// the look (several calls into the system) when the connection has nothing to read.
+bool WindowFrontend::events_may_wait() {
+  if (!connection_.x11_pending || woken_) return true;
+  if (monotonic_ms() < settle_until_ms_) return true;  // SDL hands out held focus changes late
+  if (sdl()->HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+  pollfd connection{connection_.fd, POLLIN, 0};
+  return ::poll(&connection, 1, 0) != 0;
 }
 
 void WindowFrontend::toggle_fullscreen() {
@@ -298,11 +434,12 @@ void WindowFrontend::toggle_fullscreen() {
   sdl()->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   sdl()->ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   stale_ = true;
+  settle_until_ms_ = monotonic_ms() + kSettleForMs;
 }
 
 // NAME.png at the adapter's pixels, and NAME-4x3.png as the window shows the picture at 4:3.
 void WindowFrontend::screenshot() {
-  if (!block_) return;
+  if (!have_screen_) return;
   std::string base;
   for (int n = 1; n < 10000; ++n) {
     char name[32];
@@ -310,7 +447,7 @@ void WindowFrontend::screenshot() {
     base = settings_.screenshots + name;
     if (!file_exists(base + ".png")) break;
   }
-  Image adapter = render(*block_);
+  Image adapter = render(*screen_);
   bool saved = write_png(adapter, base + ".png");
 
   Image shown;
@@ -376,43 +513,35 @@ void WindowFrontend::handle(const SDL_Event& event, FrontendEvents& events) {
   }
 }
 
-int WindowFrontend::wait(std::vector<pollfd>& fds, int timeout_ms, FrontendEvents& events) {
-  int64_t start = monotonic_ms();
-  std::vector<pollfd> all(fds);
-  if (display_fd_ >= 0) all.push_back({display_fd_, POLLIN, 0});
-  for (;;) {
-    SDL_Event event;
-    while (sdl()->PollEvent(&event)) handle(event, events);
-    int64_t now = monotonic_ms();
-    if (held_ != SDL_SCANCODE_UNKNOWN && now >= next_repeat_ms_) {
-      events.keys += held_bytes_;
-      next_repeat_ms_ = now + kRepeatEveryMs;
-    }
-    update_phases(now);
-    draw();
-    speaker_->idle(static_cast<uint32_t>(sdl()->GetTicks()));
-
-    bool for_host = !events.keys.empty() || events.closed;
-    if (!events.keys.empty()) watch_until_ms_ = now + kKeyWatchForMs;
-    int left =
-        timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, start + timeout_ms - now));
-    int sleep = for_host ? 0 : next_deadline(now);
-    if (left >= 0) sleep = std::min(sleep, left);
-    for (pollfd& p : all) p.revents = 0;
-    int ready = ::poll(all.data(), all.size(), sleep);
-    if (ready < 0) return -1;
-    int host_ready = 0;
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      fds[i].revents = all[i].revents;
-      if (all[i].revents) ++host_ready;
-    }
-    if (host_ready > 0 || for_host) {
-      sdl()->PumpEvents();
-      while (sdl()->PollEvent(&event)) handle(event, events);
-      return host_ready;
-    }
-    if (left == 0) return 0;
+int64_t WindowFrontend::step(FrontendEvents& events) {
+  bool look = events_may_wait();
+  if (woken_) {
+    uint64_t count = 0;
+    woken_ = read(wake_fd_, &count, sizeof count) != static_cast<ssize_t>(sizeof count);
   }
+  SDL_Event event;
+  if (look) {
+    while (sdl()->PollEvent(&event)) handle(event, events);
+    talked_ = true;  // what SDL does with an event may ask the display server
+  }
+  int64_t now = monotonic_ms();
+  if (held_ != SDL_SCANCODE_UNKNOWN && now >= next_repeat_ms_) {
+    events.keys += held_bytes_;
+    next_repeat_ms_ = std::max(next_repeat_ms_ + kRepeatEveryMs, now + 1);
+  }
+  update_phases(now);
+  draw();
+  int speaker_ms = speaker_->idle(static_cast<uint32_t>(sdl()->GetTicks()));
+  wake_for_pending_events();
+  int64_t next = next_step(now);
+  if (speaker_ms >= 0) next = next < 0 ? now + speaker_ms : std::min(next, now + speaker_ms);
+  return next;
+}
+
+std::vector<int> WindowFrontend::input_fds() const {
+  std::vector<int> fds = {wake_fd_};
+  if (connection_.fd >= 0) fds.push_back(connection_.fd);
+  return fds;
 }
 
 }  // namespace

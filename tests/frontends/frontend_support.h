@@ -1,5 +1,5 @@
-// Helpers of the front-end tests: a scratch folder, pchost started in the background, waiting for
-// files and for the host's end, shell commands with their output, PNG files read back.
+// Helpers of the front-end tests: a scratch folder, the probe started in the background, waiting
+// for files and for the host's end, shell commands with their output, PNG files read back.
 #pragma once
 
 #include <fcntl.h>
@@ -147,8 +147,9 @@ class Process {
   bool ended_ = false;
 };
 
-// The processes named `name` whose command line holds `text`.
-inline std::vector<pid_t> find_processes(const std::string& name, const std::string& text) {
+// The processes running the program at `path` whose command line holds `text`.
+inline std::vector<pid_t> find_processes(const std::string& path, const std::string& text) {
+  std::string name = path.substr(path.rfind('/') + 1).substr(0, 15);  // as the kernel keeps it
   std::vector<pid_t> found;
   for (const std::string& entry : lines_of(run_output("ls /proc"))) {
     if (entry.empty() || entry.find_first_not_of("0123456789") != std::string::npos) continue;

@@ -58,35 +58,54 @@ TEST(PictureLayout, SharpScalingKeepsWholeMultiplesExactAndBlendsOnlyAtEdges) {
   EXPECT_TRUE(scale_sharp(Image(), 10, 10).rgb.empty());
 }
 
-// The window redraws only the rows a blinking text row reaches: they must be exactly the rows a
-// whole redraw would give, and every row that shows any of that text row must be among them.
+// The window redraws only what a blinking cell (or a run of them, or the cursor) reaches: that
+// must be exactly what a whole redraw gives there, and every output pixel that shows any of the
+// cells must be inside it.
 TEST(PictureLayout, APartialRedrawMatchesTheWholeOne) {
+  struct Area {
+    const char* name;
+    int top, bottom, left, right;  // adapter pixels
+  } areas[] = {
+      {"a text row", 8, 16, 0, 64},
+      {"a cell", 8, 16, 16, 24},
+      {"the last cell", 32, 40, 56, 64},
+      {"the first cell", 0, 8, 0, 8},
+  };
   Image image;
   image.width = 64;
   image.height = 40;
   for (int i = 0; i < image.width * image.height; ++i)
     for (int c = 0; c < 3; ++c) image.rgb.push_back(static_cast<uint8_t>((i * 37 + c * 11) % 251));
-  SharpScaler scaler(image.width, image.height, 150, 113);
-  std::vector<uint32_t> whole(150 * 113);
-  scaler.scale_rows(image, 0, 113, whole.data(), 150);
-  Image changed = image;
-  for (int y = 8; y < 16; ++y)
-    for (int x = 0; x < image.width * 3; ++x) changed.rgb[y * image.width * 3 + x] ^= 0xFF;
-  std::vector<uint32_t> redrawn(150 * 113);
-  scaler.scale_rows(changed, 0, 113, redrawn.data(), 150);
-  int first = 0, last = 0;
-  scaler.output_rows(8, 16, first, last);
-  ASSERT_LT(first, last);
-  for (int y = 0; y < 113; ++y) {
-    bool differs = !std::equal(whole.begin() + y * 150, whole.begin() + (y + 1) * 150,
-                               redrawn.begin() + y * 150);
-    if (differs) {
-      EXPECT_TRUE(y >= first && y < last) << "row " << y << " changed outside";
-    }
+  constexpr int kWidth = 150, kHeight = 113;
+  SharpScaler scaler(image.width, image.height, kWidth, kHeight);
+  std::vector<uint32_t> whole(kWidth * kHeight);
+  scaler.scale_rows(image, 0, kHeight, whole.data(), kWidth);
+  for (const Area& area : areas) {
+    SCOPED_TRACE(area.name);
+    Image changed = image;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left * 3; x < area.right * 3; ++x)
+        changed.rgb[y * image.width * 3 + x] ^= 0xFF;
+    std::vector<uint32_t> redrawn(kWidth * kHeight);
+    scaler.scale_rows(changed, 0, kHeight, redrawn.data(), kWidth);
+    int top = 0, bottom = 0, left = 0, right = 0;
+    scaler.output_rows(area.top, area.bottom, top, bottom);
+    scaler.output_columns(area.left, area.right, left, right);
+    ASSERT_LT(top, bottom);
+    ASSERT_LT(left, right);
+    int outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        bool inside = y >= top && y < bottom && x >= left && x < right;
+        if (whole[y * kWidth + x] != redrawn[y * kWidth + x] && !inside && ++outside <= 3)
+          ADD_FAILURE() << "pixel " << x << "," << y << " changed outside";
+      }
+    // The area drawn alone into a canvas that holds the old picture gives the new one.
+    std::vector<uint32_t> canvas = whole;
+    scaler.scale_area(changed, top, bottom, left, right, canvas.data() + top * kWidth + left,
+                      kWidth);
+    EXPECT_TRUE(canvas == redrawn);
   }
-  std::vector<uint32_t> part((last - first) * 150);
-  scaler.scale_rows(changed, first, last, part.data(), 150);
-  EXPECT_TRUE(std::equal(part.begin(), part.end(), redrawn.begin() + first * 150));
 }
 
 }  // namespace

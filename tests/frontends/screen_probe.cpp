@@ -1,14 +1,23 @@
-// A program for the front-end tests: draws a known screen on the machine it was started on, says
-// so, then reads keys.
-//   screen_probe SCREEN [ready:FILE] [keys:N:FILE]
+// A program for the front-end tests and their benchmark: draws a known screen, says so, then
+// reads keys.
+//   screen_probe SCREEN [STEP...]
 //   SCREEN: text | blink | mode4 | mode4p0 | mode6
 //   ready:FILE   writes FILE once the screen is drawn
+//   out:FILE     standard output to the host file FILE from here on
 //   print:TEXT   prints TEXT on standard output
+//   cursor       shows the cursor (an underline at row 1, column 0)
+//   sleep:MS     sleeps MS milliseconds
+//   changes:N:MS:FILE  N times: sleeps about MS milliseconds, then turns row 0 white or black,
+//                adding to FILE the CLOCK_MONOTONIC nanoseconds just before each change
 //   keys:N:FILE  reads N key bytes and writes their codes to FILE (otherwise: waits for one key)
 //   then:SCREEN  after the keys, draws SCREEN, writes FILE.then for ready:FILE, waits for a key
+#include <time.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "pc/pc.h"
 
@@ -61,15 +70,44 @@ void mode6_screen(pc::Video& video) {
   }
 }
 
+bool touch(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  return f && std::fclose(f) == 0;
+}
+
+int64_t monotonic_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// "changes:N:MS:FILE".
+void timed_changes(pc::Machine& machine, const std::string& step) {
+  std::size_t first = step.find(':', 8), second = step.find(':', first + 1);
+  if (first == std::string::npos || second == std::string::npos) return;
+  int count = std::atoi(step.substr(8, first - 8).c_str());
+  int every_ms = std::atoi(step.substr(first + 1, second - first - 1).c_str());
+  std::string file = step.substr(second + 1);
+  for (int n = 0; n < count; ++n) {
+    // Spread over a frame's length, so that the changes fall at every point of the host's cycle.
+    machine.clock().sleep_ms(every_ms + n * 7 % 17);
+    int64_t at = monotonic_ns();
+    machine.video().blank_region(0, 0, 0, 79, n % 2 ? 0x07 : 0x70);
+    if (FILE* f = std::fopen(file.c_str(), "a")) {
+      std::fprintf(f, "%lld\n", static_cast<long long>(at));
+      std::fclose(f);
+    }
+  }
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  auto machine = pc::Machine::attach();
-  if (!machine || argc < 2) {
-    std::fprintf(stderr, "screen_probe: SCREEN [ready:FILE] [keys:N:FILE], on a machine\n");
+int screen_probe(pc::Machine& machine, const std::vector<std::string>& args) {
+  if (args.size() < 2) {
+    std::fprintf(stderr, "usage: screen_probe SCREEN [ready:FILE] [keys:N:FILE] ...\n");
     return 2;
   }
-  pc::Video& video = machine->video();
+  pc::Video& video = machine.video();
   auto draw = [&video](const std::string& screen) {
     if (screen == "text" || screen == "blink")
       text_screen(video, screen == "blink");
@@ -78,18 +116,27 @@ int main(int argc, char** argv) {
     else if (screen == "mode6")
       mode6_screen(video);
   };
-  draw(argv[1]);
+  draw(args[1]);
   int keys = 1;
   std::string keys_file, ready_file, then_screen;
-  for (int i = 2; i < argc; ++i) {
-    std::string step = argv[i];
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    const std::string& step = args[i];
     if (step.rfind("ready:", 0) == 0) {
       ready_file = step.substr(6);
-      if (FILE* f = std::fopen(ready_file.c_str(), "w")) std::fclose(f);
+      touch(ready_file);
+    } else if (step.rfind("out:", 0) == 0) {
+      if (!machine.console().reopen_output(step.substr(4), false)) return 3;
     } else if (step.rfind("then:", 0) == 0) {
       then_screen = step.substr(5);
     } else if (step.rfind("print:", 0) == 0) {
-      machine->console().print("%s", step.substr(6).c_str());
+      machine.console().print("%s", step.substr(6).c_str());
+    } else if (step == "cursor") {
+      video.cursor_lines(6, 7);
+      video.move_cursor(1, 0);
+    } else if (step.rfind("sleep:", 0) == 0) {
+      machine.clock().sleep_ms(std::atoi(step.substr(6).c_str()));
+    } else if (step.rfind("changes:", 0) == 0) {
+      timed_changes(machine, step);
     } else if (step.rfind("keys:", 0) == 0) {
       std::size_t colon = step.find(':', 5);
       keys = std::atoi(step.substr(5, colon - 5).c_str());
@@ -98,7 +145,7 @@ int main(int argc, char** argv) {
   }
   std::string codes;
   for (int n = 0; n < keys; ++n) {
-    int byte = machine->console().read_byte();
+    int byte = machine.console().read_byte();
     if (byte < 0) break;
     codes += std::to_string(byte) + " ";
   }
@@ -109,9 +156,8 @@ int main(int argc, char** argv) {
     }
   if (!then_screen.empty()) {
     draw(then_screen);
-    if (FILE* f = std::fopen((ready_file + ".then").c_str(), "w")) std::fclose(f);
-    machine->console().read_byte();
+    touch(ready_file + ".then");
+    machine.console().read_byte();
   }
-  machine->console().flush();
   return 0;
 }

@@ -91,19 +91,19 @@ class TerminalTest : public ::testing::Test {
                       " " + arguments + " 2>/dev/null");
   }
 
-  // Starts pchost with the terminal front-end in a fresh tmux pane of the given size.
+  // Starts the probe with the terminal front-end in a fresh tmux pane of the given size.
   void start(const std::string& host_arguments, int width = 80, int height = 25,
              const std::string& term = "tmux-256color") {
-    std::string command = "env LANG=C.UTF-8 TERM=" + term + " " + std::string(PCHOST_PATH) +
-                          " --frontend=terminal " + host_arguments + " 2>" +
-                          shell_quoted(dir / "host.log") + "; echo $? > " +
-                          shell_quoted(dir / "status") + "; sleep 30";
+    std::string command =
+        "env LANG=C.UTF-8 TERM=" + term +
+        " LSAN_OPTIONS=print_suppressions=0:suppressions=" + shell_quoted(LSAN_SUPPRESSIONS) + " " +
+        std::string(PROBE_PATH) + " --frontend=terminal " + host_arguments + " 2>" +
+        shell_quoted(dir / "host.log") + "; echo $? > " + shell_quoted(dir / "status") +
+        "; sleep 30";
     tmux("new-session -d -s t -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
          shell_quoted(command));
   }
-  std::string probe(const std::string& steps) {
-    return std::string("-- ") + PROBE_PATH + " " + steps + " ready:" + dir / "ready";
-  }
+  std::string probe(const std::string& steps) { return "-- " + steps + " ready:" + dir / "ready"; }
   std::string capture(bool colours = false) {
     return tmux(std::string("capture-pane -p ") + (colours ? "-e " : "") + "-t t");
   }
@@ -241,7 +241,7 @@ TEST_F(TerminalTest, TheTerminalIsPutBackWhenTheHostIsKilledOrCrashes) {
     start(probe("text"));
     ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
     EXPECT_TRUE(eventually([&] { return tmux("display -p -t t '#{alternate_on}'") == "1\n"; }));
-    std::vector<pid_t> hosts = find_processes("pchost", "ready:" + dir / "ready");
+    std::vector<pid_t> hosts = find_processes(PROBE_PATH, "ready:" + dir / "ready");
     ASSERT_EQ(hosts.size(), 1u);
     std::string pid = std::to_string(hosts[0]);
     ASSERT_FALSE(pid.empty());

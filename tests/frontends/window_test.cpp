@@ -7,6 +7,9 @@
 #include <cstdlib>
 
 #include "frontend_support.h"
+#include "host/frontend.h"
+#include "host/window/window_frontend.h"
+#include "pc/pc.h"
 // After the test framework, whose names Xlib's macros (None, Bool) would replace.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -87,12 +90,13 @@ class WindowTest : public ::testing::Test {
     return ids.back();
   }
 
+  // The probe with the window front-end, the host's options, then its own arguments.
   std::unique_ptr<Process> start(const std::vector<std::string>& host_options,
-                                 const std::vector<std::string>& program) {
-    std::vector<std::string> args = {PCHOST_PATH, "--frontend=window"};
+                                 const std::vector<std::string>& probe) {
+    std::vector<std::string> args = {PROBE_PATH, "--frontend=window"};
     args.insert(args.end(), host_options.begin(), host_options.end());
     args.push_back("--");
-    args.insert(args.end(), program.begin(), program.end());
+    args.insert(args.end(), probe.begin(), probe.end());
     return std::make_unique<Process>(args, environment(), dir / "host.log");
   }
 };
@@ -142,7 +146,7 @@ TEST_F(WindowTest, ScreenshotsEqualTheHeadlessPictureScaled) {
     ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
     auto host = start(
         {"--speed=fast", "--scale=3", "--screenshots=" + shots, "--png=" + shots + "/headless.png"},
-        {PROBE_PATH, screen, "ready:" + shots + "/ready"});
+        {screen, "ready:" + shots + "/ready"});
     ASSERT_TRUE(wait_for_file(shots + "/ready"));
     std::string window = host_window();
     ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
@@ -167,7 +171,7 @@ TEST_F(WindowTest, ScreenshotsEqualTheHeadlessPictureScaled) {
 }
 
 TEST_F(WindowTest, FunctionKeysAndArrowsReachTheProgramAsPcBytes) {
-  auto host = start({}, {PROBE_PATH, "text", "ready:" + dir / "ready", "keys:31:" + dir / "keys"});
+  auto host = start({}, {"text", "ready:" + dir / "ready", "keys:31:" + dir / "keys"});
   ASSERT_TRUE(wait_for_file(dir / "ready"));
   ASSERT_FALSE(host_window().empty()) << read_text(dir / "host.log");
   xdotool("key F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 Up Down Left Right");
@@ -178,7 +182,7 @@ TEST_F(WindowTest, FunctionKeysAndArrowsReachTheProgramAsPcBytes) {
 }
 
 TEST_F(WindowTest, AHeldKeyRepeats) {
-  auto host = start({}, {PROBE_PATH, "text", "ready:" + dir / "ready", "keys:4:" + dir / "keys"});
+  auto host = start({}, {"text", "ready:" + dir / "ready", "keys:4:" + dir / "keys"});
   ASSERT_TRUE(wait_for_file(dir / "ready"));
   ASSERT_FALSE(host_window().empty()) << read_text(dir / "host.log");
   xdotool("keydown a");
@@ -205,7 +209,7 @@ std::string window_pixels(const std::string& display, unsigned long window, int 
 }
 
 TEST_F(WindowTest, CharactersWithBit7Blink) {
-  auto host = start({"--scale=3"}, {PROBE_PATH, "blink", "ready:" + dir / "ready"});
+  auto host = start({"--scale=3"}, {"blink", "ready:" + dir / "ready"});
   ASSERT_TRUE(wait_for_file(dir / "ready"));
   std::string window = host_window();
   ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
@@ -221,6 +225,63 @@ TEST_F(WindowTest, CharactersWithBit7Blink) {
   EXPECT_EQ(window_pixels(display, id, 0, 150, 200, 20), steady);
   xdotool("key Return");
   EXPECT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+}
+
+// The steps the window asks for by itself, against what the screen shows: the next blink
+// boundary of the cursor (8 frames) or of blinking characters (16 frames), else none at all, so
+// that an idle window sleeps until the host or the user has something for it.
+TEST_F(WindowTest, StepsAreDueForBlinksAlone) {
+  struct Case {
+    const char* name;
+    void (*draw)(pc::Video&);
+    int64_t period_ms;  // 0: no step due by itself
+  };
+  const Case cases[] = {
+      {"text, cursor shown", [](pc::Video& v) { v.cursor_lines(6, 7); }, 133},
+      {"text, cursor hidden", [](pc::Video& v) { v.cursor_lines(32, 13); }, 0},
+      {"text, blinking characters",
+       [](pc::Video& v) {
+         v.cursor_lines(32, 13);
+         v.move_cursor(3, 4);
+         v.put_cell('B', 0x8F, 3);
+       },
+       267},
+      {"mode 4", [](pc::Video& v) { v.set_mode(4); }, 0},
+      {"mode 6, a character",
+       [](pc::Video& v) {
+         v.set_mode(6);
+         v.put_cell('A', 1, 1);
+       },
+       0},
+  };
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string error;
+  host::Settings settings;
+  settings.scale = 1;
+  auto window = host::make_window_frontend(settings, error);
+  ASSERT_NE(window, nullptr) << error;
+  EXPECT_FALSE(window->input_fds().empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto machine = pc::Machine::create();
+    c.draw(machine->video());
+    auto screen = std::make_unique<pc::MachineBlock>();
+    machine->copy_block(*screen);
+    window->show(*screen);
+    host::FrontendEvents events;
+    int64_t before = host::monotonic_ms();
+    int64_t next = window->step(events);
+    int64_t after = host::monotonic_ms();
+    if (c.period_ms == 0) {
+      EXPECT_EQ(next, -1);
+    } else {
+      EXPECT_GT(next, before);
+      EXPECT_LE(next, after + c.period_ms);
+      EXPECT_EQ(next % c.period_ms, 0) << next;
+    }
+    EXPECT_FALSE(events.closed);
+  }
 }
 
 // WM_DELETE_WINDOW, as a window manager sends it when the user closes the window.
@@ -240,9 +301,7 @@ void close_window(const std::string& display, unsigned long window) {
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithItsOutputFlushed) {
-  std::string command = std::string(PROBE_PATH) + " text print:KEPT ready:" + dir / "ready" +
-                        " > " + shell_quoted(dir / "out.txt");
-  auto host = start({}, {"/bin/sh", "-c", command});
+  auto host = start({}, {"text", "out:" + dir / "out.txt", "print:KEPT", "ready:" + dir / "ready"});
   ASSERT_TRUE(wait_for_file(dir / "ready"));
   std::string window = host_window();
   ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");

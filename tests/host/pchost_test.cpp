@@ -100,7 +100,7 @@ TEST_F(PchostTest, ExitStatus) {
       {probe_host, {"--frontend=none", "--", "exit:7"}, 7},
       {probe_host, {"--"}, 0},
       {probe_host, {"--frontend=none", "exit:255"}, 255},
-      {probe_host, {"--", "signal:15"}, 128 + SIGTERM},
+      {probe_host, {"--", "signal:15", "sleep:60000"}, 128 + SIGTERM},
       {pchost, {"--", "SEVEN.BAT"}, 1},  // pchost knows no probe: the last program's status
       {pchost, {"--", "pixshow"}, 1},    // a course task, any case
       {pchost, {"--", "no-such-program-here"}, 127},

@@ -7,20 +7,45 @@
 
 namespace host {
 
-#define HOST_SDL_FUNCTIONS(X)                                                                   \
-  X(Init)                                                                                       \
-  X(InitSubSystem)                                                                              \
-  X(QuitSubSystem)                                                                              \
-  X(Quit)                                                                                       \
-  X(WasInit)                                                                                    \
-  X(SetHint)                                                                                    \
-  X(GetError) X(GetNumVideoDisplays) X(GetDisplayUsableBounds) X(CreateWindow) X(DestroyWindow) \
-      X(SetWindowMinimumSize) X(GetWindowFlags) X(SetWindowFullscreen) X(GetWindowWMInfo)       \
-          X(GetWindowSurface) X(UpdateWindowSurfaceRects) X(CreateRGBSurfaceWithFormat)         \
-              X(FreeSurface) X(LockSurface) X(UnlockSurface) X(FillRect) X(UpperBlit)           \
-                  X(ShowCursor) X(StopTextInput) X(GetModState) X(PollEvent) X(PumpEvents)      \
-                      X(HasEvents) X(GetTicks) X(OpenAudioDevice) X(CloseAudioDevice)           \
-                          X(PauseAudioDevice) X(LockAudioDevice) X(UnlockAudioDevice)
+// One function a line: clang-format lays this list out anew on every run.
+// clang-format off
+#define HOST_SDL_FUNCTIONS(X) \
+  X(Init) \
+  X(InitSubSystem) \
+  X(QuitSubSystem) \
+  X(Quit) \
+  X(WasInit) \
+  X(SetHint) \
+  X(GetError) \
+  X(GetNumVideoDisplays) \
+  X(GetDisplayUsableBounds) \
+  X(CreateWindow) \
+  X(DestroyWindow) \
+  X(SetWindowMinimumSize) \
+  X(GetWindowFlags) \
+  X(SetWindowFullscreen) \
+  X(GetWindowWMInfo) \
+  X(GetWindowSurface) \
+  X(UpdateWindowSurfaceRects) \
+  X(CreateRGBSurfaceWithFormat) \
+  X(FreeSurface) \
+  X(LockSurface) \
+  X(UnlockSurface) \
+  X(FillRect) \
+  X(UpperBlit) \
+  X(ShowCursor) \
+  X(StopTextInput) \
+  X(GetModState) \
+  X(PollEvent) \
+  X(PumpEvents) \
+  X(HasEvents) \
+  X(GetTicks) \
+  X(OpenAudioDevice) \
+  X(CloseAudioDevice) \
+  X(PauseAudioDevice) \
+  X(LockAudioDevice) \
+  X(UnlockAudioDevice)
+// clang-format on
 
 struct SdlLibrary {
 #define HOST_SDL_POINTER(name) decltype(&SDL_##name) name = nullptr;

@@ -3,6 +3,8 @@
 // at the ends, refused keys, F4), and the special right triangles through their pauses.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "course_run.h"
@@ -241,6 +243,52 @@ TEST(RightTriangles, EighteenPausesThenTheGeometryMenu) {
   EXPECT_EQ(pauses[13].characters(0, 8, 9), "45");
   EXPECT_EQ(pauses[17].dot(79, 150), 1);  // the 45-45-90 triangle's base
   EXPECT_TRUE(course.screens().back().contains(kGeometryMenu));
+}
+
+// The angle at the top corner of a lab triangle, measured from its drawn dots (colour 1) on the
+// 4:3 screen, where a dot is 1.2 times as tall as it is wide: the vertical leg is the longest
+// column run, the base the longest row run at its foot.
+double top_angle(const Screen& s) {
+  auto run = [&](int r, int c, int dr, int dc) {
+    int n = 0;
+    while (s.dot(r + n * dr, c + n * dc) == 1) ++n;
+    return n;
+  };
+  int top = 0, column = 0, height = 0;
+  for (int c = 100; c < 230; ++c)
+    for (int r = 10; r < 100; ++r)
+      if (s.dot(r, c) == 1 && s.dot(r - 1, c) != 1 && run(r, c, 1, 0) > height)
+        top = r, column = c, height = run(r, c, 1, 0);
+  int width = run(top + height - 1, column, 0, 1);
+  return std::atan2(width - 1, (height - 1) * 1.2) * 180 / std::acos(-1.0);
+}
+
+TEST(RightTriangles, DrawnAnglesAreTheTriangles) {
+  CourseRun course;
+  ASSERT_EQ(course.tutor(lab(4) + times(kEnter, 14)), kKeysRanOut);
+  std::vector<Screen> pauses;
+  for (const Screen& s : course.screens())
+    if (s.contains("PRESS ENTER TO CONTINUE.")) pauses.push_back(s);
+  ASSERT_GE(pauses.size(), 14u);
+  const struct {
+    int pause;
+    double angle;  // across from the base: 3-4-5 has legs 3 (base) and 4
+  } triangles[] = {{1, std::atan2(3, 4) * 180 / std::acos(-1.0)}, {8, 30}, {13, 45}};
+  for (const auto& t : triangles)
+    EXPECT_NEAR(top_angle(pauses[t.pause]), t.angle, 1.0) << "pause " << t.pause;
+  // The angle values and their rings stand clear of the sides: above the base on the cells'
+  // last dot row, no dot of a side among them.
+  for (auto [pause, row, column] : {std::tuple{8, 7, 17}, std::tuple{8, 10, 19},
+                                    std::tuple{13, 5, 15}, std::tuple{13, 9, 20}}) {
+    int value = 0, side = 0;
+    for (int y = row * 8; y < row * 8 + 7; ++y)
+      for (int x = column * 8; x < column * 8 + 16; ++x) {
+        value += pauses[pause].dot(y, x) == 2;
+        side += pauses[pause].dot(y, x) == 1;
+      }
+    EXPECT_GT(value, 0) << "pause " << pause << " row " << row;
+    EXPECT_EQ(side, 0) << "pause " << pause << " row " << row;
+  }
 }
 
 TEST(RightTriangles, F4AtTheIntroductionGoesOnAndAtAPauseLeaves) {

@@ -106,9 +106,9 @@ std::string whole_practice_test() {
   keys += answer("A") + kEnter;                         // 20
   keys += kEnter + kEnter + answer("D") + kEnter;       // 21: the reading passage
   keys += answer("B") + kEnter;                         // 22
-  keys += kEnter + explain("A") + answer("C") + answer("A") + kEnter;  // 23: choices C, A
-  keys += answer("B") + kEnter;                                        // 24
-  return keys + kEnter;                                                // the score table
+  keys += kEnter + explain("A") + kF10 + answer("C") + answer("A") + kEnter;  // 23: choices C, A
+  keys += answer("B") + kEnter;                                               // 24
+  return keys + kEnter;                                                       // the score table
 }
 
 class PracticeTest : public ::testing::Test {
@@ -181,6 +181,8 @@ TEST_F(PracticeTest, BrowsesTheChoicesOfQuestionTwentyThree) {
   int a = course_->find("(A) F gives a talk on Thursday.", c);
   EXPECT_GT(c, general);
   EXPECT_GT(a, c);
+  // F10 before the C is refused: it shows no choice of its own (U held the wrong answer A).
+  EXPECT_EQ(course_->find("(A) F gives a talk on Thursday.", general), a);
   EXPECT_GE(course_->find("24. If L gives a talk on Friday", a), 0);
 }
 
@@ -200,6 +202,16 @@ TEST(PracticeLeaving, F4AtAQuestionAndAtAPause) {
   int third_pass = course.find("1.  Choose the word", course.find("MAIN MENU", second_pass + 1));
   EXPECT_GT(third_pass, second_pass);
   EXPECT_FALSE(course.screens().back().contains("Correct   |"));
+}
+
+// F10 at an answer prompt is refused as at question 1: the previous answer is not judged again.
+TEST(PracticeLeaving, F10AtAnAnswerPromptIsNotAnAnswer) {
+  CourseRun course;
+  ASSERT_EQ(course.tutor("1" + kEnter + "B" + kEnter + kEnter + kF10), kKeysRanOut);
+  const e2e::Screen& still = course.screens().back();
+  EXPECT_TRUE(still.contains("2.  Choose the word"));
+  EXPECT_FALSE(still.contains("Your answer"));
+  EXPECT_EQ(still.header(), "mode 3 palette 0 cursor 23 0 shown");  // asked again
 }
 
 // A space is the graphs' key only at questions 15 to 18: elsewhere it is refused.

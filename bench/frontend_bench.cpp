@@ -4,10 +4,12 @@
 //            timed sleep, the program noting the time just before) to the picture showing it:
 //            the window's pixels read back from a private Xvfb, the terminal's output through
 //            tmux's pipe-pane (goal: one 60 Hz frame)
-//   idle:    CPU time of the process while the program waits for a key with the cursor
-//            blinking, window and terminal, against --frontend=none while the program sleeps
-//            (goal: at most 0.1% of one core)
-// Run by hand: build/bin/bench_frontend [--changes=30] [--seconds=5]
+//   idle:    CPU time of the host and its program while the program waits for a key with the
+//            cursor blinking, window and terminal, against --frontend=none while the program
+//            sleeps (goal: at most 0.1% of one core)
+// With --baseline=HOST:PROBE, the same again on an older host that runs its program as a process
+// of its own (HOST [options] -- PROBE steps), beside this build's figures and in proportion.
+// Run by hand: build/bin/bench_frontend [--changes=30] [--seconds=5] [--baseline=HOST:PROBE]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,8 +39,6 @@ using namespace bench;
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr int kChangeEveryMs = 150;
 constexpr int kSettleMs = 1500;  // before the first change: the window mapped, tmux piping
-
-std::string g_probe;  // bin/frontends_screen_probe
 
 void pause_ms(int ms) { usleep(static_cast<useconds_t>(ms) * 1000); }
 
@@ -60,15 +61,29 @@ std::string shell_quoted(const std::string& text) {
   return out + "'";
 }
 
-std::string run_output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[1024];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
+// Runs a program, no shell between, to its end; its standard output.
+std::string run_output(const std::vector<std::string>& args) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(out[1], 1);
+    dup2(null, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
   }
-  return out;
+  close(out[1]);
+  std::string text;
+  char buffer[1024];
+  for (ssize_t n; pid > 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return text;
 }
 
 void stop(pid_t pid) {
@@ -84,14 +99,15 @@ struct Scratch {
     if (mkdtemp(pattern)) path = pattern;
   }
   ~Scratch() {
-    if (!path.empty()) std::system(("rm -rf " + shell_quoted(path)).c_str());
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
   }
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
-// The probe whose command line holds `text` (the kernel keeps 15 bytes of its name).
-pid_t find_probe(const std::string& text) {
-  std::string name = g_probe.substr(g_probe.rfind('/') + 1).substr(0, 15);
+// The host of `s` whose command line holds `text` (the kernel keeps 15 bytes of its name).
+pid_t find_host(const Subject& s, const std::string& text) {
+  std::string name = s.host.substr(s.host.rfind('/') + 1).substr(0, 15);
   DIR* proc = opendir("/proc");
   if (!proc) return -1;
   pid_t found = -1;
@@ -108,29 +124,8 @@ pid_t find_probe(const std::string& text) {
   return found;
 }
 
-// CPU time of every thread of a process in nanoseconds, from the scheduler's own count (finer
-// than the clock ticks of /proc/PID/stat); -1 when the kernel does not keep it.
-double cpu_ns_precise(pid_t pid) {
-  std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = opendir(tasks.c_str());
-  if (!dir) return -1;
-  double total = 0;
-  bool any = false;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
-    double runtime = 0;
-    if (schedstat >> runtime) {
-      total += runtime;
-      any = true;
-    }
-  }
-  closedir(dir);
-  return any ? total : -1;
-}
-
 struct Percentiles {
-  double median = 0, p90 = 0, best = 0, worst = 0;
+  double median = -1, p90 = -1, best = -1, worst = -1;  // -1: no value
   std::size_t count = 0;
 };
 
@@ -146,16 +141,16 @@ Percentiles percentiles(std::vector<double> values) {
   return p;
 }
 
-void print_latency(const char* name, const std::vector<double>& delays, int changes) {
-  Percentiles p = percentiles(delays);
+void print_latency(const char* name, const Subject& s, const Percentiles& p, int changes) {
   if (p.count == 0) {
-    std::printf("  %-9s no change was seen\n", name);
+    std::printf("  %-9s %-7s no change was seen\n", name, s.name.c_str());
     return;
   }
   std::printf(
-      "  %-9s median %.1f ms, 90th percentile %.1f ms (best %.1f, worst %.1f; %zu of %d "
+      "  %-9s %-7s median %.1f ms, 90th percentile %.1f ms (best %.1f, worst %.1f; %zu of %d "
       "changes): %.2f frames of 60 Hz (%.1f ms); goal one frame\n",
-      name, p.median, p.p90, p.best, p.worst, p.count, changes, p.median / kFrameMs, kFrameMs);
+      name, s.name.c_str(), p.median, p.p90, p.best, p.worst, p.count, changes, p.median / kFrameMs,
+      kFrameMs);
 }
 
 // The program's change times (CLOCK_MONOTONIC ns), as it wrote them.
@@ -241,17 +236,24 @@ int row0_shade(Display* d, Window window, int width, int height) {
   return light == 64 ? 1 : dark == 64 ? 0 : -1;
 }
 
-std::vector<double> window_latency(const XServer& x, const Scratch& dir, int changes) {
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> list;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) list.push_back(word);
+  return list;
+}
+
+std::vector<double> window_latency(const Subject& s, const XServer& x, const Scratch& dir,
+                                   int changes) {
   std::vector<double> delays;
-  std::string ready = dir / "window.ready", times = dir / "window.times";
-  std::vector<std::string> args = {g_probe, "--frontend=window", "--scale=2", "--speed=fast", "--"};
-  std::istringstream steps(probe_steps(ready, times, changes));
-  for (std::string step; steps >> step;) args.push_back(step);
-  pid_t host = spawn(args, {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"});
+  std::string ready = dir / (s.name + ".window.ready"), times = dir / (s.name + ".window.times");
+  pid_t host = spawn(s.command({"--frontend=window", "--scale=2", "--speed=fast"},
+                               words(probe_steps(ready, times, changes))),
+                     {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"});
   Display* d = XOpenDisplay(x.display.c_str());
   Window window = d && wait_for_file(ready) ? find_window(d) : 0;
   if (!window) {
-    std::printf("  window    no window\n");
+    std::printf("  window    %-7s no window\n", s.name.c_str());
     if (d) XCloseDisplay(d);
     stop(host);
     return delays;
@@ -294,34 +296,40 @@ std::vector<double> window_latency(const XServer& x, const Scratch& dir, int cha
 struct Tmux {
   std::string socket;
   explicit Tmux(const std::string& path) : socket(path) {}
-  ~Tmux() { run("kill-server"); }
-  std::string run(const std::string& arguments) const {
-    return run_output("tmux -S " + shell_quoted(socket) + " -f /dev/null " + arguments +
-                      " 2>/dev/null");
+  ~Tmux() { run({"kill-server"}); }
+  std::string run(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> args = {"/usr/bin/tmux", "-S", socket, "-f", "/dev/null"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    return run_output(args);
   }
-  // Starts `command` (words joined by the shell tmux runs) in a new 80x25 session `name`.
-  void start(const std::string& name, const std::string& command) const {
-    run("new-session -d -s " + name + " -x 80 -y 25 " +
-        shell_quoted("env LANG=C.UTF-8 TERM=tmux-256color " + command));
+  // Starts `command` in a new 80x25 session `name`; given as several words, tmux runs it with no
+  // shell.
+  void start(const std::string& name, const std::vector<std::string>& command) const {
+    std::vector<std::string> args = {"new-session", "-d", "-s", name, "-x", "80", "-y", "25"};
+    for (const char* word : {"env", "LANG=C.UTF-8", "TERM=tmux-256color"}) args.push_back(word);
+    args.insert(args.end(), command.begin(), command.end());
+    run(args);
   }
 };
 
-std::vector<double> terminal_latency(const Tmux& tmux, const Scratch& dir, int changes) {
+std::vector<double> terminal_latency(const Subject& s, const Tmux& tmux, const Scratch& dir,
+                                     int changes) {
   std::vector<double> delays;
-  std::string ready = dir / "terminal.ready", times = dir / "terminal.times",
-              fifo = dir / "terminal.fifo";
+  std::string ready = dir / (s.name + ".terminal.ready"),
+              times = dir / (s.name + ".terminal.times"), fifo = dir / (s.name + ".terminal.fifo");
   if (mkfifo(fifo.c_str(), 0600) != 0) return delays;
   int output = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (output < 0) return delays;
-  tmux.start("latency", shell_quoted(g_probe) + " --frontend=terminal --speed=fast -- " +
-                            probe_steps(ready, times, changes));
+  tmux.start("latency", s.command({"--frontend=terminal", "--speed=fast"},
+                                  words(probe_steps(ready, times, changes))));
   if (!wait_for_file(ready)) {
-    std::printf("  terminal  the probe did not start in tmux\n");
+    std::printf("  terminal  %-7s the probe did not start in tmux\n", s.name.c_str());
     close(output);
     return delays;
   }
   // What the pane's program writes, as tmux reads it, into the pipe this process reads.
-  tmux.run("pipe-pane -O -t latency " + shell_quoted("exec cat > " + shell_quoted(fifo)));
+  // tmux hands this command to a shell; the fifo is this run's own, in its scratch folder.
+  tmux.run({"pipe-pane", "-O", "-t", "latency", "exec cat > " + shell_quoted(fifo)});
   // Every arrival of output, with its time.
   std::vector<int64_t> arrivals;
   int64_t give_up = now_ns() + (kSettleMs + changes * (kChangeEveryMs + 20) + 3000) * 1000000LL;
@@ -343,7 +351,7 @@ std::vector<double> terminal_latency(const Tmux& tmux, const Scratch& dir, int c
       break;
   }
   close(output);
-  tmux.run("kill-session -t latency");
+  tmux.run({"kill-session", "-t", "latency"});
   std::vector<int64_t> made = change_times(times);
   for (int64_t at : made) {
     auto shown = std::lower_bound(arrivals.begin(), arrivals.end(), at);
@@ -357,97 +365,124 @@ struct IdleCost {
   double coarse_s = -1;   // utime + stime from /proc/PID/stat
   double precise_s = -1;  // the scheduler's count over all threads
   double other_s = -1;    // the X server or tmux
-  double share() const { return 100 * (precise_s >= 0 ? precise_s : coarse_s) / window_s; }
+  double share() const {
+    return coarse_s < 0 ? -1 : 100 * (precise_s >= 0 ? precise_s : coarse_s) / window_s;
+  }
 };
 
-IdleCost measure_idle(pid_t pid, pid_t other, int seconds) {
+// The host and every process under it (its program, where that is a process of its own).
+IdleCost measure_idle(pid_t host, pid_t other, int seconds) {
   IdleCost cost;
-  double coarse = cpu_seconds(pid), precise = cpu_ns_precise(pid);
-  double other_before = other > 0 ? cpu_ns_precise(other) : -1;
+  std::vector<pid_t> tree = process_tree(host), others = {other};
+  double coarse = cpu_seconds(tree, false), precise = cpu_seconds(tree, true);
+  double other_before = other > 0 ? cpu_seconds(others, true) : -1;
   int64_t start = now_ns();
   pause_ms(seconds * 1000);
   cost.window_s = static_cast<double>(now_ns() - start) / 1e9;
-  double coarse_after = cpu_seconds(pid), precise_after = cpu_ns_precise(pid);
+  double coarse_after = cpu_seconds(tree, false), precise_after = cpu_seconds(tree, true);
   if (coarse >= 0 && coarse_after >= 0) cost.coarse_s = coarse_after - coarse;
-  if (precise >= 0 && precise_after >= 0) cost.precise_s = (precise_after - precise) / 1e9;
-  double other_after = other > 0 ? cpu_ns_precise(other) : -1;
-  if (other_before >= 0 && other_after >= 0) cost.other_s = (other_after - other_before) / 1e9;
+  if (precise >= 0 && precise_after >= 0) cost.precise_s = precise_after - precise;
+  double other_after = other > 0 ? cpu_seconds(others, true) : -1;
+  if (other_before >= 0 && other_after >= 0) cost.other_s = other_after - other_before;
   return cost;
 }
 
-void print_idle(const char* name, const IdleCost& c, const char* other_name, double baseline) {
+// Headless, the program asleep: what the host costs with no front-end to serve.
+IdleCost idle_none(const Subject& s, int seconds) {
+  pid_t host = spawn(s.command(
+      {"--frontend=none"}, {"text", "cursor", "sleep:" + std::to_string((seconds + 5) * 1000)}));
+  pause_ms(500);
+  IdleCost cost = measure_idle(host, -1, seconds);
+  stop(host);
+  return cost;
+}
+
+IdleCost idle_window(const Subject& s, const XServer& x, const Scratch& dir, int seconds) {
+  std::string ready = dir / (s.name + ".idle-window.ready");
+  pid_t host = spawn(s.command({"--frontend=window"}, {"text", "cursor", "ready:" + ready}),
+                     {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"});
+  IdleCost cost;
+  if (wait_for_file(ready)) {
+    pause_ms(1000);
+    cost = measure_idle(host, x.pid, seconds);
+  }
+  stop(host);
+  return cost;
+}
+
+IdleCost idle_terminal(const Subject& s, const Tmux& tmux, const Scratch& dir, int seconds) {
+  std::string ready = dir / (s.name + ".idle-terminal.ready");
+  tmux.start("idle", s.command({"--frontend=terminal"}, {"text", "cursor", "ready:" + ready}));
+  pid_t host = wait_for_file(ready) ? find_host(s, "ready:" + ready) : -1;
+  IdleCost cost;
+  if (host > 0) {
+    pause_ms(1000);
+    pid_t server = std::atoi(tmux.run({"display", "-p", "#{pid}"}).c_str());
+    cost = measure_idle(host, server, seconds);
+  }
+  tmux.run({"kill-session", "-t", "idle"});
+  return cost;
+}
+
+void print_idle(const char* name, const Subject& s, const IdleCost& c, const char* other_name,
+                double none) {
   if (c.coarse_s < 0) {
-    std::printf("  %-9s the process ended early\n", name);
+    std::printf("  %-9s %-7s the probe did not start, or ended early\n", name, s.name.c_str());
     return;
   }
-  std::printf("  %-9s %.3f%% of a core (%.2f ms CPU over %.1f s; stat ticks %.0f ms)", name,
-              c.share(), 1000 * (c.precise_s >= 0 ? c.precise_s : c.coarse_s), c.window_s,
-              1000 * c.coarse_s);
-  if (baseline > 0) std::printf(" (%.1fx none)", c.share() / baseline);
+  std::printf("  %-9s %-7s %.3f%% of a core (%.2f ms CPU over %.1f s; stat ticks %.0f ms)", name,
+              s.name.c_str(), c.share(), 1000 * (c.precise_s >= 0 ? c.precise_s : c.coarse_s),
+              c.window_s, 1000 * c.coarse_s);
+  if (none > 0) std::printf(" (%.1fx none)", c.share() / none);
   if (other_name && c.other_s >= 0)
     std::printf("; %s %.3f%%", other_name, 100 * c.other_s / c.window_s);
   std::printf("\n");
 }
 
-void idle(const XServer& x, const Tmux* tmux, const Scratch& dir, int seconds) {
-  std::printf(
-      "idle: the process while its program waits (a key, the cursor blinking), CPU over %d s; "
-      "goal at most 0.1%% of a core\n",
-      seconds);
-  std::string wait_long = "sleep:" + std::to_string((seconds + 5) * 1000);
-  pid_t none = spawn({g_probe, "--frontend=none", "--", "text", "cursor", wait_long});
-  pause_ms(500);
-  IdleCost headless = measure_idle(none, -1, seconds);
-  stop(none);
-  print_idle("none", headless, nullptr, 0);
-  double baseline = headless.coarse_s >= 0 ? headless.share() : 0;
-
-  if (!x.display.empty()) {
-    std::string ready = dir / "idle-window.ready";
-    pid_t window = spawn({g_probe, "--frontend=window", "--", "text", "cursor", "ready:" + ready},
-                         {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"});
-    if (wait_for_file(ready)) {
-      pause_ms(1000);
-      print_idle("window", measure_idle(window, x.pid, seconds), "Xvfb", baseline);
-    } else {
-      std::printf("  window    the probe did not start\n");
-    }
-    stop(window);
-  } else {
-    std::printf("  window    skipped: no Xvfb\n");
+// Each subject's idle cost in turn, in proportion to its own headless cost, then now against
+// before; the shares of a core.
+template <typename Measure>
+std::vector<double> compare_idle(const char* name, const std::vector<Subject>& subjects,
+                                 const std::vector<double>& none, const char* other_name,
+                                 Measure measure) {
+  std::vector<double> shares;
+  for (std::size_t i = 0; i < subjects.size(); ++i) {
+    IdleCost cost = measure(subjects[i]);
+    print_idle(name, subjects[i], cost, other_name, none.empty() ? 0 : none[i]);
+    shares.push_back(cost.share());
   }
+  if (shares.size() == 2)
+    std::printf("  %-9s now/before %s\n", name, ratio(shares[0], shares[1]).c_str());
+  return shares;
+}
 
-  if (tmux) {
-    std::string ready = dir / "idle-terminal.ready";
-    tmux->start("idle", shell_quoted(g_probe) +
-                            " --frontend=terminal -- text cursor ready:" + shell_quoted(ready));
-    pid_t terminal = wait_for_file(ready) ? find_probe("ready:" + ready) : -1;
-    if (terminal > 0) {
-      pause_ms(1000);
-      std::string server = tmux->run("display -p '#{pid}'");
-      pid_t server_pid = std::atoi(server.c_str());
-      print_idle("terminal", measure_idle(terminal, server_pid, seconds), "tmux", baseline);
-    } else {
-      std::printf("  terminal  the probe did not start in tmux\n");
-    }
-    tmux->run("kill-session -t idle");
-  } else {
-    std::printf("  terminal  skipped: no tmux\n");
+template <typename Measure>
+void compare_latency(const char* name, const std::vector<Subject>& subjects, int changes,
+                     Measure measure) {
+  std::vector<Percentiles> got;
+  for (const Subject& s : subjects) {
+    got.push_back(percentiles(measure(s)));
+    print_latency(name, s, got.back(), changes);
   }
+  if (got.size() == 2)
+    std::printf("  %-9s now/before: median %s, 90th percentile %s\n", name,
+                ratio(got[0].median, got[1].median).c_str(), ratio(got[0].p90, got[1].p90).c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::map<std::string, int> options = {{"changes", 30}, {"seconds", 5}};
-  if (!bench::read_options(argc, argv, "bench_frontend", options)) return 2;
+  Subject baseline;
+  if (!bench::read_options(argc, argv, "bench_frontend", options, &baseline)) return 2;
   int changes = options["changes"], seconds = options["seconds"];
   std::string bin = bench::own_folder();
-  g_probe = bin + "/frontends_screen_probe";
-  if (bin.empty() || !exists(g_probe)) {
-    std::fprintf(stderr, "bench_frontend: no %s\n", g_probe.c_str());
+  std::vector<Subject> subjects = {{"now", bin + "/frontends_screen_probe", ""}};
+  if (bin.empty() || !exists(subjects[0].host)) {
+    std::fprintf(stderr, "bench_frontend: no %s\n", subjects[0].host.c_str());
     return 1;
   }
+  if (!baseline.host.empty()) subjects.push_back(baseline);
   signal(SIGPIPE, SIG_IGN);
   Scratch dir;
   XServer x;
@@ -458,14 +493,31 @@ int main(int argc, char** argv) {
       "latency: a change the program makes by itself until the picture shows it, %d changes\n",
       changes);
   if (!x.display.empty())
-    print_latency("window", window_latency(x, dir, changes), changes);
+    compare_latency("window", subjects, changes,
+                    [&](const Subject& s) { return window_latency(s, x, dir, changes); });
   else
     std::printf("  window    skipped: no Xvfb\n");
   if (have_tmux)
-    print_latency("terminal", terminal_latency(tmux, dir, changes), changes);
+    compare_latency("terminal", subjects, changes,
+                    [&](const Subject& s) { return terminal_latency(s, tmux, dir, changes); });
   else
     std::printf("  terminal  skipped: no tmux\n");
 
-  idle(x, have_tmux ? &tmux : nullptr, dir, seconds);
+  std::printf(
+      "idle: the host and its program while the program waits (a key, the cursor blinking), CPU "
+      "over %d s; goal at most 0.1%% of a core\n",
+      seconds);
+  std::vector<double> none = compare_idle("none", subjects, {}, nullptr,
+                                          [&](const Subject& s) { return idle_none(s, seconds); });
+  if (!x.display.empty())
+    compare_idle("window", subjects, none, "Xvfb",
+                 [&](const Subject& s) { return idle_window(s, x, dir, seconds); });
+  else
+    std::printf("  window    skipped: no Xvfb\n");
+  if (have_tmux)
+    compare_idle("terminal", subjects, none, "tmux",
+                 [&](const Subject& s) { return idle_terminal(s, tmux, dir, seconds); });
+  else
+    std::printf("  terminal  skipped: no tmux\n");
   return 0;
 }

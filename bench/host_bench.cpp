@@ -5,7 +5,10 @@
 //             under 20 ms), against the same task run on a machine in this process; and the time
 //             from starting pchost with tutor, headless, to tutor's first key wait (goal: at most
 //             2 ms)
-// Run by hand: build/bin/bench_host [--seconds=10] [--runs=20]
+// With --baseline=HOST:PROBE, the same again on an older host that runs its program as a process
+// of its own (HOST [options] -- PROBE steps; tutor is HOST's folder/tutor, run in a copy of
+// HOST's folder/../course), beside this build's figures and in proportion.
+// Run by hand: build/bin/bench_host [--seconds=10] [--runs=20] [--baseline=HOST:PROBE]
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -29,8 +32,6 @@ namespace {
 
 using namespace bench;
 namespace fs = std::filesystem;
-
-std::string g_bin;  // the folder of pchost and bench_probe
 
 double children_cpu() {
   rusage usage{};
@@ -62,39 +63,58 @@ struct Scratch {
   }
 };
 
-void idle(int seconds) {
+// What is measured on one build: the probe as the host's program, and tutor with its course.
+struct Side {
+  Subject probe;
+  Subject tutor;
+  fs::path course;  // the built course, copied for each run
+};
+
+struct Idle {
+  int status = -1;
+  double window = 0, process = -1, loop = 0, program = 0;  // while the program waits
+  double wall = 0, total = 0;                              // the whole run, start-up included
+};
+
+Idle idle(const Subject& s, int seconds) {
+  Idle got;
   double cpu_before = children_cpu();
-  std::string wait = "until:" + std::to_string(seconds * 1000);
   int64_t start = now_ns();
-  pid_t host = spawn({g_bin + "/bench_probe", "--frontend=none", "--", wait});
+  pid_t host = spawn(s.command({"--frontend=none"}, {"until:" + std::to_string(seconds * 1000)}));
   usleep(500000);
-  // The host loop is the process's first thread; the rest is the program's.
-  auto split = [host](double& loop, double& program) {
-    loop = program = 0;
-    for (const auto& [tid, cpu] : thread_cpu_seconds(host)) (tid == host ? loop : program) += cpu;
+  // The host loop is the host's first thread; the rest is the program's, whether threads of the
+  // host or a process of its own.
+  std::vector<pid_t> tree = process_tree(host);
+  auto loop_cpu = [host] {
+    auto threads = thread_cpu_seconds(host);
+    return threads.count(host) ? threads[host] : 0.0;
   };
-  double loop_before = 0, program_before = 0, loop_after = 0, program_after = 0;
-  split(loop_before, program_before);
-  double process_before = cpu_seconds(host);
+  double loop_before = loop_cpu(), process_before = cpu_seconds(tree, true);
   int64_t window_start = now_ns();
   usleep(static_cast<useconds_t>(seconds - 1) * 1000000);
-  split(loop_after, program_after);
-  double process_after = cpu_seconds(host);
-  double window = static_cast<double>(now_ns() - window_start) / 1e9;
-  int status = wait_for(host);
-  double wall = static_cast<double>(now_ns() - start) / 1e9;
-  double total = children_cpu() - cpu_before;
-  std::printf("idle: a program waiting %d s for a key, host --frontend=none (status %d)\n", seconds,
-              status);
-  double process = process_after - process_before;
+  double loop_after = loop_cpu(), process_after = cpu_seconds(tree, true);
+  got.window = static_cast<double>(now_ns() - window_start) / 1e9;
+  got.status = wait_for(host);
+  got.wall = static_cast<double>(now_ns() - start) / 1e9;
+  got.total = children_cpu() - cpu_before;
+  if (process_before >= 0 && process_after >= 0) {
+    got.process = process_after - process_before;
+    got.loop = loop_after - loop_before;
+    got.program = got.process - got.loop;
+  }
+  return got;
+}
+
+void print_idle(const Subject& s, const Idle& got) {
   std::printf(
-      "  while waiting (%.2f s): host process %.3f s CPU (%.3f%% of a core): host loop %.3f s, "
-      "program thread %.3f s\n",
-      window, process, 100 * process / window, loop_after - loop_before,
-      program_after - program_before);
+      "  %-7s while waiting (%.2f s, status %d): %.3f ms CPU (%.4f%% of a core): host loop "
+      "%.3f ms, program %.3f ms\n",
+      s.name.c_str(), got.window, got.status, 1000 * got.process, 100 * got.process / got.window,
+      1000 * got.loop, 1000 * got.program);
   std::printf(
-      "  whole run (%.2f s, start-up included): %.3f s CPU (%.3f%% of a core); goal under 1%%\n",
-      wall, total, 100 * total / wall);
+      "  %-7s whole run (%.2f s, start-up included): %.3f s CPU (%.3f%% of a core); goal under "
+      "1%%\n",
+      s.name.c_str(), got.wall, got.total, 100 * got.total / got.wall);
 }
 
 // Milliseconds from starting `args` to the probe's stamp, the step before its first wait.
@@ -122,34 +142,46 @@ double in_process_to_stamp(const std::string& stamp, int null_fd) {
   return static_cast<double>(stamped - start) / 1e6;
 }
 
-void probe_startup(int runs, const Scratch& scratch) {
+struct Startup {
+  std::vector<double> hosted, loading;
+};
+
+Startup probe_startup(const Subject& s, int runs, const Scratch& scratch) {
   std::string stamp = (scratch.path / "stamp").string();
   std::string keys = (scratch.path / "keys").string();
   std::ofstream(keys) << "q";
-  std::vector<double> hosted, direct, loading;
+  Startup got;
+  for (int i = 0; i < runs; ++i) {
+    double h = time_to_stamp(
+        s.command({"--frontend=none", "--keys=" + keys}, {"stamp:" + stamp, "keys:1"}), stamp);
+    if (h >= 0) got.hosted.push_back(h);
+  }
+  for (int i = 0; i < runs; ++i) {
+    int64_t start = now_ns();
+    wait_for(spawn({s.host, "--help"}));
+    got.loading.push_back(static_cast<double>(now_ns() - start) / 1e6);
+  }
+  return got;
+}
+
+// The probe task on a machine made in this process, to its stamp: the host's own share left out.
+std::vector<double> direct_startup(int runs, const Scratch& scratch) {
+  std::string stamp = (scratch.path / "stamp").string();
+  std::vector<double> direct;
   int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   for (int i = 0; i < runs; ++i) {
-    double h = time_to_stamp({g_bin + "/bench_probe", "--frontend=none", "--keys=" + keys, "--",
-                              "stamp:" + stamp, "keys:1"},
-                             stamp);
     double d = in_process_to_stamp(stamp, null_fd);
-    if (h >= 0) hosted.push_back(h);
     if (d >= 0) direct.push_back(d);
   }
   ::close(null_fd);
-  for (int i = 0; i < runs; ++i) {
-    int64_t start = now_ns();
-    wait_for(spawn({g_bin + "/bench_probe", "--help"}));
-    loading.push_back(static_cast<double>(now_ns() - start) / 1e6);
-  }
-  std::printf("start-up: from starting the host to the program's first wait, median of %d runs\n",
-              runs);
+  return direct;
+}
+
+void print_startup(const Subject& s, const Startup& got) {
   std::printf(
-      "  host with the probe task %.2f ms (max %.2f); the task on a machine in this process "
-      "%.2f ms; goal under 20 ms\n",
-      median(hosted), maximum(hosted), median(direct));
-  std::printf("  of which loading the host and its libraries (--help, start to end): %.2f ms\n",
-              median(loading));
+      "  %-7s host with the probe %.2f ms (max %.2f); of which loading the host and its "
+      "libraries (--help, start to end) %.2f ms\n",
+      s.name.c_str(), median(got.hosted), maximum(got.hosted), median(got.loading));
 }
 
 // One run of tutor headless in `course` with no keys: the milliseconds from the start to each
@@ -161,8 +193,8 @@ struct TutorRun {
   int status = -1;
 };
 
-bool run_tutor(const fs::path& course, const fs::path& snapshots, const std::string& keys,
-               TutorRun& run) {
+bool run_tutor(const Subject& tutor, const fs::path& course, const fs::path& snapshots,
+               const std::string& keys, TutorRun& run) {
   std::error_code ignored;
   fs::remove_all(snapshots, ignored);
   fs::create_directory(snapshots);
@@ -172,9 +204,10 @@ bool run_tutor(const fs::path& course, const fs::path& snapshots, const std::str
     return false;
   }
   int64_t start = now_ns();
-  pid_t pid = spawn({g_bin + "/pchost", "--frontend=none", "--keys=" + keys,
-                     "--snapshots=" + snapshots.string(), "--", "tutor", "TUTOR"},
-                    {}, course.string());
+  pid_t pid = spawn(
+      tutor.command({"--frontend=none", "--keys=" + keys, "--snapshots=" + snapshots.string()},
+                    {"TUTOR"}),
+      {}, course.string());
   int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (exited < 0) {
     kill(pid, SIGKILL);
@@ -210,58 +243,113 @@ bool run_tutor(const fs::path& course, const fs::path& snapshots, const std::str
   return !watching;
 }
 
-void tutor_startup(int runs, const Scratch& scratch) {
-  fs::path built = fs::path(g_bin).parent_path() / "course";
-  fs::path course = scratch.path / "course";
-  std::error_code error;
-  fs::copy(built, course, fs::copy_options::recursive, error);
-  if (error || !fs::exists(course / "TUTOR.CFG")) {
-    std::printf("tutor start-up: no course in %s; build the course first\n", built.c_str());
-    return;
-  }
-  std::string keys = (scratch.path / "EMPTY").string();
-  std::ofstream{keys};
+struct TutorStartup {
+  bool course = false;
   std::vector<double> first_key_wait, first_wait, ended;
   int waits = 0, failed = 0, last_status = 0;
+};
+
+TutorStartup tutor_startup(const Side& side, int runs, const Scratch& scratch) {
+  TutorStartup got;
+  fs::path course = scratch.path / (side.probe.name + ".course");
+  std::error_code error;
+  fs::copy(side.course, course, fs::copy_options::recursive, error);
+  if (error || !fs::exists(course / "TUTOR.CFG")) return got;
+  got.course = true;
+  std::string keys = (scratch.path / "EMPTY").string();
+  std::ofstream{keys};
   for (int i = 0; i < runs; ++i) {
     TutorRun run;
-    if (!run_tutor(course, scratch.path / "snapshots", keys, run) || run.status != 124 ||
-        run.snapshots.empty()) {
-      ++failed;
-      last_status = run.status;
+    if (!run_tutor(side.tutor, course, scratch.path / "snapshots", keys, run) ||
+        run.status != 124 || run.snapshots.empty()) {
+      ++got.failed;
+      got.last_status = run.status;
       continue;
     }
-    first_wait.push_back(run.snapshots.front());
-    first_key_wait.push_back(run.snapshots.back());
-    ended.push_back(run.ended);
-    waits = static_cast<int>(run.snapshots.size());
+    got.first_wait.push_back(run.snapshots.front());
+    got.first_key_wait.push_back(run.snapshots.back());
+    got.ended.push_back(run.ended);
+    got.waits = static_cast<int>(run.snapshots.size());
   }
+  return got;
+}
+
+void print_tutor(const Side& side, const TutorStartup& got) {
+  const char* name = side.probe.name.c_str();
+  if (!got.course) {
+    std::printf("  %-7s no course in %s; build the course first\n", name, side.course.c_str());
+    return;
+  }
+  if (got.failed > 0)
+    std::printf("  %-7s %d runs did not end with status 124 at a key wait (last status %d)\n", name,
+                got.failed, got.last_status);
+  if (got.first_key_wait.empty()) return;
   std::printf(
-      "tutor start-up: pchost --frontend=none --keys=EMPTY -- tutor TUTOR, median of %d runs\n",
-      runs);
-  if (failed > 0)
-    std::printf("  %d runs did not end with status 124 at a key wait (last status %d)\n", failed,
-                last_status);
-  if (first_key_wait.empty()) return;
-  std::printf("  to the first key wait's snapshot %.2f ms (max %.2f); goal at most 2 ms\n",
-              median(first_key_wait), maximum(first_key_wait));
-  std::printf(
-      "  to the first snapshot %.2f ms (snapshots up to the key wait: %d); to the end %.2f ms\n",
-      median(first_wait), waits, median(ended));
+      "  %-7s to the first key wait's snapshot %.2f ms (max %.2f); to the first snapshot %.2f ms "
+      "(snapshots up to the key wait: %d); to the end %.2f ms\n",
+      name, median(got.first_key_wait), maximum(got.first_key_wait), median(got.first_wait),
+      got.waits, median(got.ended));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::map<std::string, int> options = {{"seconds", 10}, {"runs", 20}};
-  if (!bench::read_options(argc, argv, "bench_host", options)) return 2;
+  Subject baseline;
+  if (!bench::read_options(argc, argv, "bench_host", options, &baseline)) return 2;
   int seconds = options["seconds"], runs = options["runs"];
-  g_bin = bench::own_folder();
-  if (g_bin.empty()) return 1;
+  std::string bin = bench::own_folder();
+  if (bin.empty()) return 1;
   Scratch scratch;
   if (scratch.path.empty()) return 1;
-  probe_startup(runs, scratch);
-  tutor_startup(runs, scratch);
-  idle(seconds);
+  std::vector<Side> sides = {{{"now", bin + "/bench_probe", ""},
+                              {"now", bin + "/pchost", "tutor"},
+                              fs::path(bin).parent_path() / "course"}};
+  if (!baseline.host.empty()) {
+    fs::path folder = fs::path(baseline.host).parent_path();
+    sides.push_back({baseline,
+                     {baseline.name, baseline.host, (folder / "tutor").string()},
+                     folder.parent_path() / "course"});
+  }
+  bool both = sides.size() == 2;
+
+  std::printf("start-up: from starting the host to the program's first wait, median of %d runs\n",
+              runs);
+  std::vector<Startup> startups;
+  for (const Side& side : sides) {
+    startups.push_back(probe_startup(side.probe, runs, scratch));
+    print_startup(side.probe, startups.back());
+  }
+  if (both)
+    std::printf("  now/before: to the first wait %s, loading %s\n",
+                ratio(median(startups[0].hosted), median(startups[1].hosted)).c_str(),
+                ratio(median(startups[0].loading), median(startups[1].loading)).c_str());
+  std::printf("  the probe task on a machine in this process %.2f ms; goal under 20 ms\n",
+              median(direct_startup(runs, scratch)));
+
+  std::printf(
+      "tutor start-up: HOST --frontend=none --keys=EMPTY -- tutor TUTOR, median of %d runs; goal "
+      "at most 2 ms to the first key wait\n",
+      runs);
+  std::vector<TutorStartup> tutors;
+  for (const Side& side : sides) {
+    tutors.push_back(tutor_startup(side, runs, scratch));
+    print_tutor(side, tutors.back());
+  }
+  if (both)
+    std::printf("  now/before: to the first key wait %s, to the end %s\n",
+                ratio(median(tutors[0].first_key_wait), median(tutors[1].first_key_wait)).c_str(),
+                ratio(median(tutors[0].ended), median(tutors[1].ended)).c_str());
+
+  std::printf("idle: a program waiting %d s for a key, host --frontend=none\n", seconds);
+  std::vector<Idle> idles;
+  for (const Side& side : sides) {
+    idles.push_back(idle(side.probe, seconds));
+    print_idle(side.probe, idles.back());
+  }
+  if (both)
+    std::printf("  now/before: while waiting %s, whole run %s\n",
+                ratio(idles[0].process, idles[1].process).c_str(),
+                ratio(idles[0].total, idles[1].total).c_str());
   return 0;
 }

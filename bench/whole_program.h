@@ -1,5 +1,6 @@
 // What the whole-program benchmarks share: their command line, the folder of the programs they
-// start (their own), starting them, waiting for them and reading their CPU time.
+// start (their own), the command that starts a host with its program, starting it, waiting for it
+// and reading the CPU time of it and of every process under it.
 #pragma once
 
 #include <fcntl.h>
@@ -22,13 +23,43 @@ extern char** environ;
 
 namespace bench {
 
-// Reads --NAME=N options into `values` (each at least 1, or 2 for seconds); false after a usage
-// line for anything else.
+// What a benchmark starts: a host, its options, "--", then its program (none when the host runs a
+// task of its own, as the current build's probes do) and the program's arguments.
+struct Subject {
+  std::string name;  // in the report and in the names of scratch files
+  std::string host;
+  std::string program;
+  std::vector<std::string> command(const std::vector<std::string>& options,
+                                   const std::vector<std::string>& args) const {
+    std::vector<std::string> words = {host};
+    words.insert(words.end(), options.begin(), options.end());
+    words.push_back("--");
+    if (!program.empty()) words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+  }
+};
+
+// Reads --NAME=N options into `values` (each at least 1, or 2 for seconds) and, when `baseline` is
+// given, --baseline=HOST:PROBE into it (named "before"); false after a usage line for anything
+// else.
 inline bool read_options(int argc, char** argv, const char* program,
-                         std::map<std::string, int>& values) {
+                         std::map<std::string, int>& values, Subject* baseline = nullptr) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::size_t equals = arg.find('=');
+    if (baseline && arg.rfind("--baseline=", 0) == 0) {
+      std::string pair = arg.substr(equals + 1);
+      std::size_t colon = pair.find(':');
+      if (colon != std::string::npos && access(pair.substr(0, colon).c_str(), X_OK) == 0 &&
+          access(pair.substr(colon + 1).c_str(), X_OK) == 0) {
+        *baseline = {"before", pair.substr(0, colon), pair.substr(colon + 1)};
+        continue;
+      }
+      std::fprintf(stderr, "%s: --baseline=HOST:PROBE wants two programs, got %s\n", program,
+                   pair.c_str());
+      return false;
+    }
     auto known = arg.rfind("--", 0) == 0 && equals != std::string::npos
                      ? values.find(arg.substr(2, equals - 2))
                      : values.end();
@@ -36,6 +67,7 @@ inline bool read_options(int argc, char** argv, const char* program,
       std::string usage;
       for (const auto& [name, value] : values)
         usage += " [--" + name + "=" + std::to_string(value) + "]";
+      if (baseline) usage += " [--baseline=HOST:PROBE]";
       std::fprintf(stderr, "usage: %s%s\n", program, usage.c_str());
       return false;
     }
@@ -43,6 +75,14 @@ inline bool read_options(int argc, char** argv, const char* program,
         std::max(known->first == "seconds" ? 2 : 1, std::atoi(arg.c_str() + equals + 1));
   }
   return true;
+}
+
+// `now` against `before` as "0.42x", or "-" where either is missing or `before` is nothing.
+inline std::string ratio(double now, double before) {
+  if (now < 0 || before <= 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fx", now / before);
+  return text;
 }
 
 // The folder of this program, where pchost and the host programs are built too; empty if
@@ -111,7 +151,8 @@ inline double cpu_seconds(pid_t pid) {
   return stat_cpu_seconds("/proc/" + std::to_string(pid) + "/stat");
 }
 
-// utime + stime of each thread of a process, by thread id.
+// The CPU time of each thread of a process in seconds, by thread id: the scheduler's own count,
+// finer than the clock ticks of /proc/PID/stat, which stand in where the kernel keeps no count.
 inline std::map<pid_t, double> thread_cpu_seconds(pid_t pid) {
   std::map<pid_t, double> threads;
   if (pid <= 0) return threads;
@@ -119,10 +160,54 @@ inline std::map<pid_t, double> thread_cpu_seconds(pid_t pid) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     pid_t tid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
-    double cpu = stat_cpu_seconds(entry.path().string() + "/stat");
+    std::ifstream schedstat(entry.path() / "schedstat");
+    double ns = 0;
+    double cpu = schedstat >> ns ? ns / 1e9 : stat_cpu_seconds(entry.path().string() + "/stat");
     if (tid > 0 && cpu >= 0) threads[tid] = cpu;
   }
   return threads;
+}
+
+// A process and every process under it: a host and its program, where that is a process of its
+// own.
+inline std::vector<pid_t> process_tree(pid_t root) {
+  std::multimap<pid_t, pid_t> children;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (pid <= 0 || !std::getline(stat, text) || text.rfind(')') == std::string::npos) continue;
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string state;
+    pid_t parent = 0;
+    if (fields >> state >> parent) children.emplace(parent, pid);
+  }
+  std::vector<pid_t> tree = {root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    auto [first, last] = children.equal_range(tree[i]);
+    for (auto child = first; child != last; ++child) tree.push_back(child->second);
+  }
+  return tree;
+}
+
+// The CPU time of all of `processes` in seconds, from the scheduler's count (`precise`) or from
+// /proc/PID/stat; -1 when one of them is gone.
+inline double cpu_seconds(const std::vector<pid_t>& processes, bool precise) {
+  double total = 0;
+  for (pid_t pid : processes) {
+    double cpu = -1;
+    if (precise) {
+      auto threads = thread_cpu_seconds(pid);
+      if (!threads.empty()) cpu = 0;
+      for (const auto& [tid, seconds] : threads) cpu += seconds;
+    } else {
+      cpu = cpu_seconds(pid);
+    }
+    if (cpu < 0) return -1;
+    total += cpu;
+  }
+  return total;
 }
 
 }  // namespace bench

@@ -36,9 +36,17 @@ FrontendKind resolve_frontend(FrontendKind kind) {
   return automatic;
 }
 
-std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options&, std::string& error) {
+std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options& options,
+                                        std::string& error) {
   switch (resolve_frontend(kind)) {
     case FrontendKind::None:
+      // Chosen by default, headless with nothing to type would only end at the first key wait.
+      if (kind == FrontendKind::Auto && options.keys_file.empty()) {
+        error =
+            "no display to open a window on, standard output is no terminal, and no --keys: "
+            "nothing could show the course or answer it";
+        return nullptr;
+      }
       return std::make_unique<NoFrontend>();
     case FrontendKind::Window:
       return make_window_frontend(current_settings(), error);

@@ -192,6 +192,21 @@ void prepare_sdl() {
   // The window's pixels go to the display as they are (shared memory on X11): a blink then
   // costs the few rows it changes, not a trip through a renderer.
   sdl()->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A real desktop only: SDL's fallbacks (offscreen, a bare console) show nothing to anyone.
+  // Wayland is tried only where a session names one, so that elsewhere nothing prints its noise.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  sdl()->SetHint(SDL_HINT_VIDEODRIVER, wayland != nullptr && *wayland ? "wayland,x11" : "x11");
+}
+
+// Why no window opened, in one line.
+std::string no_window_reason() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string where = x11 != nullptr && *x11 ? std::string(" on DISPLAY=") + x11
+                      : wayland != nullptr && *wayland
+                          ? std::string(" on WAYLAND_DISPLAY=") + wayland
+                          : std::string(": DISPLAY is not set");
+  return "cannot open a window" + where + "; use --frontend=terminal";
 }
 
 bool WindowFrontend::open(std::string& error) {
@@ -201,7 +216,7 @@ bool WindowFrontend::open(std::string& error) {
   }
   prepare_sdl();
   if (sdl()->Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window: ") + sdl()->GetError();
+    error = no_window_reason();
     return false;
   }
   int scale = settings_.scale;

@@ -1,6 +1,7 @@
 // DOS file names on the host: drive letters mapped to folders, backslashes or slashes between
 // parts, each part matched against the folder's entries without regard to case, `..` that never
-// climbs above the drive's folder, and the devices PRN, NUL and CON.
+// climbs above the drive's folder (nor does a symbolic link lead out of it), and the devices PRN,
+// NUL and CON.
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -9,6 +10,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,36 @@ bool is_folder(const std::string& path) {
 
 const char* const kNowhere = "/dev/null";
 
+std::string real_path(const std::string& path) {
+  char* full = realpath(path.c_str(), nullptr);
+  if (full == nullptr) return {};
+  std::string result = full;
+  std::free(full);
+  return result;
+}
+
+// Whether `path` (made from `root` by matching names) stays inside `root` once its symbolic links
+// are followed. A name not there yet is judged by the folder it would be made in; a dangling link
+// never passes, since creating the file would follow it wherever it points.
+bool stays_inside(const std::string& root, std::string path) {
+  std::string real_root = real_path(root.empty() ? "." : root);
+  if (real_root.empty()) return true;  // no folder: nothing can be found through it
+  std::string real;
+  for (;;) {
+    real = real_path(path.empty() ? "." : path);
+    if (!real.empty()) break;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) return false;  // there, but leads nowhere
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+      path.clear();
+    else
+      path.erase(slash == 0 ? 1 : slash);
+  }
+  if (real_root == "/") return true;
+  return real == real_root || real.compare(0, real_root.size() + 1, real_root + "/") == 0;
+}
+
 }  // namespace
 
 DosDevice dos_device(const std::string& dos_name) {
@@ -132,6 +164,8 @@ std::string Drives::path(const std::string& dos_name) const {
   std::string path = name.absolute ? "/" : name.root;
   for (const std::string& part : name.parts) path = join(path, match_entry(path, part));
   if (path.empty()) return name.root.empty() ? "." : name.root;
+  // A symbolic link may lead out of the drive's folder: such a name finds nothing.
+  if (!name.absolute && !stays_inside(name.root, path)) return {};
   return path;
 }
 

@@ -1,4 +1,6 @@
 // Start-up, close-down and ENDRUN.
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 
@@ -16,9 +18,26 @@ uint32_t packed_date_time(const pc::DateTime& t) {
          static_cast<uint32_t>(t.minute & 63) << 5 | static_cast<uint32_t>((t.second / 2) & 31);
 }
 
+// Whether BASE.EXTENSION names one of the program's own files, as DOS reads the name: any case,
+// trailing blanks and dots dropped (so "TUTOR." is the course program file TUTOR itself).
+bool is_own_file(std::string extension) {
+  while (!extension.empty() && (extension.back() == ' ' || extension.back() == '.'))
+    extension.pop_back();
+  for (const char* own : {"", "CFG", "FRM", "IND", "EXE", "COM"})
+    if (strcasecmp(extension.c_str(), own) == 0) return true;
+  return false;
+}
+
+// The printer file is opened for writing and emptied: a damaged configuration must never make it
+// one of the files the program runs from.
 FILE* open_printer(const pc::Drives& drives, const CourseConfig& config) {
   if (std::strcmp(config.printerName, "LPT") == 0) return drives.fopen("PRN", "w");
-  return drives.fopen(config.baseName + "." + config.printerName, "w");
+  std::string name = config.baseName + "." + config.printerName;
+  if (is_own_file(config.printerName)) {
+    message("\nERROR, PRINTER FILE %s IS A PROGRAM FILE", name.c_str());
+    return drives.fopen("NUL", "w");
+  }
+  return drives.fopen(name, "w");
 }
 
 }  // namespace

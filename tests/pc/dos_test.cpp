@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "pc/pc.h"
 
@@ -100,6 +102,56 @@ TEST_F(DosTest, OpensFilesByTheirDosNames) {
   ASSERT_GE(fd, 0);
   close(fd);
   EXPECT_EQ(read_file("Course/Created.TXT"), "");
+}
+
+// A symbolic link inside a drive's folder (or the current folder) that leads out of it finds
+// nothing, for reading and for writing; one that stays inside works as the file it names.
+TEST_F(DosTest, SymbolicLinksNeverLeadOutOfTheDrive) {
+  const std::string outside = dir + "-outside";
+  ASSERT_EQ(mkdir(outside.c_str(), 0777), 0);
+  std::ofstream(outside + "/HOSTNAME") << "host";
+  for (auto [target, link] : {std::pair{outside, "diskb/etc"},
+                              {outside + "/HOSTNAME", "diskb/host"},
+                              {outside + "/NEW.TXT", "diskb/dangling"},
+                              {dir + "/TUTOR.CFG", "diskb/up.cfg"},  // the current folder's
+                              {std::string("vek1.exe"), "diskb/same.exe"},
+                              {outside, "Course/etc"},
+                              {std::string(".."), "Course/up"}})
+    ASSERT_EQ(symlink(target.c_str(), link), 0) << link;
+  struct Case {
+    const char* dos_name;
+    bool found;
+  } cases[] = {
+      {"B:\\ETC\\HOSTNAME", false},
+      {"B:HOST", false},
+      {"B:\\..\\..\\ETC\\HOSTNAME", false},
+      {"B:UP.CFG", false},
+      {"B:SAME.EXE", true},
+      {"COURSE\\ETC\\HOSTNAME", false},
+      {"COURSE\\UP\\TUTOR.CFG", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos_name);
+    FILE* file = drives.fopen(c.dos_name, "r");
+    EXPECT_EQ(file != nullptr, c.found);
+    if (file) std::fclose(file);
+    errno = 0;
+    int fd = drives.open(c.dos_name, O_WRONLY | O_APPEND);
+    EXPECT_EQ(fd >= 0, c.found);
+    if (fd >= 0)
+      close(fd);
+    else
+      EXPECT_EQ(errno, ENOENT);
+  }
+  // Creating through links fails, and nothing appears outside.
+  for (const char* name : {"B:DANGLING", "B:ETC\\NEW.TXT", "COURSE\\ETC\\NEW.TXT"}) {
+    EXPECT_EQ(drives.open(name, O_WRONLY | O_CREAT | O_TRUNC), -1) << name;
+    EXPECT_EQ(drives.fopen(name, "w"), nullptr) << name;
+  }
+  EXPECT_EQ(read_file(outside + "/NEW.TXT"), "<missing>");
+  EXPECT_EQ(read_file(outside + "/HOSTNAME"), "host");
+  std::string command = "rm -rf '" + outside + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
 TEST_F(DosTest, Devices) {

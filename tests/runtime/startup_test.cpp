@@ -189,6 +189,33 @@ TEST_F(StartupTest, PrinterNameSelectsDeviceOrFile) {
   EXPECT_FALSE(fs::exists(dir / "TUTOR.LPT"));
 }
 
+// A damaged configuration whose printer name is an extension of the program's own files prints
+// to nowhere and says so; the file keeps its bytes.
+TEST_F(StartupTest, PrinterNeverOverwritesTheProgramsOwnFiles) {
+  for (const char* name : {"IND", "FRM", "CFG", "ind", "EXE", "COM", "   ", "..."}) {
+    SCOPED_TRACE(name);
+    std::string config = kConfig;
+    config.replace(7, 3, std::string(name, 3));
+    write_program(config);
+    write("TUTOR.IND", "      0\r\n");
+    write("TUTOR.FRM", "x~\r\n");
+    write("TUTOR.EXE", "MZ");
+    write("TUTOR.COM", "\xCD\x20");
+    std::size_t said = output_lf().size();
+    course::start_up(base.c_str());
+    EXPECT_NE(rt->printerStream, nullptr);
+    std::fputs("printed", rt->printerStream);
+    course::close_down();
+    EXPECT_EQ(output_lf().substr(said),
+              "\nERROR, PRINTER FILE " + base + "." + name + " IS A PROGRAM FILE");
+    EXPECT_EQ(fs::file_size(dir / "TUTOR.IND"), 9u);
+    EXPECT_EQ(fs::file_size(dir / "TUTOR.FRM"), 4u);
+    EXPECT_EQ(fs::file_size(dir / "TUTOR.CFG"), kConfig.size());
+    EXPECT_EQ(fs::file_size(dir / "TUTOR.EXE"), 2u);
+    EXPECT_EQ(fs::file_size(dir / "TUTOR.COM"), 2u);
+  }
+}
+
 TEST_F(StartupTest, PrinterFileIsEmptied) {
   write_program(kConfig);
   write("TUTOR.LOG", "old contents");

@@ -10,6 +10,8 @@
 namespace coursec {
 namespace {
 
+constexpr int kMaxNesting = 100;
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim(std::string_view s) {
@@ -92,6 +94,17 @@ class SourceReader {
   };
 
   void error(std::string message) { errors_.add(where_, std::move(message)); }
+
+  // if and repeat blocks nest at most kMaxNesting deep. A deeper one is an error; its ends still
+  // pair with it, and its steps go to a flat block that is thrown away, so that no source can
+  // make the program's tree (and the passes that walk it) arbitrarily deep.
+  bool nests_too_deep(Open::Kind kind) {
+    if (open_.size() <= static_cast<std::size_t>(kMaxNesting)) return false;  // open_[0]: routine
+    if (open_.size() == static_cast<std::size_t>(kMaxNesting) + 1)
+      error("if and repeat blocks nest more than " + std::to_string(kMaxNesting) + " deep");
+    open_.push_back({kind, where_, &discarded_, &discarded_step_, {}});
+    return true;
+  }
 
   void read_line(std::string_view line) {
     if (line.empty() || line[0] == '#') return;
@@ -222,7 +235,7 @@ class SourceReader {
     argument_text(rest, bytes);
     if (word == "if") {
       Block* block = current_block("if");
-      if (!block) return;
+      if (!block || nests_too_deep(Open::If)) return;
       Step& step = add_step(*block, StepKind::If);
       step.branches.push_back({where_, std::move(bytes), {}});
       open_.push_back({Open::If, where_, &step.branches.back().body, &step, {}});
@@ -230,6 +243,7 @@ class SourceReader {
     }
     if (open_.empty() || open_.back().kind != Open::If) return error("elif without if");
     Step& step = *open_.back().step;
+    if (&step == &discarded_step_) return;
     if (step.has_else) return error("elif after else");
     step.branches.push_back({where_, std::move(bytes), {}});
     open_.back().target = &step.branches.back().body;
@@ -239,6 +253,7 @@ class SourceReader {
     if (words.size() != 1) return error("else takes nothing after it");
     if (open_.empty() || open_.back().kind != Open::If) return error("else without if");
     Step& step = *open_.back().step;
+    if (&step == &discarded_step_) return;
     if (step.has_else) return error("a second else in one if");
     step.has_else = true;
     open_.back().target = &step.else_body;
@@ -249,7 +264,7 @@ class SourceReader {
     if (words.size() != 2 || !parse_count(words[1], count, 1, 32767))
       error("the repeat line is: repeat N (N from 1 to 32767)");
     Block* block = current_block("repeat");
-    if (!block) return;
+    if (!block || nests_too_deep(Open::Repeat)) return;
     Step& step = add_step(*block, StepKind::Repeat);
     step.count = count;
     open_.push_back({Open::Repeat, where_, &step.body, &step, {}});
@@ -278,6 +293,8 @@ class SourceReader {
   Location where_;
   bool seen_line_ = false;
   std::vector<Open> open_;
+  Block discarded_;      // the steps of blocks nested too deep
+  Step discarded_step_;  // stands for every if and repeat nested too deep
 };
 
 }  // namespace

@@ -179,6 +179,25 @@ void close_down();
 int run_program(pc::Machine& machine, const std::vector<std::string>& args, void (*entry)());
 
 // ---------------------------------------------------------------------------------------------
+// Routine calls: every compiled routine counts itself in and out; past kMaxCallDepth the program
+// ends with a message instead of running out of stack.
+constexpr int kMaxCallDepth = 1000;
+// Exit status of a program whose routine calls nested past kMaxCallDepth.
+constexpr int kCallDepthStatus = 253;
+
+void enter_routine();  // ends the program past kMaxCallDepth
+void leave_routine();
+
+// One routine's share of the depth, for as long as the routine runs (also when a program end
+// unwinds through it).
+struct RoutineDepth {
+  RoutineDepth() { enter_routine(); }
+  ~RoutineDepth() { leave_routine(); }
+  RoutineDepth(const RoutineDepth&) = delete;
+  RoutineDepth& operator=(const RoutineDepth&) = delete;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Arguments and variables
 
 void setargs(const char* text);

@@ -189,4 +189,28 @@ TEST(Accepted, TheLimitsThemselvesAndEveryConstruct) {
 }
 
 }  // namespace
+// Blocks nested deeper than the compiler takes are one error at the line that goes too deep, not
+// a crash, however deep they go; 100 levels compile.
+TEST(Nesting, DeepBlocksAreRefusedAtTheirLine) {
+  struct Case {
+    int depth;
+    const char* open;
+    std::string errors;
+  } cases[] = {
+      {100, "if \"X,=,1\"", ""},
+      {100, "repeat 2", ""},
+      {20000, "if \"X,=,1\"", "a.crs:104: if and repeat blocks nest more than 100 deep\n"},
+      {20000, "repeat 2", "a.crs:104: if and repeat blocks nest more than 100 deep\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.depth) + " " + c.open);
+    std::string body = "routine M\n  DCLNUM \"0,9,X\"\n";
+    for (int i = 0; i < c.depth; ++i) body += std::string(c.open) + "\n";
+    body += "INCNUM \"X\"\n";
+    for (int i = 0; i < c.depth; ++i) body += "end\n";
+    body += "end\n";
+    EXPECT_EQ(errors_of(body), c.errors);
+  }
+}
+
 }  // namespace coursec

@@ -282,4 +282,35 @@ TEST_F(CoursecTest, BuiltProgramRunsAndEndsWithItsEndrunStatus) {
   EXPECT_EQ(read("out.txt"), " ERROR, NOSUCH VARIABLE NOT FOUND\r\n");
 }
 
+// Routine calls that never end (here a routine calling itself) end the program with a message
+// and a status of their own once they nest past a fixed depth, not with a crash of the host; a
+// deep but bounded chain runs to its end.
+TEST_F(CoursecTest, CallsNestedTooDeepEndTheProgramCleanly) {
+  if (::access(PCHOST_PATH, X_OK) != 0) GTEST_SKIP() << "pchost is not built";
+  write("P.CFG", "C      TXT000013000~N 000   000201205187186200188Y@");
+  write("P.FRM", "");
+  write("P.IND", "");
+  struct Case {
+    const char* what;
+    std::string source;
+    int status;
+    std::string said;
+  } cases[] = {
+      {"recursion", "program P symbols 20 strings 100\nroutine M\n  call M\nend\n", 253,
+       "\r\nERROR, ROUTINE CALLS NESTED DEEPER THAN 1000"},
+      {"999 deep",
+       "program P symbols 20 strings 100\nroutine M\n  DCLNUM \"0,9999,N\"\n"
+       "  call R\n  ENDRUN \"7\"\nend\nroutine R\n  INCNUM \"N\"\n"
+       "  IFGOTO \"DONE,N,>,998\"\n  call R\nDONE:\nend\n",
+       7, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("p.crs", c.source);
+    ASSERT_EQ(run({COURSEC_PATH, "-o", "P", "p.crs"}), 0) << output();
+    EXPECT_EQ(run({PCHOST_PATH, "--frontend=none", "--", "P P > out.txt"}), c.status) << output();
+    EXPECT_EQ(read("out.txt"), c.said);
+  }
+}
+
 }  // namespace

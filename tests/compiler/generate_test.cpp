@@ -147,11 +147,12 @@ TEST(Generated, CountedLoopsKeepTheirCountersAtTheTopOfTheRoutine) {
       "program P symbols 10 strings 10\n"
       "routine M\nTOP:\n  repeat 6\n    INCNUM \"F1\"\n    repeat 9\n      beep\n    end\n  end\n"
       "  repeat 10\n    goto TOP\n  end\nend\n");
-  EXPECT_TRUE(in_order(
-      function_of(cpp, "M"),
-      {"void r_M() {\n  int loop_1 = 0;\n  int loop_2 = 0;\n  int loop_3 = 0;\n", "l_TOP:;",
-       "for (loop_1 = 0; loop_1 < 6; ++loop_1) {", "for (loop_2 = 0; loop_2 < 9; ++loop_2) {",
-       "course::error_beep();", "for (loop_3 = 0; loop_3 < 10; ++loop_3) {\n    goto l_TOP;"}));
+  EXPECT_TRUE(in_order(function_of(cpp, "M"),
+                       {"void r_M() {\n  course::RoutineDepth routine_depth;\n  int loop_1 = 0;\n  "
+                        "int loop_2 = 0;\n  int loop_3 = 0;\n",
+                        "l_TOP:;", "for (loop_1 = 0; loop_1 < 6; ++loop_1) {",
+                        "for (loop_2 = 0; loop_2 < 9; ++loop_2) {", "course::error_beep();",
+                        "for (loop_3 = 0; loop_3 < 10; ++loop_3) {\n    goto l_TOP;"}));
 }
 
 TEST(Generated, StatementsOfEveryKind) {
@@ -178,7 +179,8 @@ TEST(Generated, StatementsOfEveryKind) {
                 "l_VEK020:;\n  r_SUB();", "course::setargs(\"OPT\");\n  course::inline_ENDRUN();",
                 // falling off the end of the entry routine
                 "course::setargs(\"0\");\n  course::inline_ENDRUN();\n}"}));
-  EXPECT_EQ(function_of(cpp, "SUB"), "void r_SUB() {\n  return;\n}\n");
+  EXPECT_EQ(function_of(cpp, "SUB"),
+            "void r_SUB() {\n  course::RoutineDepth routine_depth;\n  return;\n}\n");
 }
 
 // A task the build links names its entry function; a course program file's module has the two C
@@ -225,7 +227,7 @@ TEST(Generated, WritesOnlyTheLabelsThatJumpsName) {
   std::string m = function_of(cpp, "M");
   EXPECT_TRUE(in_order(m, {"l_BYGOTO:;", "l_BYIF:;", "l_BYON:;", "l_BYONTOO:;"}));
   EXPECT_EQ(m.find("l_SPARE"), std::string::npos) << m;
-  EXPECT_EQ(function_of(cpp, "SUB"), "void r_SUB() {\n}\n");
+  EXPECT_EQ(function_of(cpp, "SUB"), "void r_SUB() {\n  course::RoutineDepth routine_depth;\n}\n");
 }
 
 TEST(Generated, ContentNamesNeverMeetCppOrRuntimeNames) {
@@ -233,9 +235,10 @@ TEST(Generated, ContentNamesNeverMeetCppOrRuntimeNames) {
       "program P symbols 10 strings 10\n"
       "routine main\n  call int\n  call setargs\nend\n"
       "routine int\nreturn:\n  goto return\nend\nroutine setargs\nend\n");
-  EXPECT_TRUE(in_order(cpp, {"void r_main() {\n  r_int();\n  r_setargs();",
-                             "void r_int() {\n  l_return:;\n  goto l_return;",
-                             "run_program(machine, args, &r_main)"}));
+  EXPECT_TRUE(in_order(
+      cpp, {"void r_main() {\n  course::RoutineDepth routine_depth;\n  r_int();\n  r_setargs();",
+            "void r_int() {\n  course::RoutineDepth routine_depth;\n  l_return:;\n  goto l_return;",
+            "run_program(machine, args, &r_main)"}));
 }
 
 TEST(Generated, FileNamesInCommentsCannotEndTheComment) {

@@ -1,16 +1,15 @@
 #include "host/key_script.h"
 
-#include <fstream>
-#include <iterator>
+#include "host/options.h"
 
 namespace host {
 
-bool KeyScript::load(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+bool KeyScript::load(const std::string& path, std::string& error) {
+  std::string bytes;
+  if (!read_regular_file(path, kKeyScriptLimit, bytes, error)) return false;
+  bytes_ = std::move(bytes);
   next_ = 0;
-  return !file.bad();
+  return true;
 }
 
 std::string KeyScript::next() {

@@ -11,8 +11,9 @@ class KeyScript {
  public:
   KeyScript() = default;
   explicit KeyScript(std::string bytes) : bytes_(std::move(bytes)) {}
-  // Reads the script from a file; false when it cannot be read.
-  bool load(const std::string& path);
+  // Reads the script from a regular file of at most kKeyScriptLimit bytes; false with the reason
+  // in `error` otherwise.
+  bool load(const std::string& path, std::string& error);
 
   bool empty() const { return next_ >= bytes_.size(); }
   // The next key's bytes (empty when the script is used up).

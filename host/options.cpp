@@ -1,7 +1,14 @@
 #include "host/options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace host {
@@ -26,7 +33,89 @@ bool take_value(const std::string& arg, const char* name, std::string& value) {
   return true;
 }
 
+std::string reason(const std::string& path) { return path + ": " + std::strerror(errno); }
+
 }  // namespace
+
+bool read_regular_file(const std::string& path, std::size_t limit, std::string& bytes,
+                       std::string& error) {
+  // Non-blocking, so that opening a pipe nobody writes returns at once (and is refused below).
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = reason(path);
+    return false;
+  }
+  struct stat info {};
+  bool ok = false;
+  if (fstat(fd, &info) != 0) {
+    error = reason(path);
+  } else if (!S_ISREG(info.st_mode)) {
+    error = path + ": not a regular file";
+  } else if (static_cast<uintmax_t>(info.st_size) > limit) {
+    error = path + ": larger than " + std::to_string(limit) + " bytes";
+  } else {
+    bytes.clear();
+    char buffer[65536];
+    ok = true;
+    for (;;) {
+      ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error = reason(path);
+        ok = false;
+        break;
+      }
+      if (got == 0) break;
+      if (bytes.size() + static_cast<std::size_t>(got) > limit) {  // grew while being read
+        error = path + ": larger than " + std::to_string(limit) + " bytes";
+        ok = false;
+        break;
+      }
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool write_file_atomically(const std::string& path, std::string_view bytes, std::string& error) {
+  static std::atomic<unsigned> serial{0};
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(serial++);
+    // O_EXCL, and the mode through the umask as any new file gets it.
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    error = reason(path);
+    return false;
+  }
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  bool ok = true;
+  while (ok && left > 0) {
+    ssize_t put = ::write(fd, data, left);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = ENOSPC;
+      ok = false;
+      break;
+    }
+    data += put;
+    left -= static_cast<std::size_t>(put);
+  }
+  if (::close(fd) != 0 && ok) ok = false;
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    int why = errno;
+    error = path + ": " + std::strerror(why);
+    ::unlink(temporary.c_str());
+    errno = why;
+  }
+  return ok;
+}
 
 bool parse_date_time(const std::string& text, int64_t& seconds) {
   if (text.size() != 19) return false;

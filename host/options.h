@@ -1,8 +1,10 @@
 // The command line of pchost.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -36,5 +38,19 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
 bool parse_date_time(const std::string& text, int64_t& seconds);
 
 extern const char* const kUsage;
+
+// The most a file the host reads (key script, settings) may hold.
+constexpr std::size_t kKeyScriptLimit = 16u << 20;
+constexpr std::size_t kSettingsLimit = 1u << 20;
+
+// Reads a regular file whole, at most `limit` bytes. False, with the reason in `error`, for a
+// file that cannot be read, is not a regular file (a folder, a device, a pipe) or is larger.
+bool read_regular_file(const std::string& path, std::size_t limit, std::string& bytes,
+                       std::string& error);
+
+// Writes `bytes` as the file `path` through a temporary file in the same folder renamed into
+// place, so the file is either the old one or the new one whole. False, with the reason in
+// `error` (and errno kept), when anything fails; the temporary is gone then.
+bool write_file_atomically(const std::string& path, std::string_view bytes, std::string& error);
 
 }  // namespace host

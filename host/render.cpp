@@ -2,8 +2,12 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
+
+#include "host/options.h"
 
 namespace host {
 namespace {
@@ -183,15 +187,23 @@ Image render(const pc::MachineBlock& b, const RenderOptions& options) {
 
 bool write_png(const Image& image, const std::string& path) {
   if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3)
+      image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3) {
+    errno = EINVAL;
     return false;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+  }
+  // Encoded in memory first, then written whole through a temporary file.
+  std::string bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
+  volatile bool ok = false;  // set after setjmp: kept across libpng's longjmp
   if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp writer, png_bytep data, png_size_t length) {
+          static_cast<std::string*>(png_get_io_ptr(writer))
+              ->append(reinterpret_cast<const char*>(data), length);
+        },
+        [](png_structp) {});
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -201,9 +213,12 @@ bool write_png(const Image& image, const std::string& path) {
     ok = true;
   }
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) ok = false;
-  if (!ok) std::remove(path.c_str());
-  return ok;
+  if (!ok) {
+    errno = ENOMEM;
+    return false;
+  }
+  std::string error;
+  return write_file_atomically(path, bytes, error);
 }
 
 }  // namespace host

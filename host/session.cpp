@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "host/frontend.h"
 #include "host/key_script.h"
+#include "host/options.h"
 #include "host/printer.h"
 #include "host/program_file.h"
 #include "host/render.h"
@@ -33,10 +33,13 @@ constexpr int kGraceMs = 2000;    // between ending the machine and giving up on
 constexpr int64_t kFrameMs = 16;  // one 60 Hz display frame: the least time between two shows
 constexpr int kMessageRows = 4;   // console rows a failing program leaves for the user to read
 
-bool write_text(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  return static_cast<bool>(file);
+// A file the host writes is whole or not there: on failure it says which and why, once per run.
+bool write_output(const std::string& path, const std::string& bytes, bool& reported) {
+  std::string error;
+  if (write_file_atomically(path, bytes, error)) return true;
+  if (!reported) std::fprintf(stderr, "pchost: cannot write %s\n", error.c_str());
+  reported = true;
+  return false;
 }
 
 bool has_blank_or_redirection(const std::string& text) {
@@ -118,6 +121,7 @@ class Session : public pc::MachineHost {
   uint64_t served_seq_ = 0;
   int snapshots_ = 0;
   bool failed_ = false;
+  bool snapshot_failed_ = false;  // said once
   bool keys_ran_out_ = false;
   int ended_by_signal_ = 0;
   int64_t give_up_ms_ = -1;  // after the machine was ended: when to stop waiting for the program
@@ -141,8 +145,9 @@ Session::~Session() {
 }
 
 bool Session::prepare(std::string& error) {
-  if (!options_.keys_file.empty() && !keys_.load(options_.keys_file)) {
-    error = "cannot read the keys " + options_.keys_file;
+  std::string why;
+  if (!options_.keys_file.empty() && !keys_.load(options_.keys_file, why)) {
+    error = "cannot read the keys " + why;
     return false;
   }
   if (!options_.snapshots_dir.empty()) {
@@ -194,13 +199,19 @@ bool Session::prepare(std::string& error) {
     error = std::string("eventfd: ") + std::strerror(errno);
     return false;
   }
-  // The terminating signals come to this loop alone: the program thread inherits the mask.
+  // Every signal whose default ends the process comes to this loop alone (the program thread
+  // inherits the mask), so each ends as SIGTERM does: files flushed, the terminal restored. A
+  // fault is the terminal front-end's to catch; a file past the size limit is a write error.
   sigset_t handled;
   sigemptyset(&handled);
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&handled, s);
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU})
+    sigaddset(&handled, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&handled, s);
   pthread_sigmask(SIG_BLOCK, &handled, nullptr);
   signal_fd_ = signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   if (signal_fd_ < 0) {
     error = std::string("signalfd: ") + std::strerror(errno);
     return false;
@@ -294,7 +305,8 @@ void Session::serve_wait(pc::WaitKind kind) {
     machine_->copy_block(screen);
     char name[32];
     std::snprintf(name, sizeof name, "/%04d.txt", ++snapshots_);
-    if (!write_text(options_.snapshots_dir + name, dump(screen))) failed_ = true;
+    if (!write_output(options_.snapshots_dir + name, dump(screen), snapshot_failed_))
+      failed_ = true;
   }
   // The script answers waits for a key alone: a wait that time also ends (TIMEKY, a blinking
   // sign) runs its course, as it does while a student sits at the keyboard without typing.
@@ -354,12 +366,12 @@ void Session::show_if_due(int64_t now, int64_t& next) {
 int Session::finish(bool program_ended) {
   machine_->copy_block(screen_);
   if (shows_display_) frontend_->show(screen_);
-  if (!options_.dump_file.empty() && !write_text(options_.dump_file, dump(screen_))) {
-    std::fprintf(stderr, "pchost: cannot write %s\n", options_.dump_file.c_str());
+  bool dump_failed = false;
+  if (!options_.dump_file.empty() && !write_output(options_.dump_file, dump(screen_), dump_failed))
     failed_ = true;
-  }
   if (!options_.png_file.empty() && !write_png(render(screen_), options_.png_file)) {
-    std::fprintf(stderr, "pchost: cannot write %s\n", options_.png_file.c_str());
+    std::fprintf(stderr, "pchost: cannot write %s: %s\n", options_.png_file.c_str(),
+                 std::strerror(errno));
     failed_ = true;
   }
   frontend_.reset();  // the terminal is the user's again before anything is printed to it

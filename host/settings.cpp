@@ -1,11 +1,16 @@
 #include "host/settings.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
+#include <sstream>
+
+#include "host/options.h"
 
 namespace host {
 namespace {
@@ -159,26 +164,43 @@ bool apply_setting(Settings& settings, std::string_view name, std::string_view v
   return true;
 }
 
-std::vector<std::string> load_settings_file(const std::string& path, Settings& settings) {
+namespace {
+
+// The settings file's text; false with the reason when it is there but cannot be read whole.
+bool read_settings_text(const std::string& path, std::string& text, std::string& error) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 && errno == ENOENT) return true;  // no settings: defaults
+  return read_regular_file(path, kSettingsLimit, text, error);
+}
+
+std::vector<std::string> apply_settings_text(const std::string& path, const std::string& text,
+                                             Settings& settings) {
   std::vector<std::string> messages;
-  std::ifstream file(path);
-  if (!file) return messages;
+  std::istringstream lines(text);
   std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
-    std::string_view text = trim(line);
-    if (text.empty() || text.front() == '#') continue;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    std::string_view text_line = trim(line);
+    if (text_line.empty() || text_line.front() == '#') continue;
     std::string where = path + ":" + std::to_string(number) + ": ";
-    std::size_t equals = text.find('=');
+    std::size_t equals = text_line.find('=');
     if (equals == std::string_view::npos) {
-      messages.push_back(where + "expected NAME = VALUE, found \"" + std::string(text) + "\"");
+      messages.push_back(where + "expected NAME = VALUE, found \"" + std::string(text_line) + "\"");
       continue;
     }
     std::string message;
-    if (!apply_setting(settings, trim(text.substr(0, equals)), trim(text.substr(equals + 1)),
-                       message))
+    if (!apply_setting(settings, trim(text_line.substr(0, equals)),
+                       trim(text_line.substr(equals + 1)), message))
       messages.push_back(where + message);
   }
   return messages;
+}
+
+}  // namespace
+
+std::vector<std::string> load_settings_file(const std::string& path, Settings& settings) {
+  std::string text, error;
+  if (!read_settings_text(path, text, error)) return {error};
+  return apply_settings_text(path, text, settings);
 }
 
 OptionResult apply_setting_option(Settings& settings, std::string_view argument,
@@ -214,9 +236,12 @@ const Settings& current_settings() { return run_settings(); }
 std::string take_settings(std::vector<std::string>& args) {
   Settings& settings = run_settings();
   std::string path = settings_file_path();
-  if (!path.empty())
-    for (const std::string& message : load_settings_file(path, settings))
+  if (!path.empty()) {
+    std::string text, error;
+    if (!read_settings_text(path, text, error)) return "cannot read the settings " + error;
+    for (const std::string& message : apply_settings_text(path, text, settings))
       std::fprintf(stderr, "pchost: %s\n", message.c_str());
+  }
   bool drive_b_given = false;
   for (std::size_t i = 0; i < args.size();) {
     const std::string& arg = args[i];

@@ -7,7 +7,8 @@
 #   options: --build-dir DIR (default build-fuzz), --build-only, --no-build,
 #            --quick-build (no optimisation: a faster build for corpus runs),
 #            --parallel N (timed runs: N targets at once, default 1)
-# Targets: config frames picture chrtab arguments keys coursec authoring (default: all).
+# Targets: config frames picture chrtab arguments keys coursec authoring batch host_options
+# (default: all).
 # Crashes are kept in BUILD/artifacts/TARGET/; a run's log is BUILD/logs/TARGET.log.
 # Exit status 1 when a target failed.
 set -uo pipefail
@@ -15,7 +16,7 @@ set -uo pipefail
 {
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
-all=(config frames picture chrtab arguments keys coursec authoring)
+all=(config frames picture chrtab arguments keys coursec authoring batch host_options)
 seconds=60
 mode=timed
 do_build=1
@@ -34,7 +35,7 @@ while (($#)); do
     --build-dir=*) build="${1#*=}" ;;
     --parallel) parallel="$2"; shift ;;
     --parallel=*) parallel="${1#*=}" ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     [0-9]*) seconds="$1" ;;
     *) targets+=("$1") ;;
   esac

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/authoring/config_source.h"
+#include "tools/authoring/output_file.h"
 
 int main(int argc, char** argv) {
   std::string output, source;
@@ -31,11 +32,9 @@ int main(int argc, char** argv) {
   for (const auto& error : errors) std::fprintf(stderr, "%s\n", describe(error).c_str());
   if (!errors.empty()) return 1;
   const std::string record = authoring::config_record(config);
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(record.data(), static_cast<std::streamsize>(record.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "cfgwrite: cannot write %s\n", output.c_str());
+  std::string error;
+  if (!authoring::write_file_atomically(output, record, error)) {
+    std::fprintf(stderr, "cfgwrite: cannot write %s\n", error.c_str());
     return 1;
   }
   return 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "tools/authoring/output_file.h"
 
 namespace {
 
@@ -78,10 +79,10 @@ int to_cmp(const char* png_path, const char* cmp_path) {
   if (records.size() > pc::kPictureBytes)
     std::fprintf(stderr, "cmppic: warning: %s is %zu bytes; PIXSHOW reads only the first %zu\n",
                  cmp_path, records.size(), pc::kPictureBytes);
-  FILE* out = std::fopen(cmp_path, "wb");
-  if (out == nullptr || std::fwrite(records.data(), 1, records.size(), out) != records.size() ||
-      std::fclose(out) != 0) {
-    std::fprintf(stderr, "cmppic: cannot write %s\n", cmp_path);
+  std::string error;
+  if (!authoring::write_file_atomically(
+          cmp_path, {reinterpret_cast<const char*>(records.data()), records.size()}, error)) {
+    std::fprintf(stderr, "cmppic: cannot write %s\n", error.c_str());
     return 1;
   }
   return 0;
@@ -115,8 +116,20 @@ int to_png(const char* cmp_path, const char* png_path, int mode, int palette) {
   png.width = width;
   png.height = kScanLines;
   png.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&png, png_path, 0, rgb.data(), 0, nullptr)) {
+  png_alloc_size_t length = 0;
+  if (!png_image_write_get_memory_size(png, length, 0, rgb.data(), 0, nullptr)) {
     std::fprintf(stderr, "cmppic: %s: %s\n", png_path, png.message);
+    return 1;
+  }
+  std::vector<uint8_t> encoded(length);
+  if (!png_image_write_to_memory(&png, encoded.data(), &length, 0, rgb.data(), 0, nullptr)) {
+    std::fprintf(stderr, "cmppic: %s: %s\n", png_path, png.message);
+    return 1;
+  }
+  std::string error;
+  if (!authoring::write_file_atomically(
+          png_path, {reinterpret_cast<const char*>(encoded.data()), length}, error)) {
+    std::fprintf(stderr, "cmppic: cannot write %s\n", error.c_str());
     return 1;
   }
   return 0;

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!authoring::write_frame_files(base, files, error)) {
-    std::fprintf(stderr, "framec: %s\n", error.c_str());
+    std::fprintf(stderr, "framec: cannot write %s\n", error.c_str());
     return 1;
   }
   return 0;

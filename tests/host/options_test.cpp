@@ -2,6 +2,16 @@
 #include "host/options.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "host/key_script.h"
 
@@ -91,7 +101,85 @@ TEST(KeyScript, OneByteOrZeroAndTheNextIsOneKey) {
                                            std::string("\0", 1)}));
   EXPECT_EQ(keys.next(), "");
   host::KeyScript missing;
-  EXPECT_FALSE(missing.load("/no/such/keys"));
+  std::string error;
+  EXPECT_FALSE(missing.load("/no/such/keys", error));
+  EXPECT_EQ(error, "/no/such/keys: No such file or directory");
+}
+
+class HostFiles : public ::testing::Test {
+ protected:
+  std::string dir;
+  HostFiles() {
+    char pattern[] = "/tmp/host-files-XXXXXX";
+    dir = mkdtemp(pattern);
+  }
+  ~HostFiles() override { std::filesystem::remove_all(dir); }
+  std::string read(const std::string& name) {
+    std::ifstream file(dir + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(HostFiles, ReadsRegularFilesOfBoundedSizeOnly) {
+  std::ofstream(dir + "/ten") << "0123456789";
+  mkfifo((dir + "/fifo").c_str(), 0600);
+  struct Case {
+    std::string path;
+    std::size_t limit;
+    std::string error;  // "" when it reads
+  } cases[] = {
+      {dir + "/ten", 10, ""},
+      {dir + "/ten", 9, dir + "/ten: larger than 9 bytes"},
+      {dir, 100, dir + ": not a regular file"},
+      {"/dev/zero", 100, "/dev/zero: not a regular file"},
+      {dir + "/fifo", 100, dir + "/fifo: not a regular file"},  // and it does not block
+      {dir + "/none", 100, dir + "/none: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = "old", error;
+    EXPECT_EQ(host::read_regular_file(c.path, c.limit, bytes, error), c.error.empty()) << c.path;
+    EXPECT_EQ(error, c.error);
+    if (c.error.empty()) {
+      EXPECT_EQ(bytes, "0123456789");
+    }
+  }
+}
+
+// A write that fails anywhere leaves the old file whole and no temporary beside it.
+TEST_F(HostFiles, WritesAFileWholeOrNotAtAll) {
+  std::string error;
+  ASSERT_TRUE(host::write_file_atomically(dir + "/out", "old", error)) << error;
+  ASSERT_TRUE(host::write_file_atomically(dir + "/out", "new", error)) << error;
+  EXPECT_EQ(read("out"), "new");
+  std::filesystem::create_directories(dir + "/folder/inside");
+
+  EXPECT_FALSE(host::write_file_atomically(dir + "/folder", "x", error));  // the rename fails
+  EXPECT_EQ(error, dir + "/folder: Is a directory");
+  EXPECT_FALSE(host::write_file_atomically(dir + "/none/out", "x", error));
+  EXPECT_EQ(error, dir + "/none/out: No such file or directory");
+
+  // A full disk, as a file size limit in a child process.
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string why;
+    bool written = host::write_file_atomically(dir + "/out", std::string(100000, 'x'), why);
+    _exit(!written && why == dir + "/out: File too large" ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read("out"), "new");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "out"}));
 }
 
 }  // namespace

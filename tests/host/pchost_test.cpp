@@ -2,6 +2,7 @@
 // clock and snapshots; the screens are read from the dumps.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@ class PchostTest : public ::testing::Test {
  protected:
   e2e::Scratch scratch;
   const std::string dir = scratch.path().string();
+  rlim_t file_limit = 0;  // the most bytes the host may write to a file, 0: no limit
 
   std::string path(const std::string& name) { return (scratch / name).string(); }
   void write(const std::string& name, const std::string& bytes) {
@@ -53,6 +55,11 @@ class PchostTest : public ::testing::Test {
       if (chdir(dir.c_str()) != 0) _exit(99);
       int errors = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(errors, 2);
+      if (file_limit > 0) {  // a full disk
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit size{file_limit, file_limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+      }
       execv(host.c_str(), argv.data());
       _exit(98);
     }
@@ -116,6 +123,44 @@ TEST_F(PchostTest, ExitStatus) {
     std::string shown;
     for (const std::string& a : c.args) shown += a + " ";
     EXPECT_EQ(finish(start(c.host, c.args)), c.status) << c.host << " " << shown;
+  }
+}
+
+// Key scripts and the settings file are read as regular files of a bounded size: anything else
+// ends the host with 125 and one line that names the file and the reason.
+TEST_F(PchostTest, KeysAndSettingsThatAreNoRegularFilesEndTheHost) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  write("big", "");
+  ASSERT_EQ(truncate(path("big").c_str(), (16 << 20) + 1), 0);
+  e2e::fs::create_directories(scratch / "folder-settings/course/settings");
+  e2e::fs::create_directories(scratch / "zero-settings/course");
+  e2e::fs::create_symlink("/dev/zero", scratch / "zero-settings/course/settings");
+  struct Case {
+    std::string option;  // --keys=...
+    std::string config;  // XDG_CONFIG_HOME, "" for none
+    std::string said;    // the first line on standard error
+  } cases[] = {
+      {"--keys=/tmp", "", "pchost: cannot read the keys /tmp: not a regular file"},
+      {"--keys=/dev/zero", "", "pchost: cannot read the keys /dev/zero: not a regular file"},
+      {"--keys=fifo", "", "pchost: cannot read the keys fifo: not a regular file"},
+      {"--keys=big", "", "pchost: cannot read the keys big: larger than 16777216 bytes"},
+      {"--keys=/no/such", "", "pchost: cannot read the keys /no/such: No such file or directory"},
+      {"--frontend=none", dir + "/folder-settings",
+       "pchost: cannot read the settings " + dir +
+           "/folder-settings/course/settings: not a "
+           "regular file"},
+      {"--frontend=none", dir + "/zero-settings",
+       "pchost: cannot read the settings " + dir +
+           "/zero-settings/course/settings: not a "
+           "regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option + " " + c.config);
+    setenv("XDG_CONFIG_HOME", (c.config.empty() ? dir + "/none" : c.config).c_str(), 1);
+    EXPECT_EQ(probe({c.option, "--", "print:x"}), 125);
+    unsetenv("XDG_CONFIG_HOME");
+    std::string said = read_file(path("stderr"));
+    EXPECT_EQ(said.substr(0, said.find('\n')), c.said);
   }
 }
 
@@ -224,6 +269,27 @@ TEST_F(PchostTest, EndsOnTheTerminatingSignals) {
     kill(host, number);
     EXPECT_EQ(finish(host), 128 + number) << number;
   }
+}
+
+// On a full disk the host's files stay as they were (or are not made): it says which file and
+// why, once for the snapshots, and fails.
+TEST_F(PchostTest, OutputsAreWholeOrNotThereOnAFullDisk) {
+  write("d.txt", "old");
+  write("p.png", "old");
+  file_limit = 200;  // less than a dump or a PNG, more than a message line
+  EXPECT_EQ(probe({"--clock=virtual", "--snapshots=snaps", "--dump=d.txt", "--png=p.png", "--",
+                   "print:x", "sleep:10", "sleep:10"}),
+            125);
+  EXPECT_EQ(read_file(path("stderr")),
+            "pchost: cannot write snaps/0001.txt: File too large\n"
+            "pchost: cannot write d.txt: File too large\n"
+            "pchost: cannot write p.png: File too large\n");
+  EXPECT_EQ(read_file(path("d.txt")), "old");
+  EXPECT_EQ(read_file(path("p.png")), "old");
+  EXPECT_TRUE(e2e::fs::is_empty(scratch / "snaps")) << "no empty or cut snapshots";
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : e2e::fs::directory_iterator(scratch.path())) ++files;
+  EXPECT_EQ(files, 4u) << "d.txt, p.png, snaps, stderr: no temporaries";
 }
 
 TEST_F(PchostTest, WritesThePngAtTheAdaptersPixels) {

@@ -1,7 +1,7 @@
-// The terminating signals (SIGTERM, SIGINT, SIGHUP) end the machine and its course program
-// cleanly: every key read so far is in the key log ('L' mode, standard output redirected to a
-// file), even while the program runs a command, and the terminal the host showed it in is as it
-// was.
+// The terminating signals (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, ...) end the machine and its
+// course program cleanly: every key read so far is in the key log ('L' mode, standard output
+// redirected to a file), even while the program runs a command, and the terminal the host showed it
+// in is as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -120,7 +120,8 @@ TEST_P(SignalledKeyLogTest, EveryKeyReadBeforeTheSignalIsInTheLog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminatingSignals, SignalledKeyLogTest,
-                         ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+                                           SIGALRM, SIGVTALRM, SIGXCPU, SIGRTMIN + 1));
 
 // Output into a pipe that nobody reads blocks the program where the host cannot wake it; the
 // signal still ends the host, soon.
@@ -154,8 +155,13 @@ TEST_F(HostedKeyLogTest, KeysRunningOutEndTheProgramWithEveryKeyLogged) {
   EXPECT_EQ(read_file(path("log")), keys);
 }
 
-// In a terminal (a tmux pane): keys typed one by one, then SIGTERM to the host.
-TEST_F(HostedKeyLogTest, SigtermToTheTerminalFrontEndRestoresTheTerminal) {
+class SignalledTerminalTest : public HostedKeyLogTest, public ::testing::WithParamInterface<int> {};
+
+// In a terminal (a tmux pane): keys typed one by one, then the signal to the host. It leaves the
+// alternate screen and the terminal's modes as they were; a terminating signal also keeps the
+// keys in the log, and a fault (here sent from outside) still ends the process as a fault does.
+TEST_P(SignalledTerminalTest, TheTerminalIsRestored) {
+  const int number = GetParam();
   if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "no tmux";
   const std::string quoted_dir = "'" + dir.string() + "'";
   write("run.sh",
@@ -167,6 +173,10 @@ TEST_F(HostedKeyLogTest, SigtermToTheTerminalFrontEndRestoresTheTerminal) {
             "' 2> host.log\n"
             "echo $? > status\n"
             "stty -a > after.txt\n"
+            "tmux -S " +
+            quoted_dir +
+            "/tmux.socket display -p -t t '#{alternate_on}' "
+            "> alternate.txt\n"
             "sleep 30\n");
   std::filesystem::create_directory(dir / "snaps");
   const std::string tmux = "tmux -S " + quoted_dir + "/tmux.socket -f /dev/null ";
@@ -191,11 +201,17 @@ TEST_F(HostedKeyLogTest, SigtermToTheTerminalFrontEndRestoresTheTerminal) {
     ASSERT_EQ(std::system((tmux + "send-keys -t t -l " + keys.substr(i, 1)).c_str()), 0);
     ASSERT_TRUE(wait_for_snapshots(i + 2)) << "key " << i;
   }
-  ASSERT_EQ(kill(std::atoi(host.c_str()), SIGTERM), 0);
-  EXPECT_EQ(wait_for_line("status"), std::to_string(128 + SIGTERM) + "\n");
+  ASSERT_EQ(kill(std::atoi(host.c_str()), number), 0);
+  EXPECT_EQ(wait_for_line("status"), std::to_string(128 + number) + "\n");
   EXPECT_EQ(wait_for_line("after.txt"), read_file(path("before.txt")));
-  EXPECT_EQ(read_file(path("log")), keys);
+  EXPECT_EQ(wait_for_line("alternate.txt"), "0\n") << "still in the alternate screen";
+  if (number != SIGSEGV && number != SIGBUS) {
+    EXPECT_EQ(read_file(path("log")), keys);
+  }
   (void)std::system((tmux + "kill-server 2>/dev/null").c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, SignalledTerminalTest,
+                         ::testing::Values(SIGTERM, SIGQUIT, SIGUSR1, SIGALRM, SIGSEGV, SIGBUS));
 
 }  // namespace

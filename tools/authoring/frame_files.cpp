@@ -1,8 +1,11 @@
 // Laying out the frame text file and its index.
 #include "tools/authoring/frame_files.h"
 
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
+
+#include "tools/authoring/output_file.h"
 
 namespace authoring {
 
@@ -29,19 +32,21 @@ bool build_frame_files(const std::map<int, std::string>& frames, char end_charac
   return true;
 }
 
-namespace {
-bool write_file(const std::string& name, const std::string& bytes, std::string& error) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) error = "cannot write " + name;
-  return static_cast<bool>(out);
-}
-}  // namespace
-
+// Both files are written whole before either replaces the old one, so a failure never leaves a
+// new text file beside an old index.
 bool write_frame_files(const std::string& base, const FrameFiles& files, std::string& error) {
-  return write_file(base + ".FRM", files.text, error) &&
-         write_file(base + ".IND", files.index, error);
+  const std::string text_name = base + ".FRM", index_name = base + ".IND";
+  std::string text_temporary, index_temporary;
+  if (!write_temporary(text_name, files.text, text_temporary, error)) return false;
+  if (!write_temporary(index_name, files.index, index_temporary, error)) {
+    ::unlink(text_temporary.c_str());
+    return false;
+  }
+  if (!commit_temporary(text_temporary, text_name, error)) {
+    ::unlink(index_temporary.c_str());
+    return false;
+  }
+  return commit_temporary(index_temporary, index_name, error);
 }
 
 }  // namespace authoring

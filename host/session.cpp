@@ -377,6 +377,8 @@ int Session::finish(bool program_ended) {
   frontend_.reset();  // the terminal is the user's again before anything is printed to it
   std::lock_guard lock(mutex_);
   for (const std::string& error : load_errors_) std::fprintf(stderr, "pchost: %s\n", error.c_str());
+  if (program_ended && !machine_->console().write_error().empty())
+    std::fprintf(stderr, "pchost: %s\n", machine_->console().write_error().c_str());
   if (!program_error_.empty()) std::fprintf(stderr, "pchost: %s\n", program_error_.c_str());
   if (!program_ended) std::fprintf(stderr, "pchost: the program did not end; given up\n");
   if (failed_) return kExitHostFailed;

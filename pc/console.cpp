@@ -187,7 +187,10 @@ bool Console::flush_block() {
   if (used_ == 0) return true;
   std::size_t size = used_;
   used_ = 0;
-  return handles_.output_fd < 0 || write_all(handles_.output_fd, block_, size);
+  if (handles_.output_fd < 0 || write_all(handles_.output_fd, block_, size)) return true;
+  if (write_error_.empty())
+    write_error_ = std::string("standard output could not be written: ") + std::strerror(errno);
+  return false;
 }
 
 void Console::flush() { flush_block(); }

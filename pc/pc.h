@@ -197,6 +197,9 @@ class Console {
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void flush();
   bool output_is_console() const;
+  // Why redirected output could not all be written (the first failure; "" when none). What could
+  // be written was.
+  const std::string& write_error() const { return write_error_; }
   // Standard output to a DOS file (`>` creates, `>>` adds); false when it cannot be opened.
   bool reopen_output(const std::string& dos_name, bool append);
 
@@ -217,6 +220,7 @@ class Console {
   Handles handles_;
   char block_[1024];
   std::size_t used_ = 0;
+  std::string write_error_;
   bool flush_block();
   void close_input();
   void close_output();

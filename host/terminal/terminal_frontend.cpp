@@ -66,7 +66,8 @@ std::unordered_map<uint64_t, uint8_t> glyph_codes(const pc::MachineBlock& block)
   return codes;
 }
 
-const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP};
+const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
+                             SIGTRAP, SIGSYS, SIGTERM, SIGINT, SIGHUP};
 constexpr int kSignalSlots = 65;
 struct sigaction previous_actions[kSignalSlots];
 

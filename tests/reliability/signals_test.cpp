@@ -4,6 +4,7 @@
 // in is as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,13 +71,18 @@ class HostedKeyLogTest : public ::testing::Test {
   }
   std::string path(const std::string& name) { return (dir / name).string(); }
 
-  pid_t start_host(const std::string& keys, const std::string& command = "KEYLOG KEYLOG > log") {
+  // The host in the test's folder, its standard error into "host.err"; with `file_limit`, files
+  // it writes cannot grow past that many bytes (a full disk).
+  pid_t start_host(const std::string& keys, const std::string& command = "KEYLOG KEYLOG > log",
+                   rlim_t file_limit = RLIM_INFINITY) {
     write("keys", keys);
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(99);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
+      int errors = open("host.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(errors, 2);
+      rlimit limit{file_limit, file_limit};
+      if (file_limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(97);
       execl(PCHOST_PATH, PCHOST_PATH, "--frontend=none", "--clock=real", "--keys=keys", "--",
             command.c_str(), static_cast<char*>(nullptr));
       _exit(98);
@@ -146,6 +152,18 @@ TEST_F(HostedKeyLogTest, ASignalEndsAProgramWritingIntoAFullPipe) {
   close(reader);
   EXPECT_EQ(ended, host) << "SIGTERM did not end a program blocked on its output";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+}
+
+// The log's disk fills after twenty of its blocks: the keys that fit are kept, and the host says
+// once why the rest are not. (The limit leaves room for the program's module, loaded first.)
+TEST_F(HostedKeyLogTest, ALogThatCannotBeWrittenIsReportedOnceAndKeepsWhatFit) {
+  constexpr std::size_t kFits = 20 * 1024;
+  const std::string keys = key_bytes(kFits + 4000, false);
+  pid_t host = start_host(keys, "KEYLOG KEYLOG > log", kFits);
+  EXPECT_EQ(finish(host), 124);
+  EXPECT_TRUE(read_file(path("log")) == keys.substr(0, kFits)) << read_file(path("log")).size();
+  EXPECT_EQ(read_file(path("host.err")),
+            "pchost: standard output could not be written: File too large\n");
 }
 
 TEST_F(HostedKeyLogTest, KeysRunningOutEndTheProgramWithEveryKeyLogged) {

@@ -42,7 +42,10 @@ int CHOOSE() {
       FieldKey key = read_field_key(trapping, kAnswerRow, i, i);
       if (key.trap < 0) return end_field(key.trap);
       int c = key.code;
-      if (c == kRefused) {
+      // Without the trap flag an extended key is refused as it is read; any other key that no
+      // rule takes (an untrapped extended key, a code from 128 up) still clears the line first.
+      bool refused_at_read = c == kRefused && !trapping && rt.input.text[i] == '\0';
+      if (refused_at_read) {
         error_beep();
         continue;
       }

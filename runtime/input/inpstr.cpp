@@ -54,6 +54,8 @@ int INPSTR() {
   int i = 0;
   int skip = 0;
   while (i < 80) {
+    // A run of fixed characters is stepped over whole; one step per position would put the key
+    // on the run's second character.
     while (shape.fixed(i + skip)) ++skip;
     int place = column + i + skip;
     FieldKey key = read_field_key(trapping, row, place, i);

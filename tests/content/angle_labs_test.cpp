@@ -254,7 +254,7 @@ TEST_F(AngleLabs, ParallelLinesFrames) {
 // The triangle on the base from (75, 85) to (75, 235), apex on row 20: x at the left corner and
 // y at the apex (the two interior angles opposite the exterior angle w), z at the right corner.
 TEST_F(AngleLabs, ExteriorAngleFrames) {
-  const std::vector<Kept> kept = {{525, 2, 99}, {525, 3, 158}, {525, 4, 217}};
+  const std::vector<Kept> kept = {{525, 2, 99}, {525, 3, 158}};
   for (int apex = 60, frame = 521; apex <= 260; apex += 25, ++frame) {
     Figure figure{{{75, 85, 75, 259}, {20, apex, 75, 85}, {20, apex, 75, 235}}, 0, 319};
     auto in_triangle = [apex](const Dot& p) {
@@ -276,6 +276,24 @@ TEST_F(AngleLabs, ExteriorAngleFrames) {
     expect_frame(frame, computed, labels, 2, figure, kept);
   }
   EXPECT_EQ(frames[525].substr(0, 8), "@42@@96@");
+}
+
+// The exterior angle's w is drawn once, where angles.crs puts it; at every apex it lies inside
+// the angle between the base's extension and the right side, fully clear of the lines.
+TEST(ExteriorAngleLabel, WStaysInsideItsAngleAtEveryApex) {
+  std::ifstream source(std::string(CONTENT_DIR) + "/tutor/angles.crs");
+  const std::string call = "GRDIGT \"\"w\",65,";
+  int column = -1;
+  for (std::string line; std::getline(source, line);)
+    if (auto at = line.find(call); at != std::string::npos)
+      column = std::atoi(line.c_str() + at + call.size());
+  ASSERT_GE(column, 0) << "no w on row 65 in angles.crs";
+  for (int apex = 60; apex <= 260; apex += 25) {
+    Figure figure{{{75, 85, 75, 259}, {20, apex, 75, 85}, {20, apex, 75, 235}}, 0, 319};
+    Label w{'w', 65, angle_region(75, 235, 0, 1, -55, apex - 235), 75, 235};
+    expect_kept_inside(w, column, figure);
+    EXPECT_GE(clearance(letter_dots('w', 65, column), figure), kClearance) << "apex " << apex;
+  }
 }
 
 }  // namespace

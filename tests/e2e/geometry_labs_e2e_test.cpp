@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "course_run.h"
@@ -56,6 +58,44 @@ std::string figure(const Screen& s) {
   return dots;
 }
 
+// The 8 by 8 dots of text cell (row, column), one digit a dot.
+std::string cell_dots(const Screen& s, int row, int column) {
+  std::string dots;
+  for (int y = row * 8; y < row * 8 + 8; ++y)
+    for (int x = column * 8; x < column * 8 + 8; ++x) dots += static_cast<char>('0' + s.dot(y, x));
+  return dots;
+}
+
+// The degree rings after the values, as the lab drew them by its last explanation, are still
+// there at every position the arrow keys give.
+TEST(AngleLabs, RingsStayAfterTheValuesAtEveryPosition) {
+  const struct {
+    int choice, explanations;
+    std::vector<std::pair<int, int>> rings;
+  } labs[] = {
+      {1, 2, {{17, 24}, {18, 24}, {19, 28}}},
+      {2, 3, {{15, 22}, {16, 22}, {17, 26}}},
+      {3, 1, {{14, 7}, {14, 16}, {14, 29}, {14, 39}, {16, 17}, {16, 36}}},
+  };
+  for (const auto& l : labs) {
+    CourseRun course;
+    std::string keys =
+        lab(l.choice) + times(kEnter, l.explanations) + times(kLeft, 9) + times(kRight, 3);
+    ASSERT_EQ(course.tutor(keys), kKeysRanOut) << course.folder().output();
+    int first_move = course.find("with arrow keys.");
+    ASSERT_GT(first_move, 0);
+    const Screen& explained = course.screens()[first_move - 1];
+    std::vector<Screen> waits = arrow_waits(course);
+    ASSERT_EQ(waits.size(), 13u) << "lab " << l.choice;
+    for (auto [row, column] : l.rings) {
+      ASSERT_GT(cell_colour(explained, row, column), 0) << "lab " << l.choice;
+      for (std::size_t i = 0; i < waits.size(); ++i)
+        EXPECT_EQ(cell_dots(waits[i], row, column), cell_dots(explained, row, column))
+            << "lab " << l.choice << " ring " << row << "," << column << " position " << i;
+    }
+  }
+}
+
 class IntersectingLines : public ::testing::Test {
  protected:
   std::map<int, std::string> frames = e2e::frame_first_lines("angles.frames");
@@ -68,8 +108,8 @@ class IntersectingLines : public ::testing::Test {
     expect_letter(s, 59, field_number(f, 1), 1, what + " y");
     expect_letter(s, 71, field_number(f, 2), 2, what + " x");
     expect_letter(s, 71, field_number(f, 3), 1, what + " y");
-    EXPECT_EQ(trimmed(s, 17, 21, 24), std::to_string(field_number(f, 4))) << what;
-    EXPECT_EQ(trimmed(s, 18, 21, 24), std::to_string(field_number(f, 5))) << what;
+    EXPECT_EQ(trimmed(s, 17, 21, 23), std::to_string(field_number(f, 4))) << what;
+    EXPECT_EQ(trimmed(s, 18, 21, 23), std::to_string(field_number(f, 5))) << what;
     EXPECT_EQ(cell_colour(s, 17, 21), 2) << what;
     EXPECT_EQ(cell_colour(s, 18, 21), 1) << what;
   }
@@ -146,13 +186,13 @@ TEST(ParallelLines, LeftFromOneHundredWrapsToTwoTwentyWithFrame559) {
       expect_letter(s, rows[r], field_number(f, 2 * r + 1), 1, what + " y");
     }
     int x = field_number(f, 8);
-    EXPECT_EQ(trimmed(s, 15, 19, 22), std::to_string(x)) << what;
-    EXPECT_EQ(trimmed(s, 16, 19, 22), std::to_string(180 - x)) << what;
+    EXPECT_EQ(trimmed(s, 15, 19, 21), std::to_string(x)) << what;
+    EXPECT_EQ(trimmed(s, 16, 19, 21), std::to_string(180 - x)) << what;
     EXPECT_EQ(s.dot(50, 85), 3);  // the parallels are drawn again
     EXPECT_EQ(s.dot(80, 235), 3);
   }
   EXPECT_EQ(waits[3].dot(20, 100), 0) << "the old transversal is erased";
-  EXPECT_EQ(trimmed(waits[3], 15, 19, 22), "42");
+  EXPECT_EQ(trimmed(waits[3], 15, 19, 21), "42");
 }
 
 class ExteriorAngle : public ::testing::Test {
@@ -196,15 +236,45 @@ TEST_F(ExteriorAngle, ApexWrapsAtBothEnds) {
   expect_first_values(waits[0]);
 }
 
+// At every apex the letters stay whole and no dot of one touches a side: the exterior angle's w
+// (colour 1, right of the right corner) keeps the dots it had at the first position.
+TEST_F(ExteriorAngle, LettersStayWholeAndClearOfTheSides) {
+  CourseRun course;
+  std::string keys = lab(3) + kEnter + times(kRight, 5) + kLeft + kLeft + times(kLeft, 8);
+  ASSERT_EQ(course.tutor(keys), kKeysRanOut) << course.folder().output();
+  std::vector<Screen> waits = arrow_waits(course);
+  const int apexes[] = {160, 185, 210, 235, 260, 60, 260, 235,
+                        210, 185, 160, 135, 110, 85, 60,  260};
+  ASSERT_EQ(waits.size(), std::size(apexes));
+  auto w_dots = [](const Screen& s) {
+    std::string dots;
+    for (int y = 60; y < 75; ++y)
+      for (int x = 228; x < 260; ++x) dots += s.dot(y, x) == 1 ? '1' : '.';
+    return dots;
+  };
+  for (std::size_t i = 0; i < std::size(apexes); ++i) {
+    const Screen& s = waits[i];
+    std::string what = "apex " + std::to_string(apexes[i]);
+    EXPECT_EQ(w_dots(s), w_dots(waits[0])) << what;
+    for (int y = 1; y < 80; ++y)
+      for (int x = 1; x < 319; ++x) {
+        if (s.dot(y, x) != 1 && s.dot(y, x) != 2) continue;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            EXPECT_NE(s.dot(y + dy, x + dx), 3) << what << ": letter dot " << y << "," << x;
+      }
+  }
+}
+
 TEST_F(ExteriorAngle, FirstPositionKeepsTheLettersTheLabDrewFirst) {
   CourseRun course;
   ASSERT_EQ(course.tutor(lab(3)), kKeysRanOut);
   const Screen& explained = course.screens().back();
   expect_first_values(explained);
-  expect_letter(explained, 65, 239, 1, "w");
+  expect_letter(explained, 65, 242, 1, "w");
   expect_letter(explained, 65, 99, 1, "x");
   expect_letter(explained, 24, 158, 1, "y");
-  expect_letter(explained, 65, 217, 2, "z");
+  expect_letter(explained, 65, 215, 2, "z");
   EXPECT_EQ(explained.characters(19, 18, 18), "z");
   EXPECT_EQ(cell_colour(explained, 19, 18), 2);
 }

@@ -2,7 +2,10 @@
 // labs, driven by key scripts through pchost; bars are read from the dumps' dots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "course_run.h"
 
@@ -24,6 +27,35 @@ std::string column(const Screen& screen, int x, int from, int to) {
   std::string colours;
   for (int y = from; y <= to; ++y) colours += static_cast<char>('0' + screen.dot(y, x));
   return colours;
+}
+
+// Lit ('#') and dark ('.') dots of a bar's column from row 0 to row `to`; rows from `hide_from`
+// to `hide_to` (a text row written across the bars) are shown as '-'.
+std::string lit(const Screen& screen, int x, int to, int hide_from = 1, int hide_to = 0) {
+  std::string rows;
+  for (int y = 0; y <= to; ++y)
+    rows += y >= hide_from && y <= hide_to ? '-' : screen.dot(y, x) != 0 ? '#' : '.';
+  return rows;
+}
+
+// The same for a bar of value v standing on the zero line `zero`, `per` dot rows a unit: lit
+// from the zero line to the row of its value, both included.
+std::string bar(int v, int zero, int per, int to, int hide_from = 1, int hide_to = 0) {
+  std::string rows;
+  int end = zero - per * v;
+  for (int y = 0; y <= to; ++y) {
+    bool on = y >= std::min(end, zero) && y <= std::max(end, zero);
+    rows += y >= hide_from && y <= hide_to ? '-' : on ? '#' : '.';
+  }
+  return rows;
+}
+
+// The screens that pause with "PRESS ENTER TO CONTINUE.", in order.
+std::vector<int> pauses(const CourseRun& course, int from) {
+  std::vector<int> found;
+  for (int i = from; i < static_cast<int>(course.screens().size()); ++i)
+    if (course.screens()[i].contains("PRESS ENTER TO CONTINUE.")) found.push_back(i);
+  return found;
 }
 
 TEST(LabsMenu, RefusesOtherNumbersAndFollowsTheF4Rules) {
@@ -67,9 +99,9 @@ TEST(AddingLab, RunsToItsEndWithNineAndTen) {
   const Screen& start = course.screens()[first];
   EXPECT_EQ(start.characters(14, 12, 27), "9 + 10 < 10 + 10");
   // X's bar to its value 9 (row 55) in colour 2, Y's to 10 (row 50) in colour 3, both raised by
-  // the added 10 in colour 1.
-  EXPECT_EQ(column(start, kLeftBar, 5, 99), "0" + e2e::repeat("1", 49) + e2e::repeat("2", 45));
-  EXPECT_EQ(column(start, kRightBar, 0, 99), "0" + e2e::repeat("1", 49) + e2e::repeat("3", 50));
+  // the added 10 in colour 1 up to the rows of 19 and 20.
+  EXPECT_EQ(column(start, kLeftBar, 4, 99), "0" + e2e::repeat("1", 50) + e2e::repeat("2", 45));
+  EXPECT_EQ(column(start, kRightBar, 0, 99), e2e::repeat("1", 50) + e2e::repeat("3", 50));
 
   int pauses = 0, last = -1;
   for (int i = first; i < static_cast<int>(course.screens().size()); ++i)
@@ -77,9 +109,31 @@ TEST(AddingLab, RunsToItsEndWithNineAndTen) {
   EXPECT_EQ(pauses, 22);
   const Screen& end = course.screens()[last];
   EXPECT_EQ(end.characters(19, 12, 29), "9 + -10 < 10 + -10");
-  EXPECT_EQ(column(end, kLeftBar, 99, 105), "0111110");  // 9 - 10 = -1 below zero
+  EXPECT_EQ(column(end, kLeftBar, 99, 106), "01111110");  // 9 - 10 = -1 below zero
   EXPECT_EQ(column(end, kRightBar, 0, 99), e2e::repeat("0", 100));
   EXPECT_TRUE(course.screens().back().contains("INEQUALITIES"));
+}
+
+// At every pause both bars stand on the zero line (row 100) and end on the rows of X + n and
+// Y + n, n falling from 20 - Y to -Y; text row 14 (dot rows 112 to 119) is left out.
+TEST(AddingLab, BarsEndOnTheirValuesAtEveryStep) {
+  const struct { int x, y; } runs[] = {{9, 10}, {1, 10}, {4, 6}};
+  for (const auto& run : runs) {
+    CourseRun course;
+    std::string keys = kToInequalities + "1" + kEnter + std::to_string(run.x) + kEnter +
+                       std::to_string(run.y) + kEnter + enter(22);
+    ASSERT_EQ(course.tutor(keys), kKeysRanOut) << course.folder().output();
+    std::vector<int> found = pauses(course, 0);
+    ASSERT_EQ(static_cast<int>(found.size()), 20 + 2) << run.x << " " << run.y;
+    for (int k = 0; k < static_cast<int>(found.size()); ++k) {
+      const Screen& screen = course.screens()[found[k]];
+      int n = std::max(20 - run.y - k, -run.y);
+      EXPECT_EQ(lit(screen, kLeftBar, 151, 112, 119), bar(run.x + n, 100, 5, 151, 112, 119))
+          << "X " << run.x << " + " << n;
+      EXPECT_EQ(lit(screen, kRightBar, 151, 112, 119), bar(run.y + n, 100, 5, 151, 112, 119))
+          << "Y " << run.y << " + " << n;
+    }
+  }
 }
 
 TEST(AddingLab, RefusesAYNotAboveXAndLeavesWithF4) {
@@ -130,6 +184,33 @@ TEST(MultiplyingLab, SmallScaleBlinksAndEndsWithF4) {
   // ENTER after the last step only beeps; F4 returns to the sub-menu.
   EXPECT_TRUE(course.screens().back().contains("INEQUALITIES"));
   EXPECT_GE(course.find("PRESS F4 TO EXIT.", final_step), 0);
+}
+
+// At every pause, and after the last one, both bars stand on the zero line (row 90) and end on
+// the rows of X and Y times the factor (3 down to -3); the text row of the relation, on the other
+// side of zero, is left out.
+TEST(MultiplyingLab, BarsEndOnTheirValuesAndKeepTheZeroLine) {
+  const struct { int x, y, per; } runs[] = {{9, 10, 3}, {4, 5, 6}, {1, 6, 3}};
+  for (const auto& run : runs) {
+    CourseRun course;
+    std::string keys = kToInequalities + "2" + kEnter + std::to_string(run.x) + kEnter +
+                       std::to_string(run.y) + kEnter + enter(7);
+    ASSERT_EQ(course.tutor(keys), kKeysRanOut) << course.folder().output();
+    std::vector<int> found = pauses(course, 0);
+    ASSERT_EQ(found.size(), 7u) << run.x << " " << run.y;
+    found.push_back(static_cast<int>(course.screens().size()) - 1);  // waiting for F4
+    for (int k = 0; k < static_cast<int>(found.size()); ++k) {
+      const Screen& screen = course.screens()[found[k]];
+      int factor = std::max(3 - k, -3);
+      int hide = factor >= 0 ? 104 : 80;  // text row 13, later row 10
+      EXPECT_EQ(lit(screen, kLeftBar, 183, hide, hide + 7),
+                bar(run.x * factor, 90, run.per, 183, hide, hide + 7))
+          << "X " << run.x << " x " << factor << " screen " << k;
+      EXPECT_EQ(lit(screen, kRightBar, 183, hide, hide + 7),
+                bar(run.y * factor, 90, run.per, 183, hide, hide + 7))
+          << "Y " << run.y << " x " << factor << " screen " << k;
+    }
+  }
 }
 
 TEST(MultiplyingLab, LargeScaleForYAboveFive) {

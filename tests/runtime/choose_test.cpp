@@ -94,6 +94,37 @@ TEST_F(ChooseTest, TrappedKeyEndsWithItsCode) {
   EXPECT_TRUE(cursor_hidden());
 }
 
+// A key that no rule takes still clears the rest of the line (an earlier message with it) before
+// it is refused; only an extended key without the trap flag is refused before that.
+TEST_F(ChooseTest, RefusedKeysClearTheLineFirst) {
+  bind(10);
+  struct Case {
+    const char* args;
+    std::string key;
+    bool cleared;
+  } cases[] = {
+      {"1,1,5,OPT,Y,4,7,Y", extended(kF3), true},
+      {"1,1,5,OPT,Y,4,7,Y", "\xb3", true},
+      {"1,1,5,OPT,Y,4,7,N", "\xb3", true},
+      {"1,1,5,OPT,Y,4,7,N", extended(kF3), false},
+  };
+  for (const Case& c : cases) {
+    KeyHost host(*machine);
+    uint32_t before = tones();
+    type("7\r" + c.key);
+    EXPECT_THROW(run(CHOOSE, c.args), pc::MachineHalted);
+    std::string line = row_text(23, 0, 79);
+    if (c.cleared) {
+      EXPECT_EQ(line, std::string(80, ' ')) << c.args;
+    } else {
+      EXPECT_EQ(line.substr(44, 16), "INVALID RESPONSE") << c.args;
+      EXPECT_EQ(line[0], '7') << c.args;
+    }
+    EXPECT_EQ(tones() - before, 2u) << c.args;
+    flush_keys();
+  }
+}
+
 TEST_F(ChooseTest, SingleKeyFormTakesOneKeyInRange) {
   uint32_t before = tones();
   type("5a\r2");

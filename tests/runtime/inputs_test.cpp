@@ -136,12 +136,29 @@ TEST_F(FieldTest, TemplateStepsOverFixedCharacters) {
   }
 }
 
-TEST_F(FieldTest, TemplateWithNeighbouringFixedCharacters) {
-  type("12345\r");
-  EXPECT_EQ(run(INPSTR, "D,Y,7,0,N,5,10,\" -- \",N"), 0);
-  EXPECT_EQ(text("D"), "12");
-  EXPECT_EQ(cell_char(5, 10), '1');
-  EXPECT_EQ(cell_char(5, 13), '2');
+// A run of fixed characters is stepped over as a whole, forward and back, so no key ever lands on
+// one of them.
+TEST_F(FieldTest, TemplateStepsOverRunsOfFixedCharacters) {
+  struct Case {
+    std::string shape, keys, stored, row;
+  } cases[] = {
+      {" -- ", "12\b34\r", "13", "1--3."},
+      {"//  --- ", "abc\b\bxyz\r", "axy", "//ax---y."},
+      {"(   )-(  )", "1234\b\b\b\b\b56789\r", "56789", "(567)-(89)."},
+  };
+  for (const Case& c : cases) {
+    fill_row(5, '.');
+    for (std::size_t k = 0; k < c.shape.size(); ++k) {  // the content draws the fixed characters
+      rt->video.move_cursor(5, 10 + static_cast<int>(k));
+      rt->video.put_cell(static_cast<uint8_t>(c.shape[k]), 7, 1);
+    }
+    set_text("TPL", c.shape.c_str());
+    type(c.keys);
+    EXPECT_EQ(run(INPSTR, "D,Y,7,0,N,5,10,TPL,N"), 0) << c.shape;
+    EXPECT_EQ(text("D"), c.stored) << c.shape;
+    EXPECT_EQ(row_text(5, 10, 10 + static_cast<int>(c.row.size()) - 1), c.row) << c.shape;
+    EXPECT_FALSE(keys_left()) << c.shape;
+  }
 }
 
 TEST_F(FieldTest, StringRefusesKeysAboveLowerZAndUntrappedExtendedKeys) {

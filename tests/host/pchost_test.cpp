@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -92,6 +93,37 @@ TEST_F(PchostTest, ThirtyLinesLeaveTheLastTwentyFive) {
   ASSERT_EQ(probe(args), 0);
   std::string dump = read_file(path("d.txt"));
   for (int r = 0; r < 25; ++r) EXPECT_EQ(dump_row(dump, r), "line " + std::to_string(r + 6));
+}
+
+// The host says in one line why it has nowhere to show the course, and ends at once.
+TEST_F(PchostTest, NoWindowOrNothingToShowTheCourseOnIsOneLineAndAnEnd) {
+  struct Case {
+    const char* display;  // nullptr: not set
+    const char* frontend;
+    std::string message;
+  };
+  const Case cases[] = {
+      {":77", "--frontend=window",
+       "pchost: cannot open a window on DISPLAY=:77; use --frontend=terminal\n"},
+      {nullptr, "--frontend=window",
+       "pchost: cannot open a window: DISPLAY is not set; use --frontend=terminal\n"},
+      {nullptr, "--frontend=auto",
+       "pchost: no display to open a window on, standard output is no terminal, and no --keys: "
+       "nothing could show the course or answer it\n"},
+  };
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  for (const Case& c : cases) {
+    if (c.display)
+      setenv("DISPLAY", c.display, 1);
+    else
+      unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    EXPECT_EQ(run({c.frontend, "--", "tutor", "TUTOR"}), 125) << c.frontend;
+    std::string errors = read_file(path("stderr"));
+    EXPECT_EQ(errors.substr(std::min(errors.find("pchost:"), errors.size())), c.message);
+  }
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
 }
 
 TEST_F(PchostTest, ExitStatus) {

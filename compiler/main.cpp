@@ -5,6 +5,7 @@
 //                                     the generated C++ (FILE "-": standard output): with
 //                                     --entry, the program as the task function NAME; without,
 //                                     the module a course program file carries
+//   coursec --help | --version
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,10 +27,26 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-int usage() {
-  std::cerr << "usage: coursec -o PROGRAM SOURCE...\n"
-               "       coursec --check SOURCE...\n"
-               "       coursec --emit-cpp=FILE [--entry=NAME] SOURCE...\n";
+constexpr const char* kShortUsage =
+    "usage: coursec [-o PROGRAM] [--check] [--emit-cpp=FILE [--entry=NAME]] SOURCE...\n";
+
+constexpr const char* kHelp =
+    "usage: coursec -o PROGRAM SOURCE...\n"
+    "       coursec --check SOURCE...\n"
+    "       coursec --emit-cpp=FILE [--entry=NAME] SOURCE...\n"
+    "Compiles the course sources, in the order given, into one course program.\n"
+    "  -o PROGRAM       compile and link the course program file PROGRAM\n"
+    "  --check          report every error as FILE:LINE: message and write nothing\n"
+    "  --emit-cpp=FILE  write the generated C++ to FILE (\"-\": standard output)\n"
+    "  --entry=NAME     with --emit-cpp alone: the program as the task function NAME\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "Exit status: 0 done, 1 an error in a source or the build, 2 a wrong command line.\n";
+
+// A wrong command line: the reason (if any), the short usage and where the help is.
+int usage(const std::string& reason = "") {
+  if (!reason.empty()) std::cerr << "coursec: " << reason << "\n";
+  std::cerr << kShortUsage << "Try 'coursec --help'.\n";
   return kUsageError;
 }
 
@@ -82,11 +99,19 @@ int main(int argc, char** argv) {
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "-o" && i + 1 < argc) {
+    if (arg == "--help") {
+      std::cout << kHelp << std::flush;
+      return 0;
+    } else if (arg == "--version") {
+      std::cout << "coursec " COURSE_VERSION "\n" << std::flush;
+      return 0;
+    } else if (arg == "-o") {
+      if (i + 1 == argc) return usage("-o needs a PROGRAM");
       output = argv[++i];
     } else if (arg == "--check") {
       check = true;
-    } else if (arg.starts_with("--emit-cpp=") && arg.size() > 11) {
+    } else if (arg.starts_with("--emit-cpp=")) {
+      if (arg.size() == 11) return usage("--emit-cpp needs a FILE");
       emit = arg.substr(11);
     } else if (arg.starts_with("--entry=")) {
       entry = arg.substr(8);
@@ -95,21 +120,21 @@ int main(int argc, char** argv) {
       paths.insert(paths.end(), argv + i + 1, argv + argc);
       break;
     } else if (arg.starts_with("-") && arg != "-") {
-      return usage();
+      return usage("unknown option " + arg);
     } else {
       paths.push_back(arg);
     }
   }
-  if (paths.empty() || (output.empty() && emit.empty() && !check)) return usage();
+  if (paths.empty()) return usage("no SOURCE");
+  if (output.empty() && emit.empty() && !check)
+    return usage("nothing to do: give -o, --check or --emit-cpp");
   // A course program file carries the module form, so a task entry goes only with --emit-cpp.
   if (has_entry && !is_c_identifier(entry)) {
-    std::cerr << "coursec: --entry needs a C identifier\n";
-    return usage();
+    return usage("--entry needs a C identifier");
   }
   if (has_entry && (emit.empty() || !output.empty())) {
-    std::cerr << "coursec: --entry goes with --emit-cpp alone (a course program file carries the "
-                 "module form)\n";
-    return usage();
+    return usage(
+        "--entry goes with --emit-cpp alone (a course program file carries the module form)");
   }
 
   std::vector<coursec::SourceFile> sources;

@@ -21,16 +21,24 @@ int host_main(int argc, char** argv, const std::vector<pc::Task>& tasks,
       known.push_back(*carried);
       own = carried->name;
     }
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kUsage, stdout);
-    std::fputs(settings_help().c_str(), stdout);
-    return 0;
+  // Only the host's own options are looked at: what follows PROGRAM is the program's.
+  for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+    if (args[i] == "--help" || (i == 0 && args[i] == "-h")) {
+      std::fputs(kUsage, stdout);
+      std::fputs(settings_help().c_str(), stdout);
+      return 0;
+    }
+    if (args[i] == "--version") {
+      std::puts("pchost " COURSE_VERSION);
+      return 0;
+    }
+    if (!args[i].starts_with("--")) break;
   }
   Options options;
   std::string error = take_settings(args);
   if (error.empty()) error = parse_options(args, options, !own.empty());
   if (!error.empty()) {
-    std::fprintf(stderr, "pchost: %s\n%s", error.c_str(), kUsage);
+    std::fprintf(stderr, "pchost: %s\nTry 'pchost --help'.\n", error.c_str());
     return kExitHostFailed;
   }
   const pc::Task* own_task = nullptr;

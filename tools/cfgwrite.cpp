@@ -1,26 +1,61 @@
 // cfgwrite: the 51-byte configuration file of a course program from its readable settings.
 //   cfgwrite -o FILE.CFG SOURCE
+//   cfgwrite --help | --version
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tools/authoring/config_source.h"
 #include "tools/authoring/output_file.h"
 
+namespace {
+
+constexpr const char* kHelp =
+    "usage: cfgwrite -o FILE.CFG SOURCE\n"
+    "Writes the 51-byte configuration file FILE.CFG from the settings source SOURCE.\n"
+    "  -o FILE.CFG  the configuration file to write\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "Exit status: 0 done, 1 an error in the source or a file, 2 a wrong command line.\n";
+
+// A wrong command line: the reason (if any), the short usage and where the help is.
+int usage(const std::string& reason = "") {
+  if (!reason.empty()) std::fprintf(stderr, "cfgwrite: %s\n", reason.c_str());
+  std::fputs("usage: cfgwrite -o FILE.CFG SOURCE\nTry 'cfgwrite --help'.\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string output, source;
+  std::string output;
+  std::vector<std::string> sources;
   for (int k = 1; k < argc; ++k) {
-    if (std::strcmp(argv[k], "-o") == 0 && k + 1 < argc) {
+    const std::string arg = argv[k];
+    if (arg == "--help") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::puts("cfgwrite " COURSE_VERSION);
+      return 0;
+    } else if (arg == "-o") {
+      if (k + 1 == argc) return usage("-o needs a FILE.CFG");
       output = argv[++k];
+    } else if (arg == "--") {
+      sources.insert(sources.end(), argv + k + 1, argv + argc);
+      break;
+    } else if (arg.starts_with("-")) {
+      return usage("unknown option " + arg);
     } else {
-      source = argv[k];
+      sources.push_back(arg);
     }
   }
-  if (output.empty() || source.empty()) {
-    std::fprintf(stderr, "usage: cfgwrite -o FILE.CFG SOURCE\n");
-    return 2;
-  }
+  if (output.empty()) return usage("no -o FILE.CFG");
+  // One source makes one record: a second would silently replace the first.
+  if (sources.size() != 1) return usage(sources.empty() ? "no SOURCE" : "one SOURCE only");
+  const std::string& source = sources.front();
   std::ifstream in(source, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "cfgwrite: cannot read %s\n", source.c_str());

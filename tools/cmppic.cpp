@@ -5,6 +5,7 @@
 //       320x200: a four-colour picture for mode 4, each dot the nearest colour of either palette.
 //   cmppic to-png [--mode=6|4] [--palette=0|1] PICTURE.CMP PICTURE.png
 //       the picture as the adapter shows it in that mode (default mode 6, palette 1).
+//   cmppic --help | --version
 #include <png.h>
 
 #include <cstdio>
@@ -135,18 +136,46 @@ int to_png(const char* cmp_path, const char* png_path, int mode, int palette) {
   return 0;
 }
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: cmppic to-cmp PICTURE.png PICTURE.CMP\n"
-               "       cmppic to-png [--mode=6|4] [--palette=0|1] PICTURE.CMP PICTURE.png\n");
+constexpr const char* kHelp =
+    "usage: cmppic to-cmp PICTURE.png PICTURE.CMP\n"
+    "       cmppic to-png [--mode=6|4] [--palette=0|1] PICTURE.CMP PICTURE.png\n"
+    "Turns a PNG screen picture into a compressed .CMP picture, and back.\n"
+    "to-cmp: 640x200 is a two-colour picture for mode 6 (every dot that is not black is lit);\n"
+    "        320x200 a four-colour picture for mode 4, each dot the nearest colour of either\n"
+    "        palette.\n"
+    "to-png: the picture as the adapter shows it in the mode:\n"
+    "  --mode=6|4       6: 640x200 in two colours (the default), 4: 320x200 in four\n"
+    "  --palette=0|1    the mode 4 palette (default 1)\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "Exit status: 0 done, 1 a file that cannot be read or written, 2 a wrong command line.\n";
+
+// A wrong command line: the reason (if any), the short usage and where the help is.
+int usage(const std::string& reason = "") {
+  if (!reason.empty()) std::fprintf(stderr, "cmppic: %s\n", reason.c_str());
+  std::fputs(
+      "usage: cmppic to-cmp|to-png [--mode=6|4] [--palette=0|1] FROM TO\n"
+      "Try 'cmppic --help'.\n",
+      stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usage();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("cmppic " COURSE_VERSION);
+      return 0;
+    }
+  }
+  if (argc < 2) return usage("no command");
   const std::string command = argv[1];
+  if (command != "to-cmp" && command != "to-png") return usage("unknown command " + command);
   std::vector<std::string> files;
   int mode = 6, palette = 1;
   for (int i = 2; i < argc; ++i) {
@@ -155,13 +184,14 @@ int main(int argc, char** argv) {
       mode = arg.back() - '0';
     else if (arg == "--palette=0" || arg == "--palette=1")
       palette = arg.back() - '0';
+    else if (arg.starts_with("--mode=") || arg.starts_with("--palette="))
+      return usage("bad value " + arg);
     else if (arg.starts_with("--"))
-      return usage();
+      return usage("unknown option " + arg);
     else
       files.push_back(arg);
   }
-  if (files.size() != 2) return usage();
+  if (files.size() != 2) return usage("two files: FROM and TO");
   if (command == "to-cmp") return to_cmp(files[0].c_str(), files[1].c_str());
-  if (command == "to-png") return to_png(files[0].c_str(), files[1].c_str(), mode, palette);
-  return usage();
+  return to_png(files[0].c_str(), files[1].c_str(), mode, palette);
 }

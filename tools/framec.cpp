@@ -1,5 +1,6 @@
 // framec: the frame files of a course program from its readable frame sources.
 //   framec -o BASE SOURCE...   writes BASE.FRM and BASE.IND
+//   framec --help | --version
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,20 +10,50 @@
 #include "tools/authoring/frame_files.h"
 #include "tools/authoring/frame_source.h"
 
+namespace {
+
+constexpr const char* kHelp =
+    "usage: framec -o BASE SOURCE...\n"
+    "Builds the frame files BASE.FRM and BASE.IND from frame sources, in the order given.\n"
+    "  -o BASE      the frame files to write (BASE.FRM and BASE.IND)\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "Exit status: 0 done, 1 an error in a source or a file, 2 a wrong command line.\n";
+
+// A wrong command line: the reason (if any), the short usage and where the help is.
+int usage(const std::string& reason = "") {
+  if (!reason.empty()) std::fprintf(stderr, "framec: %s\n", reason.c_str());
+  std::fputs("usage: framec -o BASE SOURCE...\nTry 'framec --help'.\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::string base;
   std::vector<std::string> sources;
   for (int k = 1; k < argc; ++k) {
-    if (std::strcmp(argv[k], "-o") == 0 && k + 1 < argc) {
+    const std::string arg = argv[k];
+    if (arg == "--help") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::puts("framec " COURSE_VERSION);
+      return 0;
+    } else if (arg == "-o") {
+      if (k + 1 == argc) return usage("-o needs a BASE");
       base = argv[++k];
+    } else if (arg == "--") {
+      sources.insert(sources.end(), argv + k + 1, argv + argc);
+      break;
+    } else if (arg.starts_with("-")) {
+      return usage("unknown option " + arg);
     } else {
-      sources.push_back(argv[k]);
+      sources.push_back(arg);
     }
   }
-  if (base.empty() || sources.empty()) {
-    std::fprintf(stderr, "usage: framec -o BASE SOURCE...\n");
-    return 2;
-  }
+  if (base.empty()) return usage("no -o BASE");
+  if (sources.empty()) return usage("no SOURCE");
   authoring::FrameSet set;
   authoring::SourceErrors errors;
   for (const std::string& name : sources) {

@@ -56,6 +56,8 @@ class PchostTest : public ::testing::Test {
       if (chdir(dir.c_str()) != 0) _exit(99);
       int errors = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(errors, 2);
+      // What SDL's D-Bus keeps for the life of the process is no leak of ours.
+      setenv("LSAN_OPTIONS", "print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS, 1);
       if (file_limit > 0) {  // a full disk
         signal(SIGXFSZ, SIG_IGN);
         rlimit size{file_limit, file_limit};

@@ -186,7 +186,9 @@ TEST_P(SignalledTerminalTest, TheTerminalIsRestored) {
         "cd " + quoted_dir +
             "\n"
             "stty -a > before.txt\n"
-            "sh -c 'echo $$ > host.pid; exec env TERM=tmux-256color \"$0\" "
+            // A sanitizer build leaves faults to the host's own handlers, as a plain build does.
+            "sh -c 'echo $$ > host.pid; exec env TERM=tmux-256color "
+            "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0 \"$0\" "
             "--frontend=terminal --snapshots=snaps -- \"KEYLOG KEYLOG > log\"' '" PCHOST_PATH
             "' 2> host.log\n"
             "echo $? > status\n"

@@ -17,6 +17,7 @@ namespace host {
 struct FrontendEvents {
   std::string keys;     // keys the user typed, as the PC's bytes (0 then the scan code)
   bool closed = false;  // the user closed the window (or left the terminal front-end)
+  bool quit = false;    // the user asked to quit and said yes
 };
 
 class Frontend {

@@ -15,6 +15,8 @@ namespace host {
 
 const char* const kUsage =
     "usage: pchost [OPTIONS] [--] PROGRAM [ARGUMENT...]\n"
+    "Runs PROGRAM (a task name, a batch file, a course program file or a whole DOS command\n"
+    "line) on the emulated PC, shown in a window, in the terminal or headless.\n"
     "  --frontend=auto|window|terminal|none\n"
     "  --keys=FILE         key bytes to type, one key each time the program waits for a key\n"
     "  --snapshots=DIR     the screen at every wait, as DIR/0001.txt, DIR/0002.txt, ...\n"
@@ -22,7 +24,12 @@ const char* const kUsage =
     "  --png=FILE          the screen as PNG when the host ends\n"
     "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS]\n"
     "  --drive=L:DIR       drive letter L is the folder DIR (repeatable)\n"
-    "  --speed=classic|fast\n";
+    "  --speed=classic|fast\n"
+    "  --help              show this help and exit\n"
+    "  --version           show the version and exit\n"
+    "  Ctrl+Q (in the terminal also Ctrl+C) asks to quit the course: Y quits, N goes back\n"
+    "Exit status: the program's own; 124 the keys ran out (--frontend=none), 125 the host\n"
+    "failed or a wrong command line, 126 no program, 127 no such program, 128+N signal N.\n";
 
 namespace {
 

@@ -37,6 +37,7 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
 // is not such a date.
 bool parse_date_time(const std::string& text, int64_t& seconds);
 
+// The help of the host's own options (--help adds the settings').
 extern const char* const kUsage;
 
 // The most a file the host reads (key script, settings) may hold.

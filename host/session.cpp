@@ -124,8 +124,10 @@ class Session : public pc::MachineHost {
   bool snapshot_failed_ = false;  // said once
   bool keys_ran_out_ = false;
   int ended_by_signal_ = 0;
+  bool user_quit_ = false;   // the user quit through the front-end: a normal end
   int64_t give_up_ms_ = -1;  // after the machine was ended: when to stop waiting for the program
   int64_t last_show_ms_ = INT64_MIN / 2;
+  bool woken_ = true;  // the wake-up descriptor may hold a count (read it only then)
   pc::MachineBlock screen_{};
 
   bool prepare(std::string& error);
@@ -327,9 +329,12 @@ void Session::serve_wait(pc::WaitKind kind) {
 }
 
 void Session::serve() {
-  uint64_t count = 0;
-  ssize_t got = read(wake_fd_, &count, sizeof count);
-  (void)got;
+  if (woken_) {
+    uint64_t count = 0;
+    ssize_t got = read(wake_fd_, &count, sizeof count);
+    (void)got;
+    woken_ = false;
+  }
   std::unique_lock lock(mutex_);
   std::deque<std::pair<unsigned, unsigned>> tones;
   tones.swap(tones_);
@@ -383,6 +388,8 @@ int Session::finish(bool program_ended) {
   if (!program_ended) std::fprintf(stderr, "pchost: the program did not end; given up\n");
   if (failed_) return kExitHostFailed;
   if (keys_ran_out_) return kExitKeysUsedUp;
+  // A quit the program did not get to finish (its output may be lost) is no normal end.
+  if (user_quit_) return program_ended ? 0 : kExitHostFailed;
   if (ended_by_signal_ != 0) return 128 + ended_by_signal_;
   int status = program_status_;
   // What a failing program said on the console is the user's only clue: repeat it here.
@@ -411,8 +418,8 @@ int Session::run() {
     int64_t due = frontend_->step(events);
     if (due >= 0) next = next < 0 ? due : std::min(next, due);
     if (!events.keys.empty()) machine_->keyboard().type(events.keys);
-    if (events.closed && ended_by_signal_ == 0) {
-      ended_by_signal_ = SIGTERM;  // as a desktop ends a program whose window it closes
+    if ((events.closed || events.quit) && !user_quit_ && ended_by_signal_ == 0) {
+      user_quit_ = true;
       end_machine();
     }
     int64_t now = monotonic_ms();
@@ -434,6 +441,7 @@ int Session::run() {
       std::fprintf(stderr, "pchost: poll: %s\n", std::strerror(errno));
       end_machine();
     }
+    woken_ = fds[0].revents & POLLIN;
     if (fds[1].revents & POLLIN) serve_signals();
   }
   if (ended) {

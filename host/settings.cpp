@@ -76,7 +76,8 @@ const std::vector<SettingRule>& rules() {
        }},
       {"fullscreen", false, "on|off", "start the window full screen",
        [](Settings& s, std::string_view v) { return parse_bool(v, s.fullscreen); }},
-      {"screenshots", false, "DIR", "folder for the Alt+S screenshots",
+      {"screenshots", false, "DIR",
+       "folder for the Alt+S screenshots (default: the pictures folder)",
        [](Settings& s, std::string_view v) {
          if (v.empty()) return false;
          s.screenshots = v;
@@ -145,6 +146,50 @@ std::string settings_file_path() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && *home) return std::string(home) + "/.config/course/settings";
   return {};
+}
+
+std::string pictures_folder_in(std::string_view user_dirs, std::string_view home) {
+  std::string found;
+  std::istringstream lines{std::string(user_dirs)};
+  for (std::string line; std::getline(lines, line);) {
+    std::string_view text = trim(line);
+    if (!text.starts_with("XDG_PICTURES_DIR")) continue;
+    text = trim(text.substr(16));
+    if (!text.starts_with('=')) continue;
+    text = trim(text.substr(1));
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"') continue;
+    text = text.substr(1, text.size() - 2);
+    if (text.starts_with("$HOME") && (text.size() == 5 || text[5] == '/')) {
+      if (home.empty()) continue;
+      found = std::string(home) + std::string(text.substr(5));
+    } else if (text.starts_with('/')) {
+      found = std::string(text);
+    }
+  }
+  return found;  // the last assignment wins, as when the shell reads the file
+}
+
+std::string default_screenshots_folder() {
+  auto is_folder = [](const std::string& path) {
+    struct stat info {};
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  };
+  const char* variable = std::getenv("XDG_PICTURES_DIR");
+  if (variable != nullptr && *variable == '/' && is_folder(variable)) return variable;
+  const char* home_variable = std::getenv("HOME");
+  std::string home = home_variable != nullptr && *home_variable == '/' ? home_variable : "";
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string config_home = config != nullptr && *config == '/' ? std::string(config)
+                            : home.empty()                      ? std::string()
+                                                                : home + "/.config";
+  std::string text, error;
+  if (!config_home.empty() &&
+      read_regular_file(config_home + "/user-dirs.dirs", 1 << 16, text, error)) {
+    std::string named = pictures_folder_in(text, home);
+    if (is_folder(named)) return named;
+  }
+  if (!home.empty() && is_folder(home + "/Pictures")) return home + "/Pictures";
+  return ".";
 }
 
 bool apply_setting(Settings& settings, std::string_view name, std::string_view value,

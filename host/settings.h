@@ -20,7 +20,7 @@ struct Settings {
   Aspect aspect = Aspect::FourThree;  // 4:3 stretches the 200-line modes as a CGA monitor did
   int scale = 0;                      // first window size in steps of 320x240 (0: from the desktop)
   bool fullscreen = false;
-  std::string screenshots = ".";  // folder for Alt+S
+  std::string screenshots;  // folder for Alt+S ("": the user's pictures folder)
   // Sound.
   int volume = 50;  // 0..100
   bool mute = false;
@@ -35,6 +35,14 @@ struct Settings {
 
 // $XDG_CONFIG_HOME/course/settings, else ~/.config/course/settings ("" when neither is known).
 std::string settings_file_path();
+
+// The folder XDG_PICTURES_DIR names in the text of a user-dirs.dirs file ("$HOME/..." or an
+// absolute path, in double quotes), with $HOME as `home`; "" when the text names none.
+std::string pictures_folder_in(std::string_view user_dirs, std::string_view home);
+
+// Where screenshots go by default: the user's pictures folder ($XDG_PICTURES_DIR, else the one
+// user-dirs.dirs names, else ~/Pictures) when it exists, else the current folder.
+std::string default_screenshots_folder();
 
 // Sets one setting from its text; false with a message naming the setting when the name is
 // unknown or the value is invalid.

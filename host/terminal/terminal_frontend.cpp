@@ -25,6 +25,9 @@ namespace host {
 namespace {
 
 constexpr int64_t kBellGapMs = 200;
+// The host's quit keys: Ctrl+Q, and Ctrl+C (which the terminal in raw mode passes as a byte).
+constexpr char kCtrlC = 0x03, kCtrlQ = 0x11;
+constexpr const char* kQuitQuestion = " Quit the course? (Y/N) ";
 
 // What puts the terminal back as it was, kept where a signal handler can reach it.
 struct Restore {
@@ -176,8 +179,11 @@ class TerminalFrontend : public Frontend {
   int shown_mode_ = -1;  // the mode last drawn: a change of mode clears the whole terminal
   bool stale_ = true;
   int64_t last_bell_ms_ = -kBellGapMs;
+  bool asking_ = false;  // the quit question covers the bottom row
 
   void draw();
+  void draw_question();
+  void take_key(const std::string& bytes, FrontendEvents& events);
   void draw_text(const pc::MachineBlock& block);
   void draw_graphics(const pc::MachineBlock& block);
   void put(int row, int column, wchar_t character, int foreground, int background);
@@ -363,7 +369,40 @@ void TerminalFrontend::draw() {
     draw_graphics(b);
   else
     draw_text(b);
+  if (asking_) draw_question();
   refresh();
+}
+
+void TerminalFrontend::draw_question() {
+  int row = LINES - 1;
+  if (row < 0 || COLS <= 0) return;
+  for (int column = 0; column < COLS; ++column) {
+    char c = column < static_cast<int>(std::strlen(kQuitQuestion)) ? kQuitQuestion[column] : ' ';
+    put(row, column, static_cast<wchar_t>(c), 0, 7);
+  }
+  curs_set(0);
+}
+
+// A key the user typed: the host's quit keys ask first and the answer stays with the host; every
+// other key goes to the program.
+void TerminalFrontend::take_key(const std::string& bytes, FrontendEvents& events) {
+  if (asking_) {
+    if (bytes == "y" || bytes == "Y") {
+      asking_ = false;
+      events.quit = true;
+    } else if (bytes == "n" || bytes == "N" || bytes == "\x1b") {
+      asking_ = false;
+      stale_ = true;  // the bottom row is the screen's again
+    }
+    return;
+  }
+  if (bytes.size() == 1 && (bytes[0] == kCtrlC || bytes[0] == kCtrlQ)) {
+    asking_ = true;
+    draw_question();
+    refresh();
+    return;
+  }
+  events.keys += bytes;
 }
 
 void TerminalFrontend::show(const pc::MachineBlock& screen) {
@@ -389,25 +428,25 @@ void TerminalFrontend::read_keys(FrontendEvents& events) {
         stale_ = true;
         continue;
       }
-      events.keys += pc_bytes_for_key_code(static_cast<int>(key), extended_keys_);
+      take_key(pc_bytes_for_key_code(static_cast<int>(key), extended_keys_), events);
       continue;
     }
     if (key != 27) {
-      events.keys += pc_bytes_for_character(static_cast<wchar_t>(key));
+      take_key(pc_bytes_for_character(static_cast<wchar_t>(key)), events);
       continue;
     }
     // Escape alone, Alt with a key, or a sequence terminfo does not know (dropped whole).
     wint_t next = 0;
     int next_kind = get_wch(&next);
     if (next_kind == ERR) {
-      events.keys += '\x1b';
+      take_key("\x1b", events);
     } else if (next_kind == OK && (next == '[' || next == 'O')) {
       while (get_wch(&next) == OK && !(next >= 0x40 && next <= 0x7E)) {
       }
     } else if (next_kind == OK) {
-      events.keys += pc_bytes_for_alt(static_cast<wchar_t>(next));
+      take_key(pc_bytes_for_alt(static_cast<wchar_t>(next)), events);
     } else {
-      events.keys += pc_bytes_for_key_code(static_cast<int>(next), extended_keys_);
+      take_key(pc_bytes_for_key_code(static_cast<int>(next), extended_keys_), events);
     }
   }
 }

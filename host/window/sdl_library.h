@@ -22,6 +22,7 @@ namespace host {
   X(CreateWindow) \
   X(DestroyWindow) \
   X(SetWindowMinimumSize) \
+  X(SetWindowTitle) \
   X(GetWindowFlags) \
   X(SetWindowFullscreen) \
   X(GetWindowWMInfo) \

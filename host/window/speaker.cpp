@@ -1,13 +1,34 @@
 #include "host/window/speaker.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "host/window/sdl_library.h"
 
 namespace host {
 namespace {
 constexpr uint32_t kCloseAfterMs = 3000;
+
+void ignore_sound_library_error(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL's ALSA driver lets libasound print every step of a failed open on standard error (eight
+// lines where there is no sound card). libasound is not linked: when it is there, it is loaded
+// here, before SDL loads it, and kept loaded, so that its error handler stays the silent one.
+void quiet_sound_library() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto set_handler = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+  if (set_handler != nullptr) set_handler(&ignore_sound_library_error);
 }
+
+}  // namespace
 
 Speaker::Speaker(int volume, bool mute)
     : amplitude_(static_cast<int16_t>(std::clamp(volume, 0, 100) * 8000 / 100)),
@@ -40,8 +61,9 @@ void Speaker::play(unsigned hz, unsigned ms) {
     return;
   }
   if (!device_) {
+    quiet_sound_library();
     if (!sdl()->WasInit(SDL_INIT_AUDIO) && sdl()->InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      failed_ = true;  // no sound on this machine: tones stay silent
+      no_device();
       return;
     }
     SDL_AudioSpec want{}, have{};
@@ -53,7 +75,7 @@ void Speaker::play(unsigned hz, unsigned ms) {
     want.userdata = this;
     device_ = sdl()->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) {
-      failed_ = true;
+      no_device();
       return;
     }
     sample_rate_ = have.freq;
@@ -65,6 +87,12 @@ void Speaker::play(unsigned hz, unsigned ms) {
   samples_left_ = static_cast<uint64_t>(sample_rate_) * ms / 1000;
   sdl()->UnlockAudioDevice(device_);
   quiet_from_ms_ = sdl()->GetTicks() + ms;
+}
+
+// No sound on this machine: tones stay silent from here on, said once.
+void Speaker::no_device() {
+  failed_ = true;
+  std::fprintf(stderr, "pchost: no sound device: tones off\n");
 }
 
 int Speaker::idle(uint32_t now_ms) {

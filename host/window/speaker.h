@@ -23,6 +23,7 @@ class Speaker {
 
  private:
   static void fill(void* self, Uint8* stream, int length);
+  void no_device();
   SDL_AudioDeviceID device_ = 0;
   int sample_rate_ = 0;
   int16_t amplitude_;

@@ -34,6 +34,11 @@ constexpr int64_t kSettleEveryMs = 100;
 constexpr int64_t kSettleForMs = 600;
 // Without a display connection to sleep on, events are looked for this often.
 constexpr int64_t kNoConnectionPollMs = 16;
+// How long the title tells where a screenshot went.
+constexpr int64_t kNoticeMs = 3000;
+
+constexpr const char* kTitle = "Course PC  (Ctrl+Q quit, Alt+Enter full screen, Alt+S screenshot)";
+constexpr const char* kQuitQuestion = "Course PC  -  Quit the course? (Y/N)";
 
 bool file_exists(const std::string& path) {
   struct stat st;
@@ -155,6 +160,11 @@ class WindowFrontend : public Frontend {
   std::string held_bytes_;
   int64_t next_repeat_ms_ = 0;
   int64_t settle_until_ms_ = 0;  // after a switch to or from full screen
+  // The title: the quit question while it is asked, else a notice until its time is up.
+  bool asking_ = false;
+  std::string notice_;
+  int64_t notice_until_ms_ = 0;
+  std::string title_;  // the title the window has
 
   void draw();
   const Image& picture();
@@ -172,6 +182,8 @@ class WindowFrontend : public Frontend {
   void key_down(const SDL_KeyboardEvent& key, FrontendEvents& events);
   void toggle_fullscreen();
   void screenshot();
+  void answer(const SDL_KeyboardEvent& key, FrontendEvents& events);
+  void retitle(int64_t now);
 };
 
 WindowFrontend::~WindowFrontend() {
@@ -229,13 +241,13 @@ bool WindowFrontend::open(std::string& error) {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = sdl()->CreateWindow("Course PC  (Alt+Enter full screen, Alt+S screenshot)",
-                                SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
+  window_ = sdl()->CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
                                 240 * scale, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + sdl()->GetError();
     return false;
   }
+  title_ = kTitle;
   sdl()->SetWindowMinimumSize(window_, 320, 200);
   if (settings_.fullscreen) {
     sdl()->ShowCursor(SDL_DISABLE);
@@ -411,6 +423,7 @@ int64_t WindowFrontend::next_step(int64_t now) const {
   if (held_ != SDL_SCANCODE_UNKNOWN) before(next_repeat_ms_);
   if (now < settle_until_ms_) before(now + kSettleEveryMs);
   if (connection_.fd < 0) before(now + kNoConnectionPollMs);
+  if (!notice_.empty()) before(notice_until_ms_);
   return next;
 }
 
@@ -455,12 +468,18 @@ void WindowFrontend::toggle_fullscreen() {
 // NAME.png at the adapter's pixels, and NAME-4x3.png as the window shows the picture at 4:3.
 void WindowFrontend::screenshot() {
   if (!have_screen_) return;
+  std::string folder = settings_.screenshots;
+  if (folder.empty()) folder = default_screenshots_folder();
   std::string base;
-  for (int n = 1; n < 10000; ++n) {
+  for (int n = 1; n < 10000 && base.empty(); ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "/screen-%04d", n);
-    base = settings_.screenshots + name;
-    if (!file_exists(base + ".png")) break;
+    if (!file_exists(folder + name + ".png")) base = folder + name;
+  }
+  notice_until_ms_ = monotonic_ms() + kNoticeMs;
+  if (base.empty()) {
+    notice_ = "Course PC  -  no free screenshot name in " + folder;
+    return;
   }
   Image adapter = render(*screen_);
   bool saved = write_png(adapter, base + ".png");
@@ -473,12 +492,39 @@ void WindowFrontend::screenshot() {
   if (shown.width == 0) shown = scale_sharp(adapter, 960, 720);
   saved = write_png(shown, base + "-4x3.png") && saved;
   if (!saved) std::fprintf(stderr, "pchost: cannot write the screenshot %s.png\r\n", base.c_str());
+  notice_ = "Course PC  -  " + std::string(saved ? "saved " : "cannot save ") + base + ".png";
+}
+
+// The answer to the quit question: Y quits, N or Escape goes back; no key reaches the program.
+void WindowFrontend::answer(const SDL_KeyboardEvent& key, FrontendEvents& events) {
+  SDL_Keycode symbol = key.keysym.sym;
+  if (symbol == SDLK_y) {
+    asking_ = false;
+    events.quit = true;
+  } else if (symbol == SDLK_n || symbol == SDLK_ESCAPE) {
+    asking_ = false;
+  }
+}
+
+void WindowFrontend::retitle(int64_t now) {
+  if (!notice_.empty() && now >= notice_until_ms_) notice_.clear();
+  std::string wanted = asking_ ? kQuitQuestion : notice_.empty() ? kTitle : notice_;
+  if (wanted == title_) return;
+  title_ = wanted;
+  sdl()->SetWindowTitle(window_, title_.c_str());
+  talked_ = true;
 }
 
 void WindowFrontend::key_down(const SDL_KeyboardEvent& key, FrontendEvents& events) {
   if (key.repeat) return;  // the window repeats keys itself, at the PC's rate
+  if (asking_) return answer(key, events);
   SDL_Scancode code = key.keysym.scancode;
   unsigned modifiers = sdl()->GetModState();
+  if ((modifiers & KMOD_CTRL) && !(modifiers & KMOD_ALT) && key.keysym.sym == SDLK_q) {
+    asking_ = true;
+    held_ = SDL_SCANCODE_UNKNOWN;
+    return;
+  }
   if (modifiers & KMOD_ALT) {
     if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) return toggle_fullscreen();
     if (code == SDL_SCANCODE_S) return screenshot();
@@ -532,7 +578,9 @@ int64_t WindowFrontend::step(FrontendEvents& events) {
   bool look = events_may_wait();
   if (woken_) {
     uint64_t count = 0;
-    woken_ = read(wake_fd_, &count, sizeof count) != static_cast<ssize_t>(sizeof count);
+    ssize_t got = read(wake_fd_, &count, sizeof count);
+    (void)got;  // read or already empty: either way nothing is pending any more
+    woken_ = false;
   }
   SDL_Event event;
   if (look) {
@@ -546,6 +594,7 @@ int64_t WindowFrontend::step(FrontendEvents& events) {
   }
   update_phases(now);
   draw();
+  retitle(now);
   int speaker_ms = speaker_->idle(static_cast<uint32_t>(sdl()->GetTicks()));
   wake_for_pending_events();
   int64_t next = next_step(now);

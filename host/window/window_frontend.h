@@ -1,5 +1,6 @@
 // The window front-end: the CGA screen in an SDL window, the keyboard as a US PC keyboard, the
-// speaker through SDL audio. Alt+Enter toggles full screen, Alt+S saves screenshots.
+// speaker through SDL audio. Ctrl+Q asks to quit, Alt+Enter toggles full screen, Alt+S saves
+// screenshots.
 #pragma once
 
 #include <memory>

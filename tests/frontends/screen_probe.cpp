@@ -7,6 +7,7 @@
 //   print:TEXT   prints TEXT on standard output
 //   cursor       shows the cursor (an underline at row 1, column 0)
 //   sleep:MS     sleeps MS milliseconds
+//   tone:HZ:MS   sounds the speaker at HZ for MS milliseconds
 //   changes:N:MS:FILE  N times: sleeps about MS milliseconds, then turns row 0 white or black,
 //                adding to FILE the CLOCK_MONOTONIC nanoseconds just before each change
 //   keys:N:FILE  reads N key bytes and writes their codes to FILE (otherwise: waits for one key)
@@ -135,6 +136,11 @@ int screen_probe(pc::Machine& machine, const std::vector<std::string>& args) {
       video.move_cursor(1, 0);
     } else if (step.rfind("sleep:", 0) == 0) {
       machine.clock().sleep_ms(std::atoi(step.substr(6).c_str()));
+    } else if (step.rfind("tone:", 0) == 0) {
+      std::size_t colon = step.find(':', 5);
+      if (colon == std::string::npos) return 2;
+      machine.tone(static_cast<unsigned>(std::atoi(step.substr(5, colon - 5).c_str())),
+                   static_cast<unsigned>(std::atoi(step.substr(colon + 1).c_str())));
     } else if (step.rfind("changes:", 0) == 0) {
       timed_changes(machine, step);
     } else if (step.rfind("keys:", 0) == 0) {

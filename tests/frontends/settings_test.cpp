@@ -108,5 +108,61 @@ TEST(Settings, TheRunTakesTheFileThenTheCommandLine) {
   unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST(Settings, ThePicturesFolderIsReadFromUserDirs) {
+  const struct {
+    const char* text;
+    const char* folder;
+  } cases[] = {
+      {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/u/Bilder"},
+      {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_PICTURES_DIR = \"/srv/pics\"\n",
+       "/srv/pics"},
+      {"XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n", "/home/u/B"},
+      {"XDG_PICTURES_DIR=\"$HOME\"\n", "/home/u"},
+      {"XDG_PICTURES_DIR=\"relative/pics\"\n", ""},
+      {"XDG_PICTURES_DIR=\"$HOMEX/pics\"\n", ""},
+      {"XDG_PICTURES_DIR=$HOME/Pictures\n", ""},
+      {"XDG_PICTURES_DIRS=\"/srv/pics\"\n", ""},
+      {"XDG_PICTURES_DIR=\"", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pictures_folder_in(c.text, "/home/u"), c.folder) << c.text;
+  EXPECT_EQ(pictures_folder_in("XDG_PICTURES_DIR=\"$HOME/P\"\n", ""), "");
+}
+
+// Screenshots go to the pictures folder that exists, else to the current folder.
+TEST(Settings, ScreenshotsGoToThePicturesFolder) {
+  std::string home = testing::TempDir() + "/pictures_home";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home + "/config");
+  const struct {
+    const char* name;
+    const char* user_dirs;  // nullptr: no user-dirs.dirs
+    const char* folder;     // made before the look-up (nullptr: none)
+    std::string expected;
+  } cases[] = {
+      {"user-dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "Bilder", home + "/Bilder"},
+      {"user-dirs names no folder that exists", "XDG_PICTURES_DIR=\"$HOME/Gone\"\n", "Pictures",
+       home + "/Pictures"},
+      {"no user-dirs", nullptr, "Pictures", home + "/Pictures"},
+      {"no pictures folder", nullptr, nullptr, "."},
+  };
+  const char* user_home = std::getenv("HOME");
+  std::string saved_home = user_home ? user_home : "";
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  unsetenv("XDG_PICTURES_DIR");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(home + "/config/user-dirs.dirs");
+    std::filesystem::remove_all(home + "/Bilder");
+    std::filesystem::remove_all(home + "/Pictures");
+    if (c.user_dirs) std::ofstream(home + "/config/user-dirs.dirs") << c.user_dirs;
+    if (c.folder) std::filesystem::create_directories(home + "/" + c.folder);
+    EXPECT_EQ(default_screenshots_folder(), c.expected);
+  }
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", saved_home.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace host

@@ -233,6 +233,49 @@ TEST_F(TerminalTest, KeysThroughTerminfoReachTheProgramAsPcBytes) {
   }
 }
 
+// Ctrl+Q and Ctrl+C ask on the bottom row; Y ends with status 0, N or Escape gives the row back
+// to the screen, and neither the question nor its answer reaches the program.
+TEST_F(TerminalTest, QuitKeysAskBeforeTheyQuit) {
+  const struct {
+    const char* key;
+    const char* answer;
+    bool quits;
+  } cases[] = {
+      {"C-q", "y", true}, {"C-c", "Y", true}, {"C-q", "n", false}, {"C-c", "Escape", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.answer);
+    std::remove((dir / "ready").c_str());
+    std::remove((dir / "status").c_str());
+    std::remove((dir / "keys").c_str());
+    start(probe("text keys:1:" + dir / "keys"));
+    ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
+    std::vector<std::string> pane;
+    ASSERT_TRUE(eventually([&] {
+      pane = lines_of(capture());
+      return pane.size() >= 25 && pane[0].find("\u2550") != std::string::npos;
+    }));
+    std::string bottom = pane[24];
+    pause_ms(100);
+    tmux(std::string("send-keys -t t ") + c.key);
+    EXPECT_TRUE(eventually([&] {
+      pane = lines_of(capture());
+      return pane.size() >= 25 && pane[24].rfind(" Quit the course? (Y/N)", 0) == 0;
+    })) << (pane.size() >= 25 ? pane[24] : "");
+    tmux(std::string("send-keys -t t ") + c.answer);
+    if (!c.quits) {
+      EXPECT_TRUE(eventually([&] {
+        pane = lines_of(capture());
+        return pane.size() >= 25 && pane[24] == bottom;
+      })) << (pane.size() >= 25 ? pane[24] : "");
+      pause_ms(100);
+      tmux("send-keys -t t Enter");
+    }
+    ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
+    EXPECT_EQ(read_text(dir / "keys"), c.quits ? "<missing>" : "13 ");
+    tmux("kill-session -t t");
+  }
+}
+
 TEST_F(TerminalTest, TheTerminalIsPutBackWhenTheHostIsKilledOrCrashes) {
   for (const char* signal_name : {"TERM", "SEGV"}) {
     SCOPED_TRACE(signal_name);

@@ -92,12 +92,15 @@ class WindowTest : public ::testing::Test {
 
   // The probe with the window front-end, the host's options, then its own arguments.
   std::unique_ptr<Process> start(const std::vector<std::string>& host_options,
-                                 const std::vector<std::string>& probe) {
+                                 const std::vector<std::string>& probe,
+                                 const std::vector<std::string>& more_environment = {}) {
     std::vector<std::string> args = {PROBE_PATH, "--frontend=window"};
     args.insert(args.end(), host_options.begin(), host_options.end());
     args.push_back("--");
     args.insert(args.end(), probe.begin(), probe.end());
-    return std::make_unique<Process>(args, environment(), dir / "host.log");
+    std::vector<std::string> env = environment();
+    env.insert(env.end(), more_environment.begin(), more_environment.end());  // later ones win
+    return std::make_unique<Process>(args, env, dir / "host.log");
   }
 };
 
@@ -307,10 +310,72 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithItsOutputFlushed) {
   ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
   EXPECT_EQ(read_text(dir / "out.txt"), "");  // still in the program's block
   close_window(display, std::stoul(window));
-  int status = host->wait();
-  EXPECT_NE(status, -1) << "the host did not end";
-  EXPECT_NE(status, 125) << read_text(dir / "host.log");
+  EXPECT_EQ(host->wait(), 0) << read_text(dir / "host.log");
   EXPECT_EQ(read_text(dir / "out.txt"), "KEPT");
+}
+
+const char* const kTitle = "Course PC  (Ctrl+Q quit, Alt+Enter full screen, Alt+S screenshot)\n";
+
+// Ctrl+Q asks in the title; Y ends with status 0 and the output flushed, N or Escape goes back,
+// and neither the question nor its answer reaches the program.
+TEST_F(WindowTest, CtrlQAsksBeforeItQuits) {
+  const struct {
+    const char* answer;
+    bool quits;
+  } cases[] = {{"y", true}, {"n", false}, {"Escape", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::remove((dir / "ready").c_str());
+    std::remove((dir / "keys").c_str());
+    auto host = start({}, {"text", "out:" + dir / "out.txt", "print:KEPT", "ready:" + dir / "ready",
+                           "keys:1:" + dir / "keys"});
+    ASSERT_TRUE(wait_for_file(dir / "ready"));
+    std::string window = host_window();
+    ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
+    EXPECT_EQ(xdotool("getwindowname " + window), kTitle);
+    xdotool("key ctrl+q");
+    EXPECT_TRUE(eventually([&] {
+      return xdotool("getwindowname " + window) == "Course PC  -  Quit the course? (Y/N)\n";
+    }));
+    xdotool(std::string("key ") + c.answer);
+    if (!c.quits) {
+      EXPECT_TRUE(eventually([&] { return xdotool("getwindowname " + window) == kTitle; }));
+      xdotool("key Return");
+    }
+    ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+    EXPECT_EQ(read_text(dir / "out.txt"), "KEPT");
+    EXPECT_EQ(read_text(dir / "keys"), c.quits ? "<missing>" : "13 ");
+  }
+}
+
+TEST_F(WindowTest, TheTitleNamesTheScreenshotForAWhile) {
+  std::string shots = dir / "shots";
+  ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
+  auto host = start({"--screenshots=" + shots}, {"text", "ready:" + dir / "ready"});
+  ASSERT_TRUE(wait_for_file(dir / "ready"));
+  std::string window = host_window();
+  ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
+  xdotool("key alt+s");
+  ASSERT_TRUE(wait_for_file(shots + "/screen-0001-4x3.png"));
+  EXPECT_TRUE(eventually([&] {
+    return xdotool("getwindowname " + window) ==
+           "Course PC  -  saved " + shots + "/screen-0001.png\n";
+  }));
+  EXPECT_TRUE(eventually([&] { return xdotool("getwindowname " + window) == kTitle; }, 6000));
+  xdotool("key Return");
+  EXPECT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+}
+
+// SDL's ALSA driver with no device to open: one line of the host's own, whatever libasound says.
+TEST_F(WindowTest, NoSoundDeviceIsSaidInOneLine) {
+  auto host =
+      start({"--speed=fast"}, {"text", "tone:440:30", "tone:880:30", "ready:" + dir / "ready"},
+            {"SDL_AUDIODRIVER=alsa", "AUDIODEV=course_test_no_such_device"});
+  ASSERT_TRUE(wait_for_file(dir / "ready"));
+  ASSERT_FALSE(host_window().empty()) << read_text(dir / "host.log");
+  xdotool("key Return");
+  ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+  EXPECT_EQ(read_text(dir / "host.log"), "pchost: no sound device: tones off\n");
 }
 
 }  // namespace

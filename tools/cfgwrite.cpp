@@ -9,6 +9,7 @@
 
 #include "tools/authoring/config_source.h"
 #include "tools/authoring/output_file.h"
+#include "tools/authoring/usage.h"
 
 namespace {
 
@@ -20,11 +21,8 @@ constexpr const char* kHelp =
     "  --version    show the version and exit\n"
     "Exit status: 0 done, 1 an error in the source or a file, 2 a wrong command line.\n";
 
-// A wrong command line: the reason (if any), the short usage and where the help is.
 int usage(const std::string& reason = "") {
-  if (!reason.empty()) std::fprintf(stderr, "cfgwrite: %s\n", reason.c_str());
-  std::fputs("usage: cfgwrite -o FILE.CFG SOURCE\nTry 'cfgwrite --help'.\n", stderr);
-  return 2;
+  return tools::usage_error("cfgwrite", "usage: cfgwrite -o FILE.CFG SOURCE", reason);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "pc/pc.h"
 #include "tools/authoring/output_file.h"
+#include "tools/authoring/usage.h"
 
 namespace {
 
@@ -150,14 +151,9 @@ constexpr const char* kHelp =
     "  --version        show the version and exit\n"
     "Exit status: 0 done, 1 a file that cannot be read or written, 2 a wrong command line.\n";
 
-// A wrong command line: the reason (if any), the short usage and where the help is.
 int usage(const std::string& reason = "") {
-  if (!reason.empty()) std::fprintf(stderr, "cmppic: %s\n", reason.c_str());
-  std::fputs(
-      "usage: cmppic to-cmp|to-png [--mode=6|4] [--palette=0|1] FROM TO\n"
-      "Try 'cmppic --help'.\n",
-      stderr);
-  return 2;
+  return tools::usage_error(
+      "cmppic", "usage: cmppic to-cmp|to-png [--mode=6|4] [--palette=0|1] FROM TO", reason);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "tools/authoring/frame_files.h"
 #include "tools/authoring/frame_source.h"
+#include "tools/authoring/usage.h"
 
 namespace {
 
@@ -20,11 +21,8 @@ constexpr const char* kHelp =
     "  --version    show the version and exit\n"
     "Exit status: 0 done, 1 an error in a source or a file, 2 a wrong command line.\n";
 
-// A wrong command line: the reason (if any), the short usage and where the help is.
 int usage(const std::string& reason = "") {
-  if (!reason.empty()) std::fprintf(stderr, "framec: %s\n", reason.c_str());
-  std::fputs("usage: framec -o BASE SOURCE...\nTry 'framec --help'.\n", stderr);
-  return 2;
+  return tools::usage_error("framec", "usage: framec -o BASE SOURCE...", reason);
 }
 
 }  // namespace

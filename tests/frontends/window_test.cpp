@@ -153,8 +153,13 @@ TEST_F(WindowTest, ScreenshotsEqualTheHeadlessPictureScaled) {
     ASSERT_TRUE(wait_for_file(shots + "/ready"));
     std::string window = host_window();
     ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
-    xdotool("key alt+s");
-    ASSERT_TRUE(wait_for_file(shots + "/screen-0001-4x3.png"));
+    // A key sent before the new window has the keyboard's focus is lost: ask again until it lands.
+    bool saved = false;
+    for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
+      xdotool("key alt+s");
+      saved = wait_for_file(shots + "/screen-0001-4x3.png", 2000);
+    }
+    ASSERT_TRUE(saved);
     pause_ms(100);
     xdotool("key Return");
     ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");

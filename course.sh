@@ -2,12 +2,13 @@
 # Sets up a Debian machine for the course, builds it, and starts it or runs every test.
 #   ./course.sh start              build and start the course
 #   ./course.sh test [--sanitize]  build and run every test (with ASan and UBSan when asked)
+#   ./course.sh package            build the Debian package into build/
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
   libsdl2-dev libncurses-dev console-setup-linux clang clang-format libclang-rt-14-dev xvfb xauth
-  xdotool tmux procps man-db)
+  xdotool tmux procps man-db desktop-file-utils appstream dpkg-dev lintian)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -51,8 +52,12 @@ case "$action" in
   test)
     ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
     ;;
+  package)
+    # CPack installs the build into a staging folder and makes build/vek-course_VERSION_ARCH.deb.
+    cpack --config "$build/CPackConfig.cmake" -B "$build"
+    ;;
   *)
-    echo "usage: $0 start | test [--sanitize]" >&2
+    echo "usage: $0 start | test [--sanitize] | package" >&2
     exit 2
     ;;
 esac

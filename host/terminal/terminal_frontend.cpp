@@ -49,6 +49,15 @@ void restore_terminal_now() {
   tcsetattr(restore_state.fd, TCSAFLUSH, &restore_state.saved);
 }
 
+// The first cell of a view of `view` cells onto `total` that holds `place`, moved from `first` no
+// more than needed.
+int follow(int first, int place, int view, int total) {
+  if (view <= 0 || view >= total) return 0;
+  if (place < first) first = place;
+  if (place >= first + view) first = place - view + 1;
+  return std::clamp(first, 0, total - view);
+}
+
 uint64_t glyph_key(const uint8_t rows[8]) {
   uint64_t key = 0;
   for (int i = 0; i < 8; ++i) key = key << 8 | rows[i];
@@ -180,9 +189,12 @@ class TerminalFrontend : public Frontend {
   bool stale_ = true;
   int64_t last_bell_ms_ = -kBellGapMs;
   bool asking_ = false;  // the quit question covers the bottom row
+  // The text screen's first row and column shown when the terminal is too small for it.
+  int pan_row_ = 0, pan_column_ = 0;
 
   void draw();
   void draw_question();
+  void draw_notice(int columns, int view_rows, int view_columns);
   void take_key(const std::string& bytes, FrontendEvents& events);
   void draw_text(const pc::MachineBlock& block);
   void draw_graphics(const pc::MachineBlock& block);
@@ -263,19 +275,29 @@ void TerminalFrontend::put(int row, int column, wchar_t character, int foregroun
   mvadd_wch(row, column, &cell);
 }
 
+// A terminal too small for the text screen shows the part around the cursor's place, and says so
+// on its bottom row.
 void TerminalFrontend::draw_text(const pc::MachineBlock& b) {
   int columns = pc::mode_columns(b.mode);
-  int rows = std::min(pc::kTextRows, LINES), shown_columns = std::min(columns, COLS);
+  bool small = LINES < pc::kTextRows || COLS < columns;
+  int rows = std::min(pc::kTextRows, small ? LINES - 1 : LINES);
+  int shown_columns = std::min(columns, COLS);
+  pan_row_ = follow(pan_row_, std::min<int>(b.cursor_row, pc::kTextRows - 1), rows, pc::kTextRows);
+  pan_column_ =
+      follow(pan_column_, std::min<int>(b.cursor_col, columns - 1), shown_columns, columns);
   for (int row = 0; row < rows; ++row)
     for (int column = 0; column < shown_columns; ++column) {
-      const uint8_t* cell = b.display + (row * columns + column) * 2;
+      const uint8_t* cell = b.display + ((row + pan_row_) * columns + column + pan_column_) * 2;
       char32_t character = cell[0] == 0 ? U' ' : pc::cp437_to_unicode(cell[0]);
       if (!unicode_ && character >= 0x80) character = U'?';
       put(row, column, static_cast<wchar_t>(character), cell[1] & 15, cell[1] >> 4);
     }
-  bool cursor = !(b.cursor_start & 0x20) && b.cursor_row < rows && b.cursor_col < shown_columns;
+  if (small) draw_notice(columns, rows, shown_columns);
+  int cursor_row = b.cursor_row - pan_row_, cursor_column = b.cursor_col - pan_column_;
+  bool cursor = !(b.cursor_start & 0x20) && cursor_row >= 0 && cursor_row < rows &&
+                cursor_column >= 0 && cursor_column < shown_columns;
   if (cursor) {
-    move(b.cursor_row, b.cursor_col);
+    move(cursor_row, cursor_column);
     curs_set((b.cursor_end & 7) - (b.cursor_start & 7) >= 3 ? 2 : 1);
   } else {
     curs_set(0);
@@ -371,6 +393,22 @@ void TerminalFrontend::draw() {
     draw_text(b);
   if (asking_) draw_question();
   refresh();
+}
+
+void TerminalFrontend::draw_notice(int columns, int view_rows, int view_columns) {
+  int row = LINES - 1;
+  if (row < 0 || COLS <= 0) return;
+  char text[200];
+  int length =
+      std::snprintf(text, sizeof text, "Terminal %dx%d is smaller than the PC's %dx%d: enlarge it",
+                    COLS, LINES, columns, pc::kTextRows);
+  if (view_rows > 0 && length > 0 && length < static_cast<int>(sizeof text))
+    std::snprintf(text + length, sizeof text - length, "; showing rows %d-%d, columns %d-%d",
+                  pan_row_ + 1, pan_row_ + view_rows, pan_column_ + 1, pan_column_ + view_columns);
+  std::size_t used = std::strlen(text);
+  for (int column = 0; column < COLS; ++column)
+    put(row, column, static_cast<wchar_t>(column < static_cast<int>(used) ? text[column] : ' '), 0,
+        7);
 }
 
 void TerminalFrontend::draw_question() {

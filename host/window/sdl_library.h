@@ -19,12 +19,19 @@ namespace host {
   X(GetError) \
   X(GetNumVideoDisplays) \
   X(GetDisplayUsableBounds) \
+  X(GetDisplayBounds) \
+  X(GetWindowDisplayIndex) \
   X(CreateWindow) \
   X(DestroyWindow) \
   X(SetWindowMinimumSize) \
   X(SetWindowTitle) \
   X(GetWindowFlags) \
   X(SetWindowFullscreen) \
+  X(GetWindowSize) \
+  X(SetWindowSize) \
+  X(GetWindowPosition) \
+  X(SetWindowPosition) \
+  X(SetWindowBordered) \
   X(GetWindowWMInfo) \
   X(GetWindowSurface) \
   X(UpdateWindowSurfaceRects) \

@@ -32,6 +32,9 @@ constexpr int64_t kRepeatEveryMs = 92;
 // make) and hands them out only when asked: ask a few times after a switch.
 constexpr int64_t kSettleEveryMs = 100;
 constexpr int64_t kSettleForMs = 600;
+// How long a window manager gets to make the window cover the display; without one the window
+// covers it by itself after that.
+constexpr int64_t kFullScreenWaitMs = 300;
 // Without a display connection to sleep on, events are looked for this often.
 constexpr int64_t kNoConnectionPollMs = 16;
 // How long the title tells where a screenshot went.
@@ -81,8 +84,10 @@ int64_t next_multiple(int64_t now, int64_t period) { return (now / period + 1) *
 struct Connection {
   int fd = -1;
   Display* x11 = nullptr;
+  Window x11_window = 0;
   void* x11_library = nullptr;
-  int (*x11_pending)(Display*) = nullptr;  // XPending
+  int (*x11_pending)(Display*) = nullptr;                                    // XPending
+  Status (*x11_attributes)(Display*, Window, XWindowAttributes*) = nullptr;  // XGetWindowAttributes
 };
 
 Connection connection_of(SDL_Window* window) {
@@ -96,8 +101,12 @@ Connection connection_of(SDL_Window* window) {
     connection.x11_library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (connection.x11_library) {
       connection.x11 = info.info.x11.display;
+      connection.x11_window = info.info.x11.window;
       connection.x11_pending =
           reinterpret_cast<int (*)(Display*)>(dlsym(connection.x11_library, "XPending"));
+      connection.x11_attributes =
+          reinterpret_cast<Status (*)(Display*, Window, XWindowAttributes*)>(
+              dlsym(connection.x11_library, "XGetWindowAttributes"));
     }
     return connection;
   }
@@ -160,6 +169,10 @@ class WindowFrontend : public Frontend {
   std::string held_bytes_;
   int64_t next_repeat_ms_ = 0;
   int64_t settle_until_ms_ = 0;  // after a switch to or from full screen
+  bool full_ = false;            // full screen is wanted
+  bool own_full_ = false;        // the window covers the display itself (no window manager did)
+  SDL_Rect windowed_{};          // the window's place before full screen
+  int64_t full_check_ms_ = 0;    // when to see whether full screen came (0: nothing to see)
   // The title: the quit question while it is asked, else a notice until its time is up.
   bool asking_ = false;
   std::string notice_;
@@ -181,6 +194,8 @@ class WindowFrontend : public Frontend {
   void handle(const SDL_Event& event, FrontendEvents& events);
   void key_down(const SDL_KeyboardEvent& key, FrontendEvents& events);
   void toggle_fullscreen();
+  void check_fullscreen(int64_t now);
+  void real_size(int& width, int& height) const;
   void screenshot();
   void answer(const SDL_KeyboardEvent& key, FrontendEvents& events);
   void retitle(int64_t now);
@@ -249,9 +264,13 @@ bool WindowFrontend::open(std::string& error) {
   }
   title_ = kTitle;
   sdl()->SetWindowMinimumSize(window_, 320, 200);
+  windowed_ = {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+               320 * scale, 240 * scale};
   if (settings_.fullscreen) {
+    full_ = true;
     sdl()->ShowCursor(SDL_DISABLE);
     settle_until_ms_ = monotonic_ms() + kSettleForMs;
+    full_check_ms_ = monotonic_ms() + kFullScreenWaitMs;
   }
   sdl()->StopTextInput();
   connection_ = connection_of(window_);
@@ -424,6 +443,7 @@ int64_t WindowFrontend::next_step(int64_t now) const {
   if (now < settle_until_ms_) before(now + kSettleEveryMs);
   if (connection_.fd < 0) before(now + kNoConnectionPollMs);
   if (!notice_.empty()) before(notice_until_ms_);
+  if (full_check_ms_ > 0) before(full_check_ms_);
   return next;
 }
 
@@ -440,7 +460,10 @@ void WindowFrontend::wake_for_pending_events() {
   if (!talked_) return;
   talked_ = false;
   if (connection_.x11_pending) {
-    if (connection_.x11_pending(connection_.x11) > 0) wake();
+    // SDL's own calls (a change of size or border) may have moved events into its queue.
+    if (connection_.x11_pending(connection_.x11) > 0 ||
+        sdl()->HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+      wake();
     return;
   }
   sdl()->PumpEvents();
@@ -458,11 +481,61 @@ bool WindowFrontend::events_may_wait() {
 }
 
 void WindowFrontend::toggle_fullscreen() {
-  bool full = sdl()->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  sdl()->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  sdl()->ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  int64_t now = monotonic_ms();
+  full_check_ms_ = 0;
+  if (!full_) {
+    sdl()->GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    sdl()->GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    sdl()->SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    full_check_ms_ = now + kFullScreenWaitMs;
+  } else if (own_full_) {
+    own_full_ = false;
+    sdl()->SetWindowBordered(window_, SDL_TRUE);
+    sdl()->SetWindowSize(window_, windowed_.w, windowed_.h);
+    sdl()->SetWindowPosition(window_, windowed_.x, windowed_.y);
+  } else {
+    sdl()->SetWindowFullscreen(window_, 0);
+  }
+  full_ = !full_;
+  sdl()->ShowCursor(full_ ? SDL_DISABLE : SDL_ENABLE);
+  surface_ = nullptr;
   stale_ = true;
-  settle_until_ms_ = monotonic_ms() + kSettleForMs;
+  talked_ = true;
+  settle_until_ms_ = now + kSettleForMs;
+}
+
+// The window's size as the display server has it. SDL takes the display's size for granted once
+// it asked for full screen, which nobody grants where no window manager runs.
+void WindowFrontend::real_size(int& width, int& height) const {
+  XWindowAttributes attributes{};
+  if (connection_.x11_attributes &&
+      connection_.x11_attributes(connection_.x11, connection_.x11_window, &attributes)) {
+    width = attributes.width;
+    height = attributes.height;
+    return;
+  }
+  sdl()->GetWindowSize(window_, &width, &height);
+}
+
+// A while after full screen was asked for: when the window does not cover its display by then,
+// it is made to, borderless at the display's bounds, and drawn for that size.
+void WindowFrontend::check_fullscreen(int64_t now) {
+  if (full_check_ms_ == 0 || now < full_check_ms_) return;
+  full_check_ms_ = 0;
+  SDL_Rect bounds{};
+  int display = sdl()->GetWindowDisplayIndex(window_);
+  if (display < 0 || sdl()->GetDisplayBounds(display, &bounds) != 0) return;
+  int width = 0, height = 0;
+  real_size(width, height);
+  if (width == bounds.w && height == bounds.h) return;
+  sdl()->SetWindowFullscreen(window_, 0);
+  sdl()->SetWindowBordered(window_, SDL_FALSE);
+  sdl()->SetWindowPosition(window_, bounds.x, bounds.y);
+  sdl()->SetWindowSize(window_, bounds.w, bounds.h);
+  own_full_ = true;
+  surface_ = nullptr;
+  stale_ = true;
+  talked_ = true;
 }
 
 // NAME.png at the adapter's pixels, and NAME-4x3.png as the window shows the picture at 4:3.
@@ -592,6 +665,7 @@ int64_t WindowFrontend::step(FrontendEvents& events) {
     events.keys += held_bytes_;
     next_repeat_ms_ = std::max(next_repeat_ms_ + kRepeatEveryMs, now + 1);
   }
+  check_fullscreen(now);
   update_phases(now);
   draw();
   retitle(now);

@@ -6,6 +6,7 @@
 //   out:FILE     standard output to the host file FILE from here on
 //   print:TEXT   prints TEXT on standard output
 //   cursor       shows the cursor (an underline at row 1, column 0)
+//   move:ROW:COL moves the cursor (shown or not) to ROW, COL
 //   sleep:MS     sleeps MS milliseconds
 //   tone:HZ:MS   sounds the speaker at HZ for MS milliseconds
 //   changes:N:MS:FILE  N times: sleeps about MS milliseconds, then turns row 0 white or black,
@@ -134,6 +135,11 @@ int screen_probe(pc::Machine& machine, const std::vector<std::string>& args) {
     } else if (step == "cursor") {
       video.cursor_lines(6, 7);
       video.move_cursor(1, 0);
+    } else if (step.rfind("move:", 0) == 0) {
+      std::size_t colon = step.find(':', 5);
+      if (colon == std::string::npos) return 2;
+      video.move_cursor(std::atoi(step.substr(5, colon - 5).c_str()),
+                        std::atoi(step.substr(colon + 1).c_str()));
     } else if (step.rfind("sleep:", 0) == 0) {
       machine.clock().sleep_ms(std::atoi(step.substr(6).c_str()));
     } else if (step.rfind("tone:", 0) == 0) {

@@ -152,6 +152,76 @@ TEST_F(TerminalTest, TextScreenEqualsTheDump) {
   EXPECT_EQ(wrong, 0);
 }
 
+// `count` characters (UTF-8) of `line` from character `first` on.
+std::string characters(const std::string& line, int first, int count) {
+  std::string out;
+  int index = 0;
+  for (std::size_t i = 0; i < line.size() && index < first + count; ++index) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (index >= first) out += line.substr(i, length);
+    i += length;
+  }
+  return out;
+}
+
+// A terminal smaller than the text screen shows the part around the cursor's place (moved from
+// the top left no more than the cursor needs) with a notice on its bottom row; grown to the
+// screen's size it shows the whole screen and the notice goes.
+TEST_F(TerminalTest, ASmallTerminalShowsThePartAroundTheCursorAndSaysSo) {
+  const struct {
+    int width, height;
+    const char* cursor;  // the probe's step that puts the cursor, once the screen is shown
+    int first_row, first_column;
+    const char* showing;
+  } cases[] = {
+      {60, 20, "move:0:0", 0, 0, "rows 1-19, columns 1-60"},
+      {60, 20, "move:24:79", 6, 20, "rows 7-25, columns 21-80"},
+      {80, 24, "move:24:3", 2, 0, "rows 3-25, columns 1-80"},
+      {100, 10, "move:12:40", 4, 0, "rows 5-13, columns 1-80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cursor + std::string(" in ") + std::to_string(c.width) + "x" +
+                 std::to_string(c.height));
+    std::remove((dir / "ready").c_str());
+    std::remove((dir / "status").c_str());
+    start("--speed=fast --dump=" + dir / "dump.txt " +
+              probe(std::string("text sleep:300 ") + c.cursor),
+          c.width, c.height);
+    ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
+    std::string notice = "Terminal " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                         " is smaller than the PC's 80x25: enlarge it; showing " + c.showing;
+    notice = notice.substr(0, static_cast<std::size_t>(c.width));
+    std::vector<std::string> pane;
+    EXPECT_TRUE(eventually([&] {
+      pane = lines_of(capture());
+      return static_cast<int>(pane.size()) == c.height &&
+             without_trailing_blanks(pane.back()) == notice;
+    })) << (pane.empty() ? "" : pane.back());
+    std::vector<std::string> small = pane;
+
+    tmux("resize-window -t t -x 80 -y 25");
+    EXPECT_TRUE(eventually([&] {
+      pane = lines_of(capture());
+      return pane.size() == 25u && pane[24].find("smaller") == std::string::npos;
+    })) << (pane.empty() ? "" : pane.back());
+    tmux("send-keys -t t Enter");
+    ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
+    std::vector<std::string> dump = lines_of(read_text(dir / "dump.txt"));
+    ASSERT_GE(dump.size(), 26u);
+    int view_rows = c.height - 1, view_columns = std::min(80, c.width);
+    for (int row = 0; row < view_rows && row < static_cast<int>(small.size()); ++row)
+      EXPECT_EQ(without_trailing_blanks(small[row]),
+                without_trailing_blanks(
+                    characters(dump[c.first_row + row + 1], c.first_column, view_columns)))
+          << "row " << row;
+    for (int row = 0; row < 25 && row < static_cast<int>(pane.size()); ++row)
+      EXPECT_EQ(without_trailing_blanks(pane[row]), without_trailing_blanks(dump[row + 1]))
+          << "grown, row " << row;
+    tmux("kill-session -t t");
+  }
+}
+
 TEST_F(TerminalTest, Mode4ScreenIsDrawnInItsColoursAndRedrawnOnResize) {
   start("--speed=fast " + probe("mode4"));
   ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");

@@ -216,6 +216,106 @@ std::string window_pixels(const std::string& display, unsigned long window, int 
   return bytes;
 }
 
+// Where a window is on the screen and its size, as the X server has them.
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Geometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+  return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
+Geometry window_geometry(const std::string& display, unsigned long window) {
+  Geometry geometry;
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return geometry;
+  XWindowAttributes attributes{};
+  Window child = 0;
+  if (XGetWindowAttributes(d, window, &attributes) &&
+      XTranslateCoordinates(d, window, attributes.root, 0, 0, &geometry.x, &geometry.y, &child)) {
+    geometry.width = attributes.width;
+    geometry.height = attributes.height;
+  }
+  XCloseDisplay(d);
+  return geometry;
+}
+
+// The whole window as the X server shows it.
+host::Image window_picture(const std::string& display, unsigned long window) {
+  host::Image picture;
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return picture;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(d, window, &attributes))
+    if (XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
+      picture.width = attributes.width;
+      picture.height = attributes.height;
+      picture.rgb.reserve(static_cast<std::size_t>(picture.width) * picture.height * 3);
+      for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+          unsigned long pixel = XGetPixel(image, x, y);
+          picture.rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+          picture.rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+          picture.rgb.push_back(static_cast<uint8_t>(pixel));
+        }
+      XDestroyImage(image);
+    }
+  XCloseDisplay(d);
+  return picture;
+}
+
+// The private X server has no window manager to grant full screen: the window covers the screen
+// by itself, the picture is laid out for that size (and is what the X server shows), and the
+// window goes back to its place and size afterwards.
+TEST_F(WindowTest, FullScreenCoversTheScreenWithoutAWindowManager) {
+  std::string shots = dir / "shots";
+  ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
+  auto host = start(
+      {"--speed=fast", "--scale=3", "--screenshots=" + shots, "--png=" + shots + "/headless.png"},
+      {"text", "ready:" + dir / "ready"});
+  ASSERT_TRUE(wait_for_file(dir / "ready"));
+  std::string window = host_window();
+  ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
+  unsigned long id = std::stoul(window);
+  Geometry windowed = window_geometry(display, id);
+  ASSERT_EQ(windowed.width, 960);
+  ASSERT_EQ(windowed.height, 720);
+
+  xdotool("key alt+Return");
+  const Geometry screen{0, 0, 1600, 1200};
+  EXPECT_TRUE(eventually([&] { return window_geometry(display, id) == screen; }))
+      << window_geometry(display, id);
+  // The last cell of the screen (green) in the window's bottom right corner: drawn for its size.
+  EXPECT_TRUE(eventually([&] {
+    host::Image corner = window_picture(display, id);
+    if (corner.width != 1600 || corner.height != 1200) return false;
+    const uint8_t* last = at(corner, 1599, 1199);
+    return (uint32_t{last[0]} << 16 | uint32_t{last[1]} << 8 | last[2]) == host::cga_colour(2);
+  }));
+  xdotool("windowfocus --sync " + window);
+  xdotool("key alt+s");
+  ASSERT_TRUE(wait_for_file(shots + "/screen-0001-4x3.png"));
+  host::Image shown;
+  ASSERT_TRUE(read_png(shots + "/screen-0001-4x3.png", shown));
+  EXPECT_EQ(shown.width, 1600);
+  EXPECT_EQ(shown.height, 1200);
+  EXPECT_TRUE(eventually([&] { return window_picture(display, id).rgb == shown.rgb; }))
+      << "the window shows the picture laid out for its own size";
+
+  xdotool("windowfocus --sync " + window);
+  xdotool("key alt+Return");
+  EXPECT_TRUE(eventually([&] { return window_geometry(display, id) == windowed; }))
+      << window_geometry(display, id);
+  xdotool("windowfocus --sync " + window);
+  xdotool("key Return");
+  ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+  host::Image headless;
+  ASSERT_TRUE(read_png(shots + "/headless.png", headless));
+  expect_scaled_picture(shown, headless);
+}
+
 TEST_F(WindowTest, CharactersWithBit7Blink) {
   auto host = start({"--scale=3"}, {"blink", "ready:" + dir / "ready"});
   ASSERT_TRUE(wait_for_file(dir / "ready"));

@@ -105,6 +105,14 @@ void recognise(const pc::MachineBlock& b, std::string& out) {
 
 uint32_t cga_colour(int index) { return kCgaColours[index & 15]; }
 
+std::string text_row(const pc::MachineBlock& b, int row) {
+  int cols = pc::mode_columns(b.mode);
+  std::string out;
+  for (int column = 0; column < cols; ++column)
+    append_code(out, b.display[(row * cols + column) * 2]);
+  return out;
+}
+
 std::string dump(const pc::MachineBlock& b) {
   std::string out;
   char header[96];
@@ -122,11 +130,7 @@ std::string dump(const pc::MachineBlock& b) {
     return out;
   }
   int cols = pc::mode_columns(b.mode);
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < cols; ++column)
-      append_code(out, b.display[(row * cols + column) * 2]);
-    out += '\n';
-  }
+  for (int row = 0; row < kRows; ++row) out += text_row(b, row) + '\n';
   out += "attributes\n";
   static const char kHex[] = "0123456789abcdef";
   for (int row = 0; row < kRows; ++row) {

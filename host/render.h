@@ -15,6 +15,8 @@ namespace host {
 // digits per cell; in graphics modes 200 lines of one digit per dot, "text" and 25 lines of the
 // characters recognised in the 8 by 8 cells (space: empty, '?': anything else).
 std::string dump(const pc::MachineBlock& block);
+// One row of a text mode screen as the dump writes it: its characters in UTF-8, code 0 a space.
+std::string text_row(const pc::MachineBlock& block, int row);
 
 struct Image {
   int width = 0;

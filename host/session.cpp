@@ -51,28 +51,9 @@ bool has_blank_or_redirection(const std::string& text) {
 std::vector<std::string> console_rows(const pc::MachineBlock& screen, int limit) {
   std::vector<std::string> rows;
   if (pc::mode_is_graphics(screen.mode)) return rows;
-  int columns = pc::mode_columns(screen.mode);
   int last = std::min<int>(screen.cursor_row, pc::kTextRows - 1);
   for (int row = std::max(0, last - limit + 1); row <= last; ++row) {
-    std::string text;
-    for (int column = 0; column < columns; ++column) {
-      char32_t c = pc::cp437_to_unicode(screen.display[(row * columns + column) * 2]);
-      if (c < 0x80) {
-        text += static_cast<char>(c < 0x20 ? ' ' : c);
-      } else {
-        char utf8[4];
-        int n = c < 0x800 ? 2 : 3;
-        if (n == 2) {
-          utf8[0] = static_cast<char>(0xC0 | (c >> 6));
-          utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-          utf8[0] = static_cast<char>(0xE0 | (c >> 12));
-          utf8[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-          utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        text.append(utf8, static_cast<std::size_t>(n));
-      }
-    }
+    std::string text = text_row(screen, row);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (!text.empty() || !rows.empty()) rows.push_back(text);
   }
@@ -303,11 +284,10 @@ void Session::run_program() {
 
 void Session::serve_wait(pc::WaitKind kind) {
   if (!options_.snapshots_dir.empty()) {
-    pc::MachineBlock& screen = screen_;
-    machine_->copy_block(screen);
+    machine_->copy_block(screen_);
     char name[32];
     std::snprintf(name, sizeof name, "/%04d.txt", ++snapshots_);
-    if (!write_output(options_.snapshots_dir + name, dump(screen), snapshot_failed_))
+    if (!write_output(options_.snapshots_dir + name, dump(screen_), snapshot_failed_))
       failed_ = true;
   }
   // The script answers waits for a key alone: a wait that time also ends (TIMEKY, a blinking

@@ -50,15 +50,19 @@ class Scratch {
   const fs::path& path() const { return path_; }
   fs::path operator/(const std::string& name) const { return path_ / name; }
 
-  // Runs argv in the folder with standard output and error going to the file "output"; returns
-  // the exit status (-1 when the program did not exit).
-  int run(const std::vector<std::string>& argv) const {
+  // Runs argv in the folder with standard output and error going to the file "output" (with
+  // `errors_apart`, standard error to the file "errors"); returns the exit status (-1 when the
+  // program did not exit).
+  int run(const std::vector<std::string>& argv, bool errors_apart = false) const {
     pid_t child = ::fork();
     if (child == 0) {
       int out = ::open((path_ / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || ::chdir(path_.c_str()) != 0) ::_exit(126);
+      int err = errors_apart
+                    ? ::open((path_ / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                    : out;
+      if (out < 0 || err < 0 || ::chdir(path_.c_str()) != 0) ::_exit(126);
       ::dup2(out, 1);
-      ::dup2(out, 2);
+      ::dup2(err, 2);
       std::vector<char*> args;
       for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
       args.push_back(nullptr);

@@ -1,9 +1,6 @@
 // The command lines every program shares: --help, --version, a wrong command line, and the
 // manual pages that document them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -23,23 +20,8 @@ struct Outcome {
 
 // Runs argv (no shell) in `dir` with its standard output and error kept apart.
 Outcome run(const e2e::Scratch& dir, const std::vector<std::string>& argv) {
-  pid_t child = ::fork();
-  if (child == 0) {
-    int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, e2e::read(dir / "out"),
-          e2e::read(dir / "err")};
+  int status = dir.run(argv, true);
+  return {status, e2e::read(dir / "output"), e2e::read(dir / "errors")};
 }
 
 struct Tool {

@@ -45,6 +45,10 @@ void Machine::wait_begin(WaitKind kind) {
   check_halted();
 }
 
+void Machine::tell(NoticeKind kind, std::string text) {
+  if (listening()) host_->notice(Notice{kind, std::move(text)});
+}
+
 void Machine::request_tone(unsigned hz, unsigned ms) {
   ++tones_;
   if (host_) host_->tone(hz, ms);

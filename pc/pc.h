@@ -66,6 +66,21 @@ struct DateTime {
 
 class Machine;
 
+// What a program tells a listener beside the screen (speech, a braille display) that the screen
+// alone does not say. Told only while the host listens, so a program without a listener does
+// exactly the same work as before.
+enum class NoticeKind {
+  Field,    // an input field begins: what it takes ("answer: a letter A to E")
+  Refused,  // a key the field or menu did not take
+  Echo,     // a key the field took, as shown
+  Erase,    // Backspace removed the character before the cursor
+  Figure,   // a description of the figure now on the screen
+};
+struct Notice {
+  NoticeKind kind;
+  std::string text;
+};
+
 // Ends the running task with `status` (thrown by a program's way out; its task boundary catches
 // it). A program never catches it itself.
 struct TaskExit {
@@ -94,6 +109,8 @@ class MachineHost {
   virtual void display_changed() = 0;
   // Starts a square wave; returns at once (the program holds itself for the tone's length).
   virtual void tone(unsigned hz, unsigned ms) = 0;
+  // A notice for the listener (only while the machine is listening).
+  virtual void notice(const Notice& notice) { (void)notice; }
 };
 
 // Where a program that is not a task comes from: a course program file, loaded into this
@@ -335,6 +352,11 @@ class Machine {
   // The host (nullptr: none, as in tests: waits are not told, and a key wait with no key ends).
   void set_host(MachineHost* host) { host_ = host; }
   bool has_host() const { return host_ != nullptr; }
+  // Whether the host listens for notices (speech on). Programs may skip work whose only use is a
+  // notice when nobody listens.
+  void set_listening(bool listening) { listening_ = listening; }
+  bool listening() const { return listening_ && host_ != nullptr; }
+  void tell(NoticeKind kind, std::string text);
   // Classic speed: the video services take the original PC's time.
   void set_paced(bool paced) { paced_ = paced; }
   bool paced() const { return paced_; }
@@ -393,6 +415,7 @@ class Machine {
   std::atomic<bool> halted_{false};
   MachineHost* host_ = nullptr;
   bool paced_ = false;
+  bool listening_ = false;
   uint32_t tones_ = 0;
   ProgramLoader loader_;
   Drives drives_;

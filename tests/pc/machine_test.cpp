@@ -37,8 +37,10 @@ class RecordingHost : public pc::MachineHost {
   }
   void display_changed() override { ++changes; }
   void tone(unsigned hz, unsigned ms) override { tones.emplace_back(hz, ms); }
+  void notice(const pc::Notice& notice) override { notices.push_back(notice.text); }
 
   std::vector<pc::WaitKind> waits;
+  std::vector<std::string> notices;
   int changes = 0;
   std::vector<std::pair<unsigned, unsigned>> tones;
 
@@ -62,6 +64,18 @@ TEST_F(MachineTest, KeyBytesArriveUntouchedAndAnEmptyKeyboardWithoutAHostEnds) {
   int held = 0;
   while (machine->keyboard().take_byte() >= 0) ++held;
   EXPECT_EQ(held, 4096) << "a full keyboard drops keys";
+}
+
+TEST_F(MachineTest, NoticesReachOnlyAHostThatListens) {
+  machine->tell(pc::NoticeKind::Echo, "no host");
+  RecordingHost host(*machine, {});
+  machine->set_host(&host);
+  EXPECT_FALSE(machine->listening());
+  machine->tell(pc::NoticeKind::Echo, "not listening");
+  machine->set_listening(true);
+  EXPECT_TRUE(machine->listening());
+  machine->tell(pc::NoticeKind::Field, "answer: a letter A to E");
+  EXPECT_EQ(host.notices, std::vector<std::string>{"answer: a letter A to E"});
 }
 
 TEST_F(MachineTest, TheHostAnswersWaitsAndHearsChangesAndTones) {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,14 +161,8 @@ int usage(const std::string& reason = "") {
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::puts("cmppic " COURSE_VERSION);
-      return 0;
-    }
+    if (const std::optional<int> status = tools::help_or_version(argv[i], "cmppic", kHelp))
+      return *status;
   }
   if (argc < 2) return usage("no command");
   const std::string command = argv[1];

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> sources;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
-    if (arg == "--help") {
-      std::fputs(kHelp, stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::puts("framec " COURSE_VERSION);
-      return 0;
+    if (const std::optional<int> status = tools::help_or_version(arg, "framec", kHelp)) {
+      return *status;
     } else if (arg == "-o") {
       if (k + 1 == argc) return usage("-o needs a BASE");
       base = argv[++k];

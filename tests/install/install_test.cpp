@@ -88,6 +88,16 @@ TEST_F(Installed, PutsTheCourseUnderShareAndTheCommandInBin) {
   EXPECT_FALSE(fs::exists(usr("course"))) << "the course folder belongs under share/";
 }
 
+TEST_F(Installed, EveryProgramHasItsManualPage) {
+  int programs = 0;
+  for (const auto& entry : fs::directory_iterator(usr("bin"))) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(fs::is_regular_file(usr("share/man/man1/" + name + ".1"))) << name;
+    ++programs;
+  }
+  EXPECT_GE(programs, 12);  // the course's four, the host, the launcher and six tools
+}
+
 TEST_F(Installed, StartsTheCourseFromAnotherFolderAndWritesNothingInIt) {
   const fs::path course = usr("share/vek-course/course");
   const auto before = contents(course);

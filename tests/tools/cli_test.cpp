@@ -27,11 +27,13 @@ Outcome run(const e2e::Scratch& dir, const std::vector<std::string>& argv) {
 struct Tool {
   std::string name, path;
 };
-const Tool kTools[] = {{"pchost", PCHOST_PATH},
-                       {"coursec", COURSEC_PATH},
-                       {"framec", FRAMEC_PATH},
-                       {"cfgwrite", CFGWRITE_PATH},
-                       {"cmppic", CMPPIC_PATH}};
+const Tool kTools[] = {{"pchost", PCHOST_PATH},          {"coursec", COURSEC_PATH},
+                       {"framec", FRAMEC_PATH},          {"cfgwrite", CFGWRITE_PATH},
+                       {"cmppic", CMPPIC_PATH},          {"framepv", FRAMEPV_PATH},
+                       {"coursewatch", COURSEWATCH_PATH}};
+
+// The programs of the emulated PC: their pages, and the host's options they take.
+const char* const kPcPrograms[] = {"tutor", "intro", "PIXSHOW", "chrtab"};
 
 // The options a help text names: words that start with "-" and a letter, or "--" and a letter,
 // at the start of a word (after a blank, "[", "(" or "|"), cut at "=", "[" or "|".
@@ -105,6 +107,11 @@ TEST_F(CliTest, AWrongCommandLineIsAShortUsageOnStandardError) {
   const std::string cfgwrite = "usage: cfgwrite -o FILE.CFG SOURCE\nTry 'cfgwrite --help'.\n";
   const std::string cmppic =
       "usage: cmppic to-cmp|to-png [--mode=6|4] [--palette=0|1] FROM TO\nTry 'cmppic --help'.\n";
+  const std::string framepv =
+      "usage: framepv [OPTIONS] FRAME SOURCE...|BASE\nTry 'framepv --help'.\n";
+  const std::string coursewatch =
+      "usage: coursewatch [--once|--no-run] -o PROGRAM SOURCE... [-- HOST-OPTION...]\nTry "
+      "'coursewatch --help'.\n";
   const Case cases[] = {
       {PCHOST_PATH,
        {"--bogus", "tutor"},
@@ -129,6 +136,28 @@ TEST_F(CliTest, AWrongCommandLineIsAShortUsageOnStandardError) {
        "cmppic: bad value --mode=5\n" + cmppic},
       {CMPPIC_PATH, {"to-png", "A.CMP"}, 2, "cmppic: two files: FROM and TO\n" + cmppic},
       {CMPPIC_PATH, {"to-gif", "A.CMP", "a.gif"}, 2, "cmppic: unknown command to-gif\n" + cmppic},
+      {FRAMEPV_PATH,
+       {"--bogus", "1", "a.frames"},
+       2,
+       "framepv: unknown option --bogus\n" + framepv},
+      {FRAMEPV_PATH, {}, 2, "framepv: no FRAME\n" + framepv},
+      {FRAMEPV_PATH,
+       {"--format=html", "1", "a.frames"},
+       2,
+       "framepv: --format takes text, ansi or dump, not html\n" + framepv},
+      {COURSEWATCH_PATH, {"p.crs"}, 2, "coursewatch: no -o PROGRAM\n" + coursewatch},
+      {COURSEWATCH_PATH,
+       {"-o", "P", "p.txt"},
+       2,
+       "coursewatch: a SOURCE ends in .crs, .frames or .config: p.txt\n" + coursewatch},
+      {COURSEWATCH_PATH,
+       {"-o", "P", "p.frames"},
+       2,
+       "coursewatch: no content source (.crs)\n" + coursewatch},
+      {COURSEWATCH_PATH,
+       {"--once", "--no-run", "-o", "P", "p.crs"},
+       2,
+       "coursewatch: --once and --no-run exclude each other\n" + coursewatch},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv{c.path};
@@ -155,6 +184,20 @@ TEST_F(CliTest, EveryManPageIsValidAndDocumentsEveryOptionOfTheHelp) {
     EXPECT_TRUE(options.contains("--help"));
     for (const std::string& option : options)
       EXPECT_TRUE(roff_names(roff, option)) << option << " is not in " << page;
+  }
+  // The pages of the PC's programs say how the host starts them and what they end with.
+  for (const char* program : kPcPrograms) {
+    SCOPED_TRACE(program);
+    const std::string page = std::string(MAN_DIR) + "/" + program + ".1";
+    Outcome man = run(dir, {MAN_PROGRAM, "--warnings", "-E", "UTF-8", "-l", "-Tutf8", page});
+    EXPECT_EQ(man.status, 0);
+    EXPECT_EQ(man.err, "");
+    EXPECT_NE(man.out, "");
+    const std::string roff = e2e::read(page);
+    for (const char* section : {"SYNOPSIS", "EXIT STATUS", "FILES", "SEE ALSO"})
+      EXPECT_NE(roff.find(std::string(".SH ") + section), std::string::npos) << section;
+    EXPECT_TRUE(roff_names(roff, "--")) << "the host's options before --";
+    EXPECT_NE(roff.find("pchost"), std::string::npos);
   }
 }
 

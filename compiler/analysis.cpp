@@ -1,6 +1,10 @@
 #include "compiler/analysis.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "compiler/text.h"
 #include "runtime/statement_table.h"
@@ -8,11 +12,14 @@
 namespace coursec {
 namespace {
 
-const course::StatementInfo* statement_info(std::string_view name) {
-  for (const auto& info : course::kStatements)
-    if (name == info.name) return &info;
-  return nullptr;
-}
+using course::FieldRole;
+using course::FieldSpec;
+using course::StatementForm;
+
+constexpr std::size_t kNameLength = 6;  // the runtime knows a variable by its first six
+constexpr int kLongStack = 10;          // values COMPUT's stack holds
+constexpr std::size_t kFrameItemLength = 14;
+constexpr std::size_t kFramePartLength = 6;
 
 // The function key number of "F1" .. "F10", or 0.
 int function_key(std::string_view field) {
@@ -25,28 +32,103 @@ int function_key(std::string_view field) {
   return (n >= 1 && n <= 10 && field[1] != '0') ? n : 0;
 }
 
+// A field that getnum and lookup read as a variable name: its first character above "9".
+bool is_name(std::string_view field) {
+  if (field.empty()) return false;
+  auto first = static_cast<unsigned char>(field[0]);
+  return first > '9' && first < 128;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// A decimal number as getnum reads it, written so that all of it counts: blanks, a sign, digits.
+bool parse_number(std::string_view field, long long& value) {
+  std::size_t i = 0;
+  while (i < field.size() && is_blank(field[i])) ++i;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+  if (i == field.size()) return false;
+  value = 0;
+  for (; i < field.size(); ++i) {
+    if (field[i] < '0' || field[i] > '9') return false;
+    value = std::min(value * 10 + (field[i] - '0'), 1LL << 40);
+  }
+  if (negative) value = -value;
+  return true;
+}
+
+std::string letters_text(const char* letters) {
+  std::string text;
+  for (const char* c = letters; *c; ++c) {
+    if (!text.empty()) text += c[1] ? ", " : " or ";
+    text += *c;
+  }
+  return text;
+}
+
+std::string printable(std::string_view field) {
+  std::string text;
+  for (char c : field) text += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+  return text;
+}
+
+enum class Wanted { Number, String, Any };
+
+struct Declaration {
+  char kind;  // 'N' or 'S'
+  Location where;
+  int count;
+  int length;  // DCLSTR's maximum length
+};
+
+// One argument text being checked: where it stands and its fields.
+struct Arguments {
+  Location where;  // the statement's (or the if's) first character
+  int column = 0;  // the argument text's first character
+  std::string_view text;
+  std::vector<FieldSpan> spans;
+  std::string name;  // the statement, or "the condition"
+
+  std::string_view field(std::size_t k) const {
+    return k < spans.size() ? text.substr(spans[k].offset, spans[k].length) : std::string_view();
+  }
+  Location at(std::size_t offset) const {
+    return {where.file, where.line, column + static_cast<int>(offset)};
+  }
+  Location at_field(std::size_t k) const { return at(spans[k].offset); }
+  int width(std::size_t k) const { return std::max<int>(static_cast<int>(spans[k].length), 1); }
+  Location at_end() const { return at(text.size()); }
+};
+
 class Analysis {
  public:
-  Analysis(Program& program, Diagnostics& errors) : program_(program), errors_(errors) {}
+  Analysis(Program& program, Diagnostics& errors, const std::set<int>* frames)
+      : program_(program), errors_(errors), frames_(frames) {}
 
   void run() {
     collect_routines();
     if (program_.routines.empty()) {
-      if (program_.has_header) errors_.add({0, 1}, "the program has no routine");
+      if (program_.has_header) errors_.add({0, 1, 1}, "the program has no routine");
     } else if (program_.routines.front().where.file != 0) {
-      errors_.add({0, 1}, "the first source has no routine (the entry)");
+      errors_.add({0, 1, 1}, "the first source has no routine (the entry)");
     }
     for (auto& routine : program_.routines) collect_labels(routine, routine.body);
+    for (auto& routine : program_.routines) collect_declarations(routine.body);
+    check_capacities();
     for (auto& routine : program_.routines) {
       routine_ = &routine;
       check_block(routine.body);
     }
+    warn_unreached_labels();
   }
 
  private:
   std::string place(Location where) const {
-    return program_.files[where.file] + ":" + std::to_string(where.line);
+    return program_.files[where.file] + ":" + std::to_string(where.line) + ":" +
+           std::to_string(where.column);
   }
+
+  // ---- routines and labels
 
   void collect_routines() {
     for (const auto& routine : program_.routines) {
@@ -72,28 +154,120 @@ class Analysis {
     }
   }
 
-  void check_label(Location where, const std::string& name) {
-    if (labels_[routine_->name].count(name)) return;
+  template <typename Map>
+  static std::string near_key(std::string_view name, const Map& map) {
+    std::vector<std::string_view> keys;
+    for (const auto& entry : map) keys.push_back(entry.first);
+    std::string near = closest_name(name, keys);
+    return near.empty() ? std::string() : "did you mean " + near + "?";
+  }
+
+  void check_label(Location where, const std::string& name, int width) {
+    reached_[routine_->name].insert(name);
+    const auto& own = labels_[routine_->name];
+    if (own.count(name)) return;
     auto owner = label_owner_.find(name);
-    if (owner == label_owner_.end()) return errors_.add(where, "undefined label " + name);
-    errors_.add(where, "label " + name + " belongs to routine " + owner->second +
-                           "; a jump reaches only labels of its own routine");
+    if (owner == label_owner_.end())
+      return errors_.add(where, "undefined label " + name, near_key(name, own), width);
+    errors_.add(where,
+                "label " + name + " belongs to routine " + owner->second +
+                    "; a jump reaches only labels of its own routine",
+                "", width);
   }
 
-  void check_routine(Location where, const std::string& name) {
-    if (!routines_.count(name)) errors_.add(where, "unknown routine " + name);
+  void check_routine(Location where, const std::string& name, int width) {
+    if (!routines_.count(name))
+      errors_.add(where, "unknown routine " + name, near_key(name, routines_), width);
   }
 
-  // Limits of an argument text; returns its fields.
-  std::vector<std::string> check_text(Location where, const std::string& text) {
-    if (text.size() > static_cast<std::size_t>(course::kMaxArgText))
-      errors_.add(where, "argument text of " + std::to_string(text.size()) +
-                             " characters (at most " + std::to_string(course::kMaxArgText) + ")");
-    auto fields = split_fields(text);
-    if (fields.size() > static_cast<std::size_t>(course::kMaxFields))
-      errors_.add(where, "argument text of " + std::to_string(fields.size()) + " fields (at most " +
-                             std::to_string(course::kMaxFields) + ")");
-    return fields;
+  void warn_unreached_labels() {
+    for (const auto& [routine, labels] : labels_) {
+      const auto& reached = reached_[routine];
+      for (const auto& [label, where] : labels)
+        if (!reached.count(label))
+          errors_.warn(where, "no jump reaches label " + label,
+                       "a label is only for goto, IFGOTO and ONGOTO; a comment marks a place",
+                       static_cast<int>(label.size()) + 1);
+    }
+  }
+
+  // ---- declarations
+
+  static bool is_declaration(const Step& step) {
+    const course::StatementInfo* info = course::find_statement(step.name);
+    return info && (info->kind == course::StatementKind::DeclareNum ||
+                    info->kind == course::StatementKind::DeclareStr);
+  }
+
+  void collect_declarations(const Block& block) {
+    for (const auto& step : block) {
+      if (step.kind == StepKind::Statement && is_declaration(step)) declare(step);
+      for (const auto& branch : step.branches) collect_declarations(branch.body);
+      collect_declarations(step.else_body);
+      collect_declarations(step.body);
+    }
+  }
+
+  void declare(const Step& step) {
+    Arguments args = arguments_of(step);
+    const bool numeric =
+        course::find_statement(step.name)->kind == course::StatementKind::DeclareNum;
+    const std::size_t first = numeric ? 2 : 1;
+    long long length = 0;
+    if (!numeric) parse_number(args.field(0), length);
+    for (std::size_t k = first; k < args.spans.size(); ++k) {
+      std::string_view item = args.field(k);
+      std::string_view name = item.substr(0, item.find('['));
+      if (!is_name(name)) continue;  // reported by the field check
+      int count = 1;
+      if (name.size() < item.size()) {
+        long long n = 0;
+        std::string_view size = item.substr(name.size() + 1);
+        if (size.ends_with(']')) size.remove_suffix(1);
+        if (parse_number(size, n) && n >= 1 && n <= 32767) count = static_cast<int>(n);
+      }
+      std::string key(name.substr(0, kNameLength));
+      auto [it, added] = declarations_.emplace(
+          key, Declaration{numeric ? 'N' : 'S', args.at_field(k), count, static_cast<int>(length)});
+      if (!added) {
+        errors_.warn(args.at_field(k),
+                     "variable " + key + " is declared twice (first at " + place(it->second.where) +
+                         "); the program finds the first",
+                     "", static_cast<int>(name.size()));
+      }
+      entries_ += count;
+      if (!numeric) pool_ += count * (std::max<long long>(length, 0) + 1);
+    }
+  }
+
+  void check_capacities() {
+    if (!program_.has_header || program_.routines.empty()) return;
+    const Location header{0, 1, 1};
+    if (entries_ > program_.symbols)
+      errors_.add(header, "the declarations make " + std::to_string(entries_) +
+                              " variables; the program line allows " +
+                              std::to_string(program_.symbols) + " (symbols)");
+    if (pool_ > program_.strings)
+      errors_.add(header, "the string variables take " + std::to_string(pool_) +
+                              " characters; the program line allows " +
+                              std::to_string(program_.strings) + " (strings)");
+  }
+
+  // ---- statements
+
+  Arguments arguments_of(const Step& step) const {
+    return {step.where, step.argument_column, step.argument, field_spans(step.argument), step.name};
+  }
+
+  void check_limits(const Arguments& args) {
+    if (args.text.size() > static_cast<std::size_t>(course::kMaxArgText))
+      errors_.add(args.at(course::kMaxArgText),
+                  "argument text of " + std::to_string(args.text.size()) + " characters (at most " +
+                      std::to_string(course::kMaxArgText) + ")");
+    if (args.spans.size() > static_cast<std::size_t>(course::kMaxFields))
+      errors_.add(args.at_field(course::kMaxFields),
+                  "argument text of " + std::to_string(args.spans.size()) + " fields (at most " +
+                      std::to_string(course::kMaxFields) + ")");
   }
 
   void check_block(Block& block) {
@@ -104,7 +278,19 @@ class Analysis {
           break;
         case StepKind::If:
           for (auto& branch : step.branches) {
-            check_text(branch.where, branch.condition);
+            if (branch.argument_column == 0) {  // its text was refused when it was read
+              check_block(branch.body);
+              continue;
+            }
+            Arguments args{branch.where, branch.argument_column, branch.condition,
+                           field_spans(branch.condition), "the condition"};
+            check_limits(args);
+            if (args.spans.empty()) {
+              errors_.add(args.at_end(), "the condition is empty",
+                          "a condition is LEFT,OPERATOR,RIGHT, for example X,=,1");
+            } else {
+              check_form(args, course::statement_fields::kCondition[0]);
+            }
             check_block(branch.body);
           }
           check_block(step.else_body);
@@ -113,10 +299,10 @@ class Analysis {
           check_block(step.body);
           break;
         case StepKind::Call:
-          check_routine(step.where, step.name);
+          check_routine(jump_place(step), step.name, static_cast<int>(step.name.size()));
           break;
         case StepKind::Goto:
-          check_label(step.where, step.name);
+          check_label(jump_place(step), step.name, static_cast<int>(step.name.size()));
           break;
         case StepKind::Label:
         case StepKind::Return:
@@ -126,51 +312,458 @@ class Analysis {
     }
   }
 
+  static Location jump_place(const Step& step) {
+    Location where = step.where;
+    if (step.argument_column > 0) where.column = step.argument_column;
+    return where;
+  }
+
   void check_statement(Step& step) {
-    const course::StatementInfo* info = statement_info(step.name);
-    auto fields = check_text(step.where, step.argument);
-    auto field = [&](std::size_t k) { return k < fields.size() ? fields[k] : std::string(); };
-    switch (info->kind) {
-      case course::StatementKind::Condition:
-        if (field(0).empty()) return errors_.add(step.where, "IFGOTO needs a label in field 0");
-        return check_label(step.where, field(0));
-      case course::StatementKind::Selection:
-        if (fields.size() < 2)
-          return errors_.add(step.where, step.name + " needs names after field 0");
-        for (std::size_t k = 1; k < fields.size(); ++k) {
-          if (step.name == "ONCALL") {
-            check_routine(step.where, fields[k]);
-          } else {
-            check_label(step.where, fields[k]);
-          }
-        }
-        return;
-      case course::StatementKind::Keytrap: {
-        int key = function_key(field(0));
-        if (!key) errors_.add(step.where, "KEYTRAP key must be F1 to F10, not " + field(0));
-        if (field(1).empty()) return errors_.add(step.where, "KEYTRAP needs a routine in field 1");
-        check_routine(step.where, field(1));
-        if (key) bindings_[key] = field(1);
-        return;
+    const course::StatementInfo* info = course::find_statement(step.name);
+    Arguments args = arguments_of(step);
+    check_limits(args);
+    const StatementForm* form = course::form_for(*info, args.field(0));
+    if (!form) {
+      std::string selectors;
+      for (const StatementForm& f : info->forms) {
+        if (!selectors.empty()) selectors += &f == &info->forms.back() ? " or " : ", ";
+        selectors += f.selector;
       }
-      default:
-        break;
+      const std::string_view first = args.field(0);
+      if (args.spans.empty())
+        return errors_.add(args.at_end(), step.name + " has no fields; field 0 is " + selectors);
+      return errors_.add(
+          args.at_field(0),
+          step.name + " field 0 must begin with " + selectors + ", not " + printable(first), "",
+          args.width(0));
     }
-    if (info->trap_field >= 0 && field(info->trap_field).starts_with('Y'))
+    check_form(args, *form);
+    if (info->kind == course::StatementKind::Keytrap) {
+      int key = function_key(args.field(0));
+      if (key && args.spans.size() >= 2) bindings_[key] = std::string(args.field(1));
+    }
+    if (info->trap_field >= 0 && args.field(info->trap_field).starts_with('Y'))
       step.dispatch = bindings_;
+  }
+
+  static std::string field_name(std::size_t k, const FieldSpec& spec) {
+    return "field " + std::to_string(k) + " (" + spec.meaning + ")";
+  }
+
+  // The number of fields, then each field by its role.
+  void check_form(const Arguments& args, const StatementForm& form) {
+    const std::size_t count = args.spans.size();
+    const std::size_t total = form.fields.size();
+    const bool repeats = form.repeat_from >= 0;
+    const std::size_t fixed = repeats ? static_cast<std::size_t>(form.repeat_from) : total;
+    const std::size_t group = total - fixed;
+    std::size_t required = 0;
+    while (required < fixed && !form.fields[required].optional) ++required;
+    const std::size_t least = required + (repeats ? group * form.min_repeats : 0);
+    if (count < least) {
+      std::string missing;
+      for (std::size_t k = count; k < least; ++k) {
+        const FieldSpec& spec =
+            k < fixed ? form.fields[k] : form.fields[fixed + (k - fixed) % group];
+        missing += (missing.empty() ? "" : ", ") + std::string(spec.meaning);
+      }
+      const std::string of = repeats ? " of at least " : " of its ";
+      errors_.add(args.at_end(), args.name + " has " + std::to_string(count) + of +
+                                     std::to_string(least) + " fields; missing: " + missing);
+    } else if (!repeats && count > total) {
+      errors_.add(args.at_field(total),
+                  args.name + " has " + std::to_string(count) + " fields; it takes at most " +
+                      std::to_string(total),
+                  "", args.width(total));
+    } else if (repeats && group > 1 && (count - fixed) % group != 0) {
+      const std::size_t start = count - (count - fixed) % group;
+      std::string members;
+      for (std::size_t k = fixed; k < total; ++k)
+        members += (k == fixed ? "" : ", ") + std::string(form.fields[k].meaning);
+      errors_.add(args.at_field(start),
+                  args.name + " fields from " + std::to_string(fixed) + " on come in groups of " +
+                      std::to_string(group) + " (" + members + "); the last group has " +
+                      std::to_string(count - start),
+                  "", args.width(start));
+    }
+    // The fields of a group cut short were reported as one.
+    std::size_t checked = count;
+    if (repeats && group > 1 && count >= fixed) checked -= (count - fixed) % group;
+    int stack = 0;
+    for (std::size_t k = 0; k < checked; ++k) {
+      if (k >= total && !repeats) break;
+      const FieldSpec& spec = k < fixed ? form.fields[k] : form.fields[fixed + (k - fixed) % group];
+      check_field(args, k, spec, stack);
+      if (spec.role == FieldRole::Operator && k + 1 < checked) check_term(args, k);
+    }
+  }
+
+  // 'T' for a literal or string variable, 'N' for a number or numeric variable, 0 when unknown.
+  char operand_kind(std::string_view field) const {
+    if (field.starts_with('"')) return 'T';
+    if (!is_name(field)) return 'N';
+    const Declaration* declared = find_declaration(field.substr(0, field.find('[')));
+    return declared ? declared->kind == 'S' ? 'T' : 'N' : 0;
+  }
+
+  // The left operand decides whether a term compares numbers or texts; the right one must be of
+  // the same kind.
+  void check_term(const Arguments& args, std::size_t op) {
+    const char left = operand_kind(args.field(op - 1));
+    const char right = operand_kind(args.field(op + 1));
+    if (!left || !right || left == right) return;
+    auto kind = [](char c) { return c == 'T' ? "a text" : "a number"; };
+    errors_.add(args.at_field(op + 1),
+                std::string("the term compares ") + kind(left) + " (" +
+                    printable(args.field(op - 1)) + ") with " + kind(right) + " (" +
+                    printable(args.field(op + 1)) + ")",
+                left == 'T' ? "a literal text goes in double quotes" : "", args.width(op + 1));
+  }
+
+  void check_field(const Arguments& args, std::size_t k, const FieldSpec& spec, int& stack) {
+    const std::string_view field = args.field(k);
+    const Location where = args.at_field(k);
+    const int width = args.width(k);
+    const std::string what = field_name(k, spec);
+    auto fail = [&](std::string message, std::string hint = "") {
+      errors_.add(where, std::move(message), std::move(hint), width);
+    };
+    switch (spec.role) {
+      case FieldRole::Number:
+        return check_number(args, k, what);
+      case FieldRole::NumericTarget:
+      case FieldRole::NumericSource:
+        if (!is_name(field)) return fail(what + " takes a numeric variable, not " + shown(field));
+        return check_variable(args, k, Wanted::Number, what);
+      case FieldRole::StringTarget:
+      case FieldRole::StringSource:
+        if (!is_name(field)) return fail(what + " takes a string variable, not " + shown(field));
+        return check_variable(args, k, Wanted::String, what);
+      case FieldRole::Text:
+        if (field.starts_with('"')) return check_literal(args, k);
+        if (is_name(field)) return check_variable(args, k, Wanted::String, what);
+        return fail(what + " takes a literal text or a string variable, not " + shown(field),
+                    "a literal text goes in double quotes: \"" + printable(field) + "\"");
+      case FieldRole::Declared:
+        return check_declared(args, k);
+      case FieldRole::ShowItem:
+      case FieldRole::FrameItem:
+        return check_item(args, k, spec, what);
+      case FieldRole::Flag:
+      case FieldRole::TrapFlag:
+        return check_flag(args, k, spec, what);
+      case FieldRole::Present:
+      case FieldRole::Unused:
+      case FieldRole::Keyword:
+        return;
+      case FieldRole::Label:
+        if (field.empty()) return fail(args.name + " needs a label in " + what);
+        return check_label(where, std::string(field), width);
+      case FieldRole::Routine:
+        if (field.empty()) return fail(args.name + " needs a routine in " + what);
+        return check_routine(where, std::string(field), width);
+      case FieldRole::FunctionKey:
+        if (!function_key(field))
+          return fail("KEYTRAP key must be F1 to F10, not " + printable(field));
+        return;
+      case FieldRole::Operand:
+        if (field.starts_with('"')) return check_literal(args, k);
+        if (is_name(field)) return check_variable(args, k, Wanted::Any, what);
+        return check_number(args, k, what);
+      case FieldRole::Operator: {
+        static constexpr std::string_view kOperators[] = {"=", ">", "<", ">=", "<=", "!="};
+        if (std::find(std::begin(kOperators), std::end(kOperators), field) != std::end(kOperators))
+          return;
+        std::string hint;
+        if (field == "==") hint = "equality is =";
+        if (field == "<>") hint = "inequality is !=";
+        if (field == "=>" || field == "=<") hint = std::string("write ") + field[1] + "=";
+        return fail(shown(field) + " is not an operator (=, >, <, >=, <=, !=)", hint);
+      }
+      case FieldRole::Connector:
+        if (field == "&" || field == "|") return;
+        return fail(shown(field) + " is not a connector (& and, | or)",
+                    field == "&&" || field == "||" ? "write " + std::string(1, field[0]) : "");
+      case FieldRole::Token:
+        return check_token(args, k, what, stack);
+      case FieldRole::Glyph:
+        if (!field.starts_with('"')) return check_number(args, k, what);
+        if (field.size() != 3 || field.back() != '"')
+          return fail(what + " is one character in double quotes, not " + shown(field));
+        return;
+      case FieldRole::Character:
+        if (field.empty()) return fail(what + " is empty; its first character is the key");
+        return;
+      case FieldRole::LengthOrTemplate:
+        if (field.starts_with('"')) return check_literal(args, k);
+        if (is_name(field)) return check_variable(args, k, Wanted::Any, what);
+        return check_number(args, k, what);
+    }
+  }
+
+  static std::string shown(std::string_view field) {
+    return field.empty() ? std::string("an empty field") : printable(field);
+  }
+
+  void check_number(const Arguments& args, std::size_t k, const std::string& what) {
+    const std::string_view field = args.field(k);
+    long long value = 0;
+    if (is_name(field)) return check_variable(args, k, Wanted::Number, what);
+    if (parse_number(field, value)) return;
+    std::string hint;
+    if (field.empty()) hint = "write 0 for zero";
+    errors_.add(args.at_field(k),
+                field.starts_with('"')
+                    ? what + " takes a number or a numeric variable, not a literal text"
+                    : what + " takes a number or a numeric variable, not " + shown(field),
+                hint, args.width(k));
+  }
+
+  void check_literal(const Arguments& args, std::size_t k) {
+    const std::string_view field = args.field(k);
+    if (field.size() >= 2 && field.back() == '"') return;
+    errors_.add(args.at_field(k), "a literal text ends with its closing double quote", "",
+                args.width(k));
+  }
+
+  void check_flag(const Arguments& args, std::size_t k, const FieldSpec& spec,
+                  const std::string& what) {
+    const std::string_view field = args.field(k);
+    const std::string letters = letters_text(spec.letters);
+    if (field.empty())
+      return errors_.add(args.at_field(k), what + " is empty; it takes " + letters);
+    if (std::string_view(spec.letters).find(field[0]) != std::string_view::npos) return;
+    std::string hint;
+    const char other = std::isupper(static_cast<unsigned char>(field[0]))
+                           ? static_cast<char>(std::tolower(static_cast<unsigned char>(field[0])))
+                           : static_cast<char>(std::toupper(static_cast<unsigned char>(field[0])));
+    if (std::string_view(spec.letters).find(other) != std::string_view::npos)
+      hint = std::string("letters differ by case: ") + other;
+    errors_.add(args.at(args.spans[k].offset),
+                "flag letter " + printable(field.substr(0, 1)) + " is not one of " + letters +
+                    " in " + what,
+                hint, 1);
+  }
+
+  void check_declared(const Arguments& args, std::size_t k) {
+    const std::string_view item = args.field(k);
+    const std::size_t bracket = item.find('[');
+    const std::string_view name = item.substr(0, bracket);
+    auto fail = [&](std::string message, std::string hint = "") {
+      errors_.add(args.at_field(k), std::move(message), std::move(hint), args.width(k));
+    };
+    if (!is_name(name) || name.find('"') != std::string_view::npos)
+      return fail("a variable name begins with a letter, not " + shown(name));
+    if (bracket != std::string_view::npos) {
+      long long n = 0;
+      std::string_view size = item.substr(bracket + 1);
+      if (!size.ends_with(']') || !parse_number(size.substr(0, size.size() - 1), n) || n < 1)
+        return fail("an array is declared NAME[n], n from 1, not " + printable(item));
+    }
+    if (name.size() > kNameLength)
+      errors_.warn(args.at_field(k),
+                   "variable name " + std::string(name) +
+                       " has more than 6 characters; the "
+                       "program knows it as " +
+                       std::string(name.substr(0, kNameLength)),
+                   "", static_cast<int>(name.size()));
+  }
+
+  // A variable reference NAME or NAME[SUBSCRIPT] in field k.
+  void check_variable(const Arguments& args, std::size_t k, Wanted wanted,
+                      const std::string& what) {
+    const std::string_view field = args.field(k);
+    const std::size_t bracket = field.find('[');
+    const std::string_view name = field.substr(0, bracket);
+    const int width = static_cast<int>(name.size());
+    const Declaration* declared = find_declaration(name);
+    if (bracket != std::string_view::npos) {
+      std::string_view index = field.substr(bracket + 1);
+      const std::size_t close = index.find(']');
+      if (close == std::string_view::npos || close + 1 != index.size())
+        return errors_.add(args.at(args.spans[k].offset + bracket),
+                           "a subscript is written NAME[INDEX]", "", args.width(k));
+      index = index.substr(0, close);
+      const std::size_t index_at = args.spans[k].offset + bracket + 1;
+      long long value = 0;
+      if (is_name(index)) {
+        const Declaration* index_declaration = find_declaration(index);
+        if (!index_declaration) {
+          report_undeclared(args.at(index_at), index, Wanted::Number);
+        } else if (index_declaration->kind != 'N') {
+          errors_.add(args.at(index_at),
+                      std::string(index) +
+                          " is a string variable; a subscript is a number or a "
+                          "numeric variable",
+                      "", static_cast<int>(index.size()));
+        }
+      } else if (!parse_number(index, value)) {
+        errors_.add(args.at(index_at), "subscript " + printable(index) + " is not a number", "",
+                    static_cast<int>(std::max<std::size_t>(index.size(), 1)));
+      } else if (declared && (value < 0 || value >= declared->count)) {
+        errors_.add(args.at(index_at),
+                    "subscript " + std::to_string(value) + " is outside " + std::string(name) +
+                        " (0 to " + std::to_string(declared->count - 1) + ")",
+                    "", static_cast<int>(index.size()));
+      }
+    }
+    if (!declared) return report_undeclared(args.at_field(k), name, wanted);
+    if (wanted == Wanted::Number && declared->kind != 'N')
+      errors_.add(args.at_field(k),
+                  std::string(name) + " is a string variable; " + what + " takes a numeric one", "",
+                  width);
+    if (wanted == Wanted::String && declared->kind != 'S')
+      errors_.add(args.at_field(k),
+                  std::string(name) + " is a numeric variable; " + what + " takes a string one",
+                  wanted == Wanted::String && is_text_role(what)
+                      ? "NUMSTR makes a string variable of a number"
+                      : "",
+                  width);
+  }
+
+  static bool is_text_role(const std::string& what) {
+    return what.find("source") != std::string::npos || what.find("text") != std::string::npos;
+  }
+
+  const Declaration* find_declaration(std::string_view name) const {
+    auto it = declarations_.find(std::string(name.substr(0, kNameLength)));
+    return it == declarations_.end() ? nullptr : &it->second;
+  }
+
+  void report_undeclared(Location where, std::string_view name, Wanted wanted) {
+    std::string hint = near_key(name, declarations_);
+    if (hint.empty())
+      hint = wanted == Wanted::String   ? "declare it with DCLSTR"
+             : wanted == Wanted::Number ? "declare it with DCLNUM"
+                                        : "declare it with DCLNUM or DCLSTR, or write a literal "
+                                          "text in double quotes";
+    errors_.add(where, "variable " + printable(name) + " is declared nowhere in the program", hint,
+                static_cast<int>(name.size()));
+  }
+
+  // A frame number written as a number: one that no frame source defines is an error.
+  void check_frame_number(const Arguments& args, std::size_t offset, std::string_view number) {
+    long long value = 0;
+    if (!parse_number(number, value)) {
+      errors_.add(args.at(offset), "frame number " + shown(number) + " is not a number", "",
+                  static_cast<int>(std::max<std::size_t>(number.size(), 1)));
+      return;
+    }
+    if (!frames_) return;
+    const int frame = static_cast<int16_t>(value);  // a frame number in digits is 16 bits
+    if (!frames_->count(frame))
+      errors_.add(
+          args.at(offset),
+          "frame " + std::to_string(frame) + " is defined by no frame source of the program", "",
+          static_cast<int>(number.size()));
+  }
+
+  // A number or numeric variable inside a frame field [FIELD]FRAME, at `offset` in the text.
+  void check_frame_part(const Arguments& args, std::size_t offset, std::string_view part,
+                        bool frame) {
+    if (part.empty())
+      return errors_.add(args.at(offset), "a frame field is written [FIELD]FRAME; a part is empty");
+    if (part.size() > kFramePartLength)
+      return errors_.add(args.at(offset), "a part of a frame field holds at most 6 characters", "",
+                         static_cast<int>(part.size()));
+    if (is_name(part)) {
+      const Declaration* declared = find_declaration(part);
+      if (!declared) return report_undeclared(args.at(offset), part, Wanted::Number);
+      if (declared->kind != 'N')
+        errors_.add(args.at(offset),
+                    std::string(part) + " is a string variable; a frame field takes numbers", "",
+                    static_cast<int>(part.size()));
+      return;
+    }
+    long long value = 0;
+    if (frame) return check_frame_number(args, offset, part);
+    if (!parse_number(part, value))
+      errors_.add(args.at(offset), "field number " + printable(part) + " is not a number", "",
+                  static_cast<int>(part.size()));
+  }
+
+  void check_item(const Arguments& args, std::size_t k, const FieldSpec& spec,
+                  const std::string& what) {
+    const std::string_view field = args.field(k);
+    const std::size_t offset = args.spans[k].offset;
+    if (field.starts_with('[')) {
+      if (spec.role == FieldRole::FrameItem && field.size() > kFrameItemLength)
+        errors_.add(args.at_field(k), what + " holds at most 14 characters", "", args.width(k));
+      const std::size_t close = field.find(']');
+      if (close == std::string_view::npos)
+        return errors_.add(args.at_field(k), "a frame field is written [FIELD]FRAME", "",
+                           args.width(k));
+      check_frame_part(args, offset + 1, field.substr(1, close - 1), false);
+      check_frame_part(args, offset + close + 1, field.substr(close + 1), true);
+      return;
+    }
+    if (field.starts_with('"')) {
+      if (spec.role == FieldRole::FrameItem)
+        return errors_.add(args.at_field(k),
+                           what +
+                               " takes a frame number, a numeric variable or [FIELD]FRAME, "
+                               "not a literal text",
+                           "", args.width(k));
+      return check_literal(args, k);
+    }
+    if (is_name(field))
+      return check_variable(args, k,
+                            spec.role == FieldRole::FrameItem ? Wanted::Number : Wanted::Any, what);
+    check_frame_number(args, offset, field);
+  }
+
+  // COMPUT's reverse-Polish tokens, with the depth of its stack.
+  void check_token(const Arguments& args, std::size_t k, const std::string& what, int& stack) {
+    const std::string_view field = args.field(k);
+    auto fail = [&](std::string message, std::string hint = "") {
+      errors_.add(args.at_field(k), std::move(message), std::move(hint), args.width(k));
+    };
+    if (field.empty())
+      return fail(what + " is empty; it takes a number, an operator or a variable");
+    const char first = field[0];
+    if (std::string_view("+-*/%").find(first) != std::string_view::npos) {
+      if (field.size() > 1) {
+        return fail("COMPUT reads " + printable(field) + " as the operator " + first,
+                    first == '-' ? "COMPUT takes no negative numbers: write 0," +
+                                       printable(field.substr(1)) + ",- for " + printable(field)
+                                 : "an operator stands alone in its field");
+      }
+      if (stack < 2)
+        return fail("operator " + std::string(1, first) + " needs two values before it");
+      --stack;
+      return;
+    }
+    if (first >= '0' && first <= '9') {
+      check_number(args, k, what);
+    } else if (is_name(field)) {
+      check_variable(args, k, Wanted::Number, what);
+    } else {
+      return fail(what + " is neither a number, an operator nor a variable: " + printable(field));
+    }
+    if (++stack > kLongStack) {
+      stack = 0;
+      fail("more than " + std::to_string(kLongStack) + " values wait for an operator");
+    }
   }
 
   Program& program_;
   Diagnostics& errors_;
+  const std::set<int>* frames_;
   const Routine* routine_ = nullptr;
   std::map<std::string, Location> routines_;
   std::map<std::string, std::map<std::string, Location>> labels_;
   std::map<std::string, std::string> label_owner_;
+  std::map<std::string, std::unordered_set<std::string>> reached_;
+  std::map<std::string, Declaration> declarations_;
+  long long entries_ = 0;
+  long long pool_ = 0;
   std::map<int, std::string> bindings_;
 };
 
 }  // namespace
 
-void analyse(Program& program, Diagnostics& errors) { Analysis(program, errors).run(); }
+void analyse(Program& program, Diagnostics& errors, const std::set<int>* frames) {
+  Analysis(program, errors, frames).run();
+}
 
 }  // namespace coursec

@@ -1,18 +1,49 @@
 #include "compiler/compile.h"
 
+#include <sstream>
+
 #include "compiler/analysis.h"
 #include "compiler/generator.h"
 #include "compiler/parser.h"
+#include "tools/authoring/frame_source.h"
 
 namespace coursec {
 
-Compilation compile(const std::vector<SourceFile>& sources, const std::string& task_entry) {
+Compilation compile(const std::vector<SourceFile>& sources, const std::string& task_entry,
+                    const CheckOptions& options) {
   Compilation result;
-  for (const auto& source : sources) result.program.files.push_back(source.name);
+  result.warnings_are_errors = options.warnings_are_errors;
+  for (const auto& source : sources) {
+    result.program.files.push_back(source.name);
+    result.names.push_back(source.name);
+    result.texts.push_back(source.text);
+  }
+  for (const auto& source : options.frame_sources) {
+    result.names.push_back(source.name);
+    result.texts.push_back(source.text);
+  }
   if (sources.empty()) return result;
   for (std::size_t i = 0; i < sources.size(); ++i)
     parse_source(result.program, static_cast<int>(i), sources[i].text, result.errors);
-  analyse(result.program, result.errors);
+
+  std::set<int> frames;
+  if (!options.frame_sources.empty()) {
+    authoring::FrameSet set;
+    authoring::SourceErrors frame_errors;
+    for (const auto& source : options.frame_sources) {
+      std::istringstream in(source.text);
+      authoring::parse_frame_source(source.name, in, set, frame_errors);
+    }
+    for (const auto& error : frame_errors) {
+      int file = static_cast<int>(sources.size());
+      while (static_cast<std::size_t>(file) + 1 < result.names.size() &&
+             result.names[file] != error.file)
+        ++file;
+      result.errors.add({file, error.line, 1}, error.message);
+    }
+    for (const auto& [number, text] : set.frames) frames.insert(number);
+  }
+  analyse(result.program, result.errors, options.frame_sources.empty() ? nullptr : &frames);
   if (result.ok()) result.cpp = generate_cpp(result.program, task_entry);
   return result;
 }

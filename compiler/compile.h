@@ -13,16 +13,31 @@ struct SourceFile {
   std::string text;  // UTF-8
 };
 
+struct CheckOptions {
+  // The program's frame sources (framec's input): with any, frame numbers are checked.
+  std::vector<SourceFile> frame_sources;
+  bool warnings_are_errors = false;
+};
+
 struct Compilation {
   Program program;
-  Diagnostics errors;
-  std::string cpp;  // empty when there are errors
-  bool ok() const { return errors.empty(); }
-  std::string error_text() const { return errors.format(program); }
+  Diagnostics errors;  // errors and warnings
+  // Every source the report may name (the program's, then the frame sources) and its text.
+  std::vector<std::string> names, texts;
+  bool warnings_are_errors = false;
+  std::string cpp;  // empty when it failed
+  bool ok() const {
+    return errors.errors() == 0 && !(warnings_are_errors && errors.warnings() > 0);
+  }
+  // Every diagnostic with its source line and caret line.
+  std::string error_text() const { return errors.format(names, &texts); }
+  // Every diagnostic without them.
+  std::string brief_text() const { return errors.format(names); }
 };
 
 // With `task_entry`, the C++ is the program as a task of that name; without, a loadable module
 // (see generate_cpp).
-Compilation compile(const std::vector<SourceFile>& sources, const std::string& task_entry = "");
+Compilation compile(const std::vector<SourceFile>& sources, const std::string& task_entry = "",
+                    const CheckOptions& options = {});
 
 }  // namespace coursec

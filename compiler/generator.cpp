@@ -21,9 +21,7 @@ std::string comment_text(std::string text) {
 }
 
 const course::StatementInfo* statement_info(std::string_view name) {
-  for (const auto& info : course::kStatements)
-    if (name == info.name) return &info;
-  return nullptr;
+  return course::find_statement(name);
 }
 
 // The labels that jumps of `block` name: only these are written, as an unused label is a warning.
@@ -35,7 +33,7 @@ void collect_jump_targets(const Block& block, std::set<std::string>& targets) {
       auto fields = split_fields(step.argument);
       if (info->kind == course::StatementKind::Condition && !fields.empty())
         targets.insert(fields[0]);
-      if (info->kind == course::StatementKind::Selection && step.name != "ONCALL")
+      if (info->kind == course::StatementKind::JumpSelection)
         for (std::size_t k = 1; k < fields.size(); ++k) targets.insert(fields[k]);
     }
     for (const auto& branch : step.branches) collect_jump_targets(branch.body, targets);
@@ -185,8 +183,9 @@ class Generator {
                     std::to_string(program_.strings) + ");");
       case course::StatementKind::Condition:
         return line("if (" + call + "(true)) goto " + label_name(fields[0]) + ";");
-      case course::StatementKind::Selection: {
-        bool calls = step.name == "ONCALL";
+      case course::StatementKind::CallSelection:
+      case course::StatementKind::JumpSelection: {
+        bool calls = info->kind == course::StatementKind::CallSelection;
         line("switch (" + call + "_value()) {");
         for (std::size_t k = 1; k < fields.size(); ++k) {
           line("  case " + std::to_string(k) + ": " +

@@ -1,6 +1,8 @@
 // coursec: the course content compiler.
 //   coursec -o PROGRAM SOURCE...      compile and link a course program file (sources in order)
-//   coursec --check SOURCE...         report errors as FILE:LINE: message, exit 1 on any
+//   coursec --check SOURCE...         report errors as FILE:LINE:COLUMN: message, exit 1 on any
+//   --frames=FILE (repeatable)        the program's frame sources: frame numbers are checked
+//   -Werror                           warnings count as errors
 //   coursec --emit-cpp=FILE [--entry=NAME] SOURCE...
 //                                     the generated C++ (FILE "-": standard output): with
 //                                     --entry, the program as the task function NAME; without,
@@ -36,9 +38,13 @@ constexpr const char* kHelp =
     "       coursec --emit-cpp=FILE [--entry=NAME] SOURCE...\n"
     "Compiles the course sources, in the order given, into one course program.\n"
     "  -o PROGRAM       compile and link the course program file PROGRAM\n"
-    "  --check          report every error as FILE:LINE: message and write nothing\n"
+    "  --check          report every error as FILE:LINE:COLUMN: message and write nothing\n"
     "  --emit-cpp=FILE  write the generated C++ to FILE (\"-\": standard output)\n"
     "  --entry=NAME     with --emit-cpp alone: the program as the task function NAME\n"
+    "  --frames=FILE    a frame source of the program (repeatable): a frame number that\n"
+    "                   none of them defines is an error\n"
+    "  -Werror          warnings (a variable declared twice, a label no jump reaches)\n"
+    "                   count as errors\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "Exit status: 0 done, 1 an error in a source or the build, 2 a wrong command line.\n";
@@ -96,7 +102,8 @@ bool write_file(const std::string& path, const std::string& text) {
 int main(int argc, char** argv) {
   std::string output, emit, entry;
   bool check = false, has_entry = false;
-  std::vector<std::string> paths;
+  std::vector<std::string> paths, frame_paths;
+  coursec::CheckOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help") {
@@ -113,6 +120,11 @@ int main(int argc, char** argv) {
     } else if (arg.starts_with("--emit-cpp=")) {
       if (arg.size() == 11) return usage("--emit-cpp needs a FILE");
       emit = arg.substr(11);
+    } else if (arg.starts_with("--frames=")) {
+      if (arg.size() == 9) return usage("--frames needs a FILE");
+      frame_paths.push_back(arg.substr(9));
+    } else if (arg == "-Werror") {
+      options.warnings_are_errors = true;
     } else if (arg.starts_with("--entry=")) {
       entry = arg.substr(8);
       has_entry = true;
@@ -146,11 +158,17 @@ int main(int argc, char** argv) {
     }
     sources.push_back(std::move(source));
   }
-  coursec::Compilation result = coursec::compile(sources, entry);
-  if (!result.ok()) {
-    std::cerr << result.error_text();
-    return 1;
+  for (const auto& path : frame_paths) {
+    coursec::SourceFile source{path, {}};
+    if (!read_file(path, source.text)) {
+      std::cerr << path << ": cannot read: " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    options.frame_sources.push_back(std::move(source));
   }
+  coursec::Compilation result = coursec::compile(sources, entry, options);
+  std::cerr << result.error_text() << std::flush;
+  if (!result.ok()) return 1;
   if (emit == "-") {
     std::cout << result.cpp << std::flush;
   } else if (!emit.empty() && !write_file(emit, result.cpp)) {

@@ -1,9 +1,11 @@
 #include "compiler/parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <vector>
 
+#include "compiler/diagnostics.h"
 #include "compiler/text.h"
 #include "runtime/statement_table.h"
 
@@ -50,10 +52,69 @@ bool is_statement_name(std::string_view word) {
   return true;
 }
 
-bool known_statement(std::string_view name) {
-  for (const auto& info : course::kStatements)
-    if (name == info.name) return true;
+constexpr std::string_view kKeywords[] = {"program", "routine", "end",  "if",     "elif", "else",
+                                          "repeat",  "call",    "goto", "return", "beep"};
+
+std::string upper_case(std::string_view word) {
+  std::string upper(word);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+std::string lower_case(std::string_view word) {
+  std::string lower(word);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+bool is_keyword(std::string_view word) {
+  for (std::string_view keyword : kKeywords)
+    if (word == keyword) return true;
   return false;
+}
+
+std::vector<std::string_view> statement_names() {
+  std::vector<std::string_view> names;
+  for (const auto& info : course::kStatements) names.push_back(info.name);
+  return names;
+}
+
+// The hint for a word that is neither a keyword nor a statement.
+std::string word_hint(std::string_view word) {
+  if (course::find_statement(upper_case(word)))
+    return "statement names are upper case: " + upper_case(word);
+  if (is_keyword(lower_case(word))) return "keywords are lower case: " + lower_case(word);
+  std::vector<std::string_view> candidates = statement_names();
+  candidates.insert(candidates.end(), std::begin(kKeywords), std::end(kKeywords));
+  std::string near = closest_name(word, candidates);
+  return near.empty() ? std::string() : "did you mean " + near + "?";
+}
+
+// A typographic quote in `text`: its byte offset, or npos, and its name.
+struct TypographicQuote {
+  std::size_t at = std::string_view::npos;
+  std::string name;
+  bool apostrophe = false;
+};
+
+TypographicQuote find_typographic_quote(std::string_view text) {
+  static constexpr struct {
+    const char* bytes;
+    const char* name;
+    bool apostrophe;
+  } kQuotes[] = {{"\xE2\x80\x9C", "\xE2\x80\x9C (U+201C)", false},
+                 {"\xE2\x80\x9D", "\xE2\x80\x9D (U+201D)", false},
+                 {"\xE2\x80\x9E", "\xE2\x80\x9E (U+201E)", false},
+                 {"\xE2\x80\x9F", "\xE2\x80\x9F (U+201F)", false},
+                 {"\xE2\x80\xB3", "\xE2\x80\xB3 (U+2033)", false},
+                 {"\xE2\x80\x98", "\xE2\x80\x98 (U+2018)", true},
+                 {"\xE2\x80\x99", "\xE2\x80\x99 (U+2019)", true}};
+  TypographicQuote found;
+  for (const auto& quote : kQuotes) {
+    std::size_t at = text.find(quote.bytes);
+    if (at < found.at) found = {at, quote.name, quote.apostrophe};
+  }
+  return found;
 }
 
 class SourceReader {
@@ -68,12 +129,14 @@ class SourceReader {
       std::size_t end = text.find('\n');
       std::string_view line = text.substr(0, end);
       text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-      where_ = {file_, ++line_number};
-      read_line(trim(line));
+      raw_ = line;
+      std::string_view trimmed = trim(line);
+      where_ = {file_, ++line_number, column_of(trimmed.data())};
+      read_line(trimmed);
       if (text.empty()) break;
     }
-    where_ = {file_, line_number};
-    if (file_ == 0 && !seen_line_) errors_.add({file_, 1}, "missing program line");
+    where_ = {file_, line_number, 1};
+    if (file_ == 0 && !seen_line_) errors_.add({file_, 1, 1}, "missing program line");
     for (const auto& open : open_) {
       if (open.kind == Open::Routine) {
         errors_.add(open.where, "missing end of routine " + open.routine_name);
@@ -93,7 +156,29 @@ class SourceReader {
     std::string routine_name;  // Routine
   };
 
-  void error(std::string message) { errors_.add(where_, std::move(message)); }
+  // The column of the character at `at`, a position inside the line being read.
+  int column_of(const char* at) const {
+    int column = 1;
+    for (const char* p = raw_.data(); p < at && p < raw_.data() + raw_.size(); ++p)
+      if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) ++column;
+    return column;
+  }
+
+  Location at(std::string_view part) const { return {file_, where_.line, column_of(part.data())}; }
+
+  static int width_of(std::string_view part) {
+    int width = 0;
+    for (char c : part)
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+    return std::max(width, 1);
+  }
+
+  void error(std::string message, std::string hint = "") {
+    errors_.add(where_, std::move(message), std::move(hint));
+  }
+  void error_at(std::string_view part, std::string message, std::string hint = "") {
+    errors_.add(at(part), std::move(message), std::move(hint), width_of(part));
+  }
 
   // if and repeat blocks nest at most kMaxNesting deep. A deeper one is an error; its ends still
   // pair with it, and its steps go to a flat block that is thrown away, so that no source can
@@ -126,7 +211,7 @@ class SourceReader {
     if (word == "call" || word == "goto") return read_jump(word, words);
     if (word == "return" || word == "beep") return read_simple(word, words);
     if (word.empty()) return error("a line cannot begin with a double quote");
-    error("unknown keyword " + std::string(word));
+    error_at(word, "unknown keyword " + std::string(word), word_hint(word));
   }
 
   void read_header(std::string_view line, bool first_line) {
@@ -158,51 +243,95 @@ class SourceReader {
     return step;
   }
 
-  // The argument text of a statement, if or elif line: from the first double quote to the last.
-  bool argument_text(std::string_view rest, std::string& bytes) {
+  // The argument text of a statement, if or elif line: from the first double quote to the last,
+  // its quoted texts closed. Sets `column` to where its first character stands.
+  bool argument_text(std::string_view rest, std::string& bytes, int& column) {
+    TypographicQuote typographic = find_typographic_quote(rest);
+    if (typographic.at != std::string_view::npos) {
+      std::string_view quote = rest.substr(typographic.at, 3);
+      if (typographic.apostrophe) {
+        error_at(quote, "typographic apostrophe " + typographic.name + " has no code page 437 byte",
+                 "write the straight apostrophe '");
+      } else {
+        error_at(quote, "typographic quote " + typographic.name + " where a double quote belongs",
+                 "write the straight double quote \"");
+      }
+      return false;
+    }
     std::size_t first = rest.find('"');
     std::size_t last = rest.rfind('"');
     if (first == std::string_view::npos) {
       error("missing argument text (in double quotes)");
       return false;
     }
-    if (!trim(rest.substr(0, first)).empty()) {
-      error("unexpected text before the argument text");
+    std::string_view before = trim(rest.substr(0, first));
+    if (!before.empty()) {
+      error_at(before, "unexpected text before the argument text");
       return false;
     }
     if (first == last) {
-      error("the argument text has no closing double quote");
+      error_at(rest.substr(first, 1), "the argument text has no closing double quote");
       return false;
     }
-    if (!trim(rest.substr(last + 1)).empty()) {
-      error("unexpected text after the argument text (a comment stands on its own line)");
+    std::string_view after = trim(rest.substr(last + 1));
+    if (!after.empty()) {
+      // A quote that opens a field (after the opening quote or a comma) and has text behind it
+      // began a quoted text that was never closed.
+      if (rest[last - 1] == ',' || last - 1 == first) {
+        error_at(rest.substr(last, 1),
+                 "the quoted text that starts here has no closing double quote");
+      } else {
+        error_at(after,
+                 "unexpected text after the argument text (a comment stands on its own line)");
+      }
+      return false;
+    }
+    std::string_view inside = rest.substr(first + 1, last - first - 1);
+    std::size_t open_quote = std::string_view::npos;
+    for (std::size_t i = 0; i < inside.size(); ++i)
+      if (inside[i] == '"')
+        open_quote = open_quote == std::string_view::npos ? i : std::string_view::npos;
+    if (open_quote != std::string_view::npos) {
+      error_at(inside.substr(open_quote, 1),
+               "the quoted text that starts here has no closing double quote");
       return false;
     }
     std::string message;
-    if (!utf8_to_cp437(rest.substr(first + 1, last - first - 1), bytes, message)) {
-      error(message);
+    std::size_t bad = 0;
+    if (!utf8_to_cp437(inside, bytes, message, &bad)) {
+      errors_.add({file_, where_.line, column_of(inside.data()) + static_cast<int>(bad)}, message);
       return false;
     }
+    column = column_of(inside.data());
     return true;
   }
 
   void read_statement(std::string_view name, std::string_view rest) {
-    if (!known_statement(name)) return error("unknown statement " + std::string(name));
+    if (!course::find_statement(name)) {
+      if (is_keyword(lower_case(name)))
+        return error_at(name, "unknown statement " + std::string(name),
+                        "keywords are lower case: " + lower_case(name));
+      std::string near = closest_name(name, statement_names());
+      return error_at(name, "unknown statement " + std::string(name),
+                      near.empty() ? std::string() : "did you mean " + near + "?");
+    }
     std::string bytes;
-    if (!argument_text(rest, bytes)) return;
+    int column = 0;
+    if (!argument_text(rest, bytes, column)) return;
     Block* block = current_block("a statement");
     if (!block) return;
     Step& step = add_step(*block, StepKind::Statement);
     step.name = name;
     step.argument = std::move(bytes);
+    step.argument_column = column;
   }
 
   void read_label(std::string_view line) {
     std::size_t colon = line.find(':');
     std::string_view name = line.substr(0, colon);
-    if (!is_content_name(name)) return error("bad label name " + std::string(name));
+    if (!is_content_name(name)) return error_at(name, "bad label name " + std::string(name));
     auto after = words_of(line.substr(colon + 1));
-    if (!after.empty()) return error("a label stands alone on its line");
+    if (!after.empty()) return error_at(after.front(), "a label stands alone on its line");
     Block* block = current_block("a label");
     if (!block) return;
     add_step(*block, StepKind::Label).name = name;
@@ -225,19 +354,20 @@ class SourceReader {
   }
 
   void read_end(const std::vector<std::string_view>& words) {
-    if (words.size() != 1) return error("end takes nothing after it");
+    if (words.size() != 1) return error_at(words[1], "end takes nothing after it");
     if (open_.empty()) return error("end without routine, if or repeat");
     open_.pop_back();
   }
 
   void read_test(std::string_view word, std::string_view rest) {
     std::string bytes;
-    argument_text(rest, bytes);
+    int column = 0;
+    argument_text(rest, bytes, column);
     if (word == "if") {
       Block* block = current_block("if");
       if (!block || nests_too_deep(Open::If)) return;
       Step& step = add_step(*block, StepKind::If);
-      step.branches.push_back({where_, std::move(bytes), {}});
+      step.branches.push_back({where_, std::move(bytes), column, {}});
       open_.push_back({Open::If, where_, &step.branches.back().body, &step, {}});
       return;
     }
@@ -245,12 +375,12 @@ class SourceReader {
     Step& step = *open_.back().step;
     if (&step == &discarded_step_) return;
     if (step.has_else) return error("elif after else");
-    step.branches.push_back({where_, std::move(bytes), {}});
+    step.branches.push_back({where_, std::move(bytes), column, {}});
     open_.back().target = &step.branches.back().body;
   }
 
   void read_else(const std::vector<std::string_view>& words) {
-    if (words.size() != 1) return error("else takes nothing after it");
+    if (words.size() != 1) return error_at(words[1], "else takes nothing after it");
     if (open_.empty() || open_.back().kind != Open::If) return error("else without if");
     Step& step = *open_.back().step;
     if (&step == &discarded_step_) return;
@@ -277,11 +407,14 @@ class SourceReader {
     }
     Block* block = current_block(word);
     if (!block) return;
-    add_step(*block, word == "call" ? StepKind::Call : StepKind::Goto).name = words[1];
+    Step& step = add_step(*block, word == "call" ? StepKind::Call : StepKind::Goto);
+    step.name = words[1];
+    // The name's own place, so that a report about it points at it.
+    step.argument_column = column_of(words[1].data());
   }
 
   void read_simple(std::string_view word, const std::vector<std::string_view>& words) {
-    if (words.size() != 1) return error(std::string(word) + " takes nothing after it");
+    if (words.size() != 1) return error_at(words[1], std::string(word) + " takes nothing after it");
     Block* block = current_block(word);
     if (!block) return;
     add_step(*block, word == "return" ? StepKind::Return : StepKind::Beep);
@@ -291,6 +424,7 @@ class SourceReader {
   int file_;
   Diagnostics& errors_;
   Location where_;
+  std::string_view raw_;  // the line being read, as it stands in the source
   bool seen_line_ = false;
   std::vector<Open> open_;
   Block discarded_;      // the steps of blocks nested too deep

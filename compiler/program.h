@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace coursec {
+#include "compiler/diagnostics.h"
 
-struct Location {
-  int file = 0;  // index into Program::files
-  int line = 0;
-};
+namespace coursec {
 
 enum class StepKind { Statement, Label, If, Repeat, Call, Return, Beep, Goto };
 
@@ -20,7 +17,8 @@ using Block = std::vector<Step>;
 // One test of an if/elif chain.
 struct Branch {
   Location where;
-  std::string condition;  // code page 437 bytes
+  std::string condition;    // code page 437 bytes
+  int argument_column = 0;  // where the condition's first character stands on its line
   Block body;
 };
 
@@ -29,6 +27,8 @@ struct Step {
   Location where;
   std::string name;              // statement name; label; call or goto target
   std::string argument;          // statement argument text, code page 437 bytes
+  int argument_column = 0;       // the column of the argument text's first character (call and
+                                 // goto: of the name)
   std::vector<Branch> branches;  // If: the if and its elifs, in order
   bool has_else = false;
   Block else_body;
@@ -52,23 +52,6 @@ struct Program {
   int symbols = 0;
   int strings = 0;
   std::vector<Routine> routines;  // in source order; the first is the entry
-};
-
-struct Diagnostic {
-  Location where;
-  std::string message;
-};
-
-class Diagnostics {
- public:
-  void add(Location where, std::string message) { list_.push_back({where, std::move(message)}); }
-  bool empty() const { return list_.empty(); }
-  const std::vector<Diagnostic>& list() const { return list_; }
-  // Every error as FILE:LINE: message, one a line, in the order of the sources.
-  std::string format(const Program& program) const;
-
- private:
-  std::vector<Diagnostic> list_;
 };
 
 }  // namespace coursec

@@ -42,11 +42,13 @@ std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& ch) {
 
 }  // namespace
 
-bool utf8_to_cp437(std::string_view utf8, std::string& bytes, std::string& error) {
+bool utf8_to_cp437(std::string_view utf8, std::string& bytes, std::string& error,
+                   std::size_t* error_at) {
   bytes.clear();
   for (std::size_t at = 0; at < utf8.size();) {
     char32_t ch;
     std::size_t length = decode_utf8(utf8, at, ch);
+    if (error_at) *error_at = bytes.size();
     if (length == 0) {
       error = "invalid UTF-8 in the text";
       return false;
@@ -62,19 +64,26 @@ bool utf8_to_cp437(std::string_view utf8, std::string& bytes, std::string& error
   return true;
 }
 
-std::vector<std::string> split_fields(std::string_view text) {
-  std::vector<std::string> fields;
+std::vector<FieldSpan> field_spans(std::string_view text) {
+  std::vector<FieldSpan> fields;
   if (text.empty()) return fields;
-  fields.emplace_back();
+  fields.push_back({0, 0});
   bool quoted = false;
-  for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (c == ',' && !quoted) {
-      fields.emplace_back();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    if (text[i] == ',' && !quoted) {
+      fields.push_back({i + 1, 0});
     } else {
-      fields.back() += c;
+      ++fields.back().length;
     }
   }
+  return fields;
+}
+
+std::vector<std::string> split_fields(std::string_view text) {
+  std::vector<std::string> fields;
+  for (const FieldSpan& span : field_spans(text))
+    fields.emplace_back(text.substr(span.offset, span.length));
   return fields;
 }
 

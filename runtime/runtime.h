@@ -228,7 +228,8 @@ int condition(const char* text);
 #define COURSE_DECLARE_DeclareNum(name) void name(int maxsyms);
 #define COURSE_DECLARE_DeclareStr(name) void name(int maxsyms, int strsize);
 #define COURSE_DECLARE_Condition(name) int name(bool with_label);
-#define COURSE_DECLARE_Selection(name) int name##_value();
+#define COURSE_DECLARE_CallSelection(name) int name##_value();
+#define COURSE_DECLARE_JumpSelection(name) int name##_value();
 #define COURSE_DECLARE_Keytrap(name) void name(int key);
 #define COURSE_DECLARE(name, kind, trap) COURSE_DECLARE_##kind(name)
 COURSE_STATEMENTS(COURSE_DECLARE)

@@ -87,13 +87,24 @@ const char* kProgram =
     "routine FINISH\n"
     "  ENDRUN \"RESULT\"\n"
     "  SETNUM \"1,RESULT\"\n"
+    "end\n"
+    "# never called: NOSUCH is declared in the program, yet not when it is looked up\n"
+    "routine NEVER\n"
+    "  DCLNUM \"0,9,NOSUCH\"\n"
     "end\n";
 
 TEST_F(CoursecTest, CheckReportsEveryErrorWithFileAndLine) {
   write("main.crs", "program P symbols 5 strings 5\nroutine M\n  SHOWIT \"1\"\n  call LAB\nend\n");
   write("lab.crs", "routine LAB\n  goto AWAY\nend\n");
   EXPECT_EQ(run({COURSEC_PATH, "--check", "main.crs", "lab.crs"}), 1);
-  EXPECT_EQ(output(), "main.crs:3: unknown statement SHOWIT\nlab.crs:2: undefined label AWAY\n");
+  EXPECT_EQ(output(),
+            "main.crs:3:3: unknown statement SHOWIT\n"
+            "  SHOWIT \"1\"\n"
+            "  ^~~~~~\n"
+            "hint: did you mean SHOWTX?\n"
+            "lab.crs:2:8: undefined label AWAY\n"
+            "  goto AWAY\n"
+            "       ^~~~\n");
 
   write("lab.crs", "routine LAB\nAWAY:\n  goto AWAY\nend\n");
   write("main.crs", "program P symbols 5 strings 5\nroutine M\n  call LAB\nend\n");

@@ -8,7 +8,16 @@
 namespace coursec {
 namespace {
 
-std::string cpp_of(const std::vector<SourceFile>& sources) {
+// The variables of every program here, declared in a routine of their own so that the routines
+// under test show only their own steps.
+const char* kDeclarations =
+    "routine DECLARE\n"
+    "  DCLNUM \"-99,999,X,OPT,F10SW,RETFLG,INTANS,F1,K,LEN\"\n"
+    "  DCLSTR \"2,U,ANS,S,FLAG\"\n"
+    "end\n";
+
+std::string cpp_of(std::vector<SourceFile> sources) {
+  sources.back().text += kDeclarations;
   Compilation result = compile(sources);
   EXPECT_TRUE(result.ok()) << result.error_text();
   return result.cpp;
@@ -66,7 +75,7 @@ const char* kLabs =
     "  KEYTRAP \"F4,HITF4\"\n"
     "  INPNUM \"X,Y,3,0,23,0,1,Y\"\n"
     "  INPNUM \"X,Y,2,0,23,0,1,N\"\n"
-    "  INPSTR \"S,Y,3,0,23,0,1,0,Y\"\n"
+    "  INPSTR \"S,Y,3,0,U,23,0,1,Y\"\n"
     "  WAITKY \"6,X,Y\"\n"
     "  TIMEKY \"X,4,LEN\"\n"
     "end\n"
@@ -100,7 +109,7 @@ TEST(Dispatch, FollowsTheLastKeytrapOfEachKeyInSourceOrder) {
 TEST(Dispatch, IsDecidedByPositionInTheSourcesNotByRunOrder) {
   // The routine written first is called after the KEYTRAP, yet its wait has no binding.
   std::string cpp = cpp_of(
-      "program P symbols 10 strings 10\n"
+      "program P symbols 20 strings 40\n"
       "routine M\n  call BIND\n  call ASK\nend\n"
       "routine ASK\n  WAITKY \"0,X,Y\"\nend\n"
       "routine BIND\n  KEYTRAP \"F2,HELP\"\n  WAITKY \"0,X,Y\"\nend\n"
@@ -113,19 +122,18 @@ TEST(Dispatch, IsDecidedByPositionInTheSourcesNotByRunOrder) {
 
 TEST(Dispatch, NeedsATrapFlagThatStartsWithY) {
   std::string cpp = cpp_of(
-      "program P symbols 10 strings 10\n"
-      "routine M\n  KEYTRAP \"F3,H\"\n  WAITKY \"0,X,YES\"\n  WAITKY \"0,X,y\"\n"
-      "  WAITKY \"0,X,\"\n  WAITKY \"0,X,N,K\"\n  CHOOSE \"1,1,5,OPT,Y,4,7,Y\"\nend\n"
+      "program P symbols 20 strings 40\n"
+      "routine M\n  KEYTRAP \"F3,H\"\n  WAITKY \"0,X,YES\"\n"
+      "  WAITKY \"0,X,N,K\"\n  CHOOSE \"1,1,5,OPT,Y,4,7,Y\"\nend\n"
       "routine H\nend\n");
   std::string m = function_of(cpp, "M");
   EXPECT_TRUE(in_order(m, {"switch (course::WAITKY()) {\n    case -3: r_H(); break;\n  }",
-                           "\"0,X,y\");\n  course::WAITKY();", "\"0,X,\");\n  course::WAITKY();",
                            "\"0,X,N,K\");\n  course::WAITKY();", "switch (course::CHOOSE()) {"}));
 }
 
 TEST(Generated, ChainsElseIfTestsThroughCondition) {
   std::string cpp = cpp_of(
-      "program P symbols 10 strings 10\n"
+      "program P symbols 20 strings 40\n"
       "routine ANSNUM\n"
       "  if \"U,=,\"A\"\"\n    SETNUM \"1,INTANS\"\n"
       "  elif \"U,=,\"B\"\"\n    SETNUM \"2,INTANS\"\n"
@@ -144,7 +152,7 @@ TEST(Generated, ChainsElseIfTestsThroughCondition) {
 
 TEST(Generated, CountedLoopsKeepTheirCountersAtTheTopOfTheRoutine) {
   std::string cpp = cpp_of(
-      "program P symbols 10 strings 10\n"
+      "program P symbols 20 strings 40\n"
       "routine M\nTOP:\n  repeat 6\n    INCNUM \"F1\"\n    repeat 9\n      beep\n    end\n  end\n"
       "  repeat 10\n    goto TOP\n  end\nend\n");
   EXPECT_TRUE(in_order(function_of(cpp, "M"),
@@ -161,7 +169,7 @@ TEST(Generated, StatementsOfEveryKind) {
       "routine VEKMN\n"
       "  DCLSTR \"30,S1,S2\"\n  DCLNUM \"-99,700,OPT\"\n"
       "VEK010:\n"
-      "  IFGOTO \"VEK010,OPT,>,2\"\n  RANDOM \"X,1,9\"\n  DRLINE \"184,125,184,140,3\"\n"
+      "  IFGOTO \"VEK010,OPT,>,2\"\n  RANDOM \"X,1,9\"\n  DRLINE \"184,125,184,140,3,0\"\n"
       "  ONGOTO \"X,VEK010,VEK020\"\n  ONCALL \"OPT,SUB\"\n  CURSOR \"1\"\n"
       "  SHOWTX \"1,34,4,7,H,1,\"\xE2\x96\xB2\x31\"\"\n"
       "VEK020:\n  call SUB\n  ENDRUN \"OPT\"\nend\n"
@@ -186,7 +194,7 @@ TEST(Generated, StatementsOfEveryKind) {
 // A task the build links names its entry function; a course program file's module has the two C
 // symbols the loader looks up. Either way the entry routine runs through run_program.
 TEST(Generated, EntryIsATaskFunctionOrTheModuleSymbols) {
-  const std::string source = "program VEKTOR symbols 10 strings 10\nroutine FIRST\nend\n";
+  const std::string source = "program VEKTOR symbols 20 strings 40\nroutine FIRST\nend\n";
   struct Case {
     std::string entry;
     std::vector<std::string> present;
@@ -220,7 +228,7 @@ TEST(Generated, EntryIsATaskFunctionOrTheModuleSymbols) {
 // Only labels that a jump names are written: an unused label is a warning of the C++ compiler.
 TEST(Generated, WritesOnlyTheLabelsThatJumpsName) {
   std::string cpp = cpp_of(
-      "program P symbols 10 strings 10\n"
+      "program P symbols 20 strings 40\n"
       "routine M\nSPARE:\nBYGOTO:\nBYIF:\nBYON:\nBYONTOO:\n"
       "  IFGOTO \"BYIF,X,=,1\"\n  ONGOTO \"X,BYON,BYONTOO\"\n  goto BYGOTO\nend\n"
       "routine SUB\nSPARE:\nend\n");
@@ -232,7 +240,7 @@ TEST(Generated, WritesOnlyTheLabelsThatJumpsName) {
 
 TEST(Generated, ContentNamesNeverMeetCppOrRuntimeNames) {
   std::string cpp = cpp_of(
-      "program P symbols 10 strings 10\n"
+      "program P symbols 20 strings 40\n"
       "routine main\n  call int\n  call setargs\nend\n"
       "routine int\nreturn:\n  goto return\nend\nroutine setargs\nend\n");
   EXPECT_TRUE(in_order(
@@ -243,7 +251,7 @@ TEST(Generated, ContentNamesNeverMeetCppOrRuntimeNames) {
 
 TEST(Generated, FileNamesInCommentsCannotEndTheComment) {
   std::string cpp =
-      cpp_of({{"a\nint x;\r.crs", "program P symbols 5 strings 5\nroutine M\nend\n"}});
+      cpp_of({{"a\nint x;\r.crs", "program P symbols 20 strings 40\nroutine M\nend\n"}});
   EXPECT_TRUE(in_order(cpp, {"// Generated by coursec: program P from a?int x;?.crs\n",
                              "// a?int x;?.crs:2\nvoid r_M() {"}));
 }

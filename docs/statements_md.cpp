@@ -1,0 +1,238 @@
+// The statement reference, docs/statements.md, written from the statement table.
+//   statements_md FILE
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "runtime/statement_table.h"
+
+namespace {
+
+using course::FieldRole;
+
+const char* role_name(FieldRole role) {
+  switch (role) {
+    case FieldRole::Number:
+      return "number";
+    case FieldRole::NumericTarget:
+      return "numeric variable (set)";
+    case FieldRole::NumericSource:
+      return "numeric variable (read)";
+    case FieldRole::StringTarget:
+      return "string variable (set)";
+    case FieldRole::StringSource:
+      return "string variable (read)";
+    case FieldRole::Text:
+      return "text";
+    case FieldRole::Declared:
+      return "declared name";
+    case FieldRole::ShowItem:
+      return "item to show";
+    case FieldRole::FrameItem:
+      return "frame";
+    case FieldRole::Flag:
+      return "flag";
+    case FieldRole::TrapFlag:
+      return "trap flag";
+    case FieldRole::Present:
+      return "present or not";
+    case FieldRole::Unused:
+      return "not read";
+    case FieldRole::Label:
+      return "label";
+    case FieldRole::Routine:
+      return "routine";
+    case FieldRole::FunctionKey:
+      return "function key";
+    case FieldRole::Operand:
+      return "operand";
+    case FieldRole::Operator:
+      return "operator";
+    case FieldRole::Connector:
+      return "connector";
+    case FieldRole::Token:
+      return "expression token";
+    case FieldRole::Glyph:
+      return "glyph";
+    case FieldRole::Character:
+      return "key character";
+    case FieldRole::LengthOrTemplate:
+      return "length or template";
+    case FieldRole::Keyword:
+      return "form word";
+  }
+  return "?";
+}
+
+const char* role_values(FieldRole role) {
+  switch (role) {
+    case FieldRole::Number:
+      return "digits with an optional sign (`401`, `-05`), or a numeric variable";
+    case FieldRole::NumericTarget:
+      return "a declared numeric variable (`X`, `A[I]`), which receives the value";
+    case FieldRole::NumericSource:
+      return "a declared numeric variable; a number is not taken";
+    case FieldRole::StringTarget:
+      return "a declared string variable, which receives the text";
+    case FieldRole::StringSource:
+      return "a declared string variable";
+    case FieldRole::Text:
+      return "a literal in double quotes (`\"MAIN MENU\"`), or a string variable";
+    case FieldRole::Declared:
+      return "a name of at most 6 characters that begins with a letter, or `NAME[n]` for n of them";
+    case FieldRole::ShowItem:
+      return "a literal, a string variable, a frame number, a numeric variable holding one, or a "
+             "frame field `[F]N`";
+    case FieldRole::FrameItem:
+      return "a frame number, a numeric variable holding one, or a frame field `[F]N` (at most 14 "
+             "characters)";
+    case FieldRole::Flag:
+      return "its first character, one of the letters given";
+    case FieldRole::TrapFlag:
+      return "`Y`: a function key bound by KEYTRAP ends the statement and the content calls its "
+             "routine; `N`: no traps";
+    case FieldRole::Present:
+      return "anything: only whether the field is written counts";
+    case FieldRole::Unused:
+      return "anything; the statement does not read it";
+    case FieldRole::Label:
+      return "a label of the statement's own routine";
+    case FieldRole::Routine:
+      return "a routine of the program";
+    case FieldRole::FunctionKey:
+      return "`F1` to `F10`";
+    case FieldRole::Operand:
+      return "a number, a numeric or string variable, or a literal; the left one decides whether "
+             "the term compares numbers or texts";
+    case FieldRole::Operator:
+      return "`=`, `>`, `<`, `>=`, `<=`, `!=`";
+    case FieldRole::Connector:
+      return "`&` (and) or `|` (or); terms are joined from left to right";
+    case FieldRole::Token:
+      return "a number (no sign), an operator `+ - * / %` on the two values before it, or a "
+             "numeric variable";
+    case FieldRole::Glyph:
+      return "one character in double quotes (`\"x\"`), or a glyph number 0 to 127 (a number or "
+             "numeric variable)";
+    case FieldRole::Character:
+      return "its first character is a key";
+    case FieldRole::LengthOrTemplate:
+      return "a length (number or numeric variable), or a template (a literal or string variable; "
+             "its blanks take the keys)";
+    case FieldRole::Keyword:
+      return "the word that selects the form";
+  }
+  return "?";
+}
+
+const char* kind_text(course::StatementKind kind) {
+  switch (kind) {
+    case course::StatementKind::Routine:
+      return "statement routine";
+    case course::StatementKind::Inline:
+      return "compiled in place";
+    case course::StatementKind::DeclareNum:
+    case course::StatementKind::DeclareStr:
+      return "declaration, given the capacities of the program line";
+    case course::StatementKind::Condition:
+      return "condition with a jump";
+    case course::StatementKind::CallSelection:
+      return "selection of a routine";
+    case course::StatementKind::JumpSelection:
+      return "selection of a label";
+    case course::StatementKind::Keytrap:
+      return "function-key binding";
+  }
+  return "?";
+}
+
+std::string allowed(const course::FieldSpec& field) {
+  if (!field.letters) return role_values(field.role);
+  std::string text;
+  for (const char* c = field.letters; *c; ++c)
+    text += std::string(text.empty() ? "" : ", ") + "`" + *c + "`";
+  if (field.role == FieldRole::TrapFlag) text += " (`Y`: trapped keys end the statement)";
+  return text;
+}
+
+std::string lower_case(const char* text) {
+  std::string s = text;
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// A table cell: a bar would end it.
+std::string cell(const std::string& text) {
+  std::string s;
+  for (char c : text) s += c == '|' ? std::string("\\|") : std::string(1, c);
+  return s;
+}
+
+std::string capitalised(const char* text) {
+  std::string s = text;
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
+
+void write_form(std::ostream& out, const course::StatementInfo& info,
+                const course::StatementForm& form) {
+  if (form.selector) {
+    out << "\nField 0 " << (form.whole_selector ? "is `" : "begins with `") << form.selector
+        << "`:\n";
+  } else if (info.forms.size() > 1) {
+    out << "\nAny other field 0:\n";
+  }
+  out << "\n| field | role | meaning | allowed |\n|---|---|---|---|\n";
+  for (std::size_t k = 0; k < form.fields.size(); ++k) {
+    const course::FieldSpec& field = form.fields[k];
+    out << "| " << k << (field.optional ? " (optional)" : "") << " | " << role_name(field.role)
+        << " | " << cell(field.meaning) << " | " << cell(allowed(field)) << " |\n";
+  }
+  if (form.repeat_from >= 0) {
+    const std::size_t group = form.fields.size() - static_cast<std::size_t>(form.repeat_from);
+    out << (group > 1 ? "\nFields " : "\nField ") << form.repeat_from
+        << (group > 1 ? " to " + std::to_string(form.fields.size() - 1) + " repeat as a group, "
+                      : " repeats, ")
+        << (form.min_repeats ? "at least once" : "any number of times")
+        << ", up to the 30 fields of an argument text.\n";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: statements_md FILE\n");
+    return 2;
+  }
+  std::ofstream out(argv[1], std::ios::binary);
+  out << "# Statement reference\n\n"
+         "Written by the build from the statement table (`runtime/statement_table.h`); do not edit "
+         "it by hand: `cmake --build build --target update_statements_md` writes it again.\n\n"
+         "A statement is its name, then its argument text in double quotes: fields separated by "
+         "commas (a comma inside a quoted text stays in it), counted from 0, at most 30 fields and "
+         "149 characters. `coursec --check` checks every field by its role.\n\n"
+         "## Roles\n\n| role | what the field holds |\n|---|---|\n";
+  for (int role = 0; role <= static_cast<int>(FieldRole::Keyword); ++role)
+    out << "| " << role_name(static_cast<FieldRole>(role)) << " | "
+        << cell(role_values(static_cast<FieldRole>(role))) << " |\n";
+  out << "\n## Statements\n\n";
+  for (const course::StatementInfo& info : course::kStatements)
+    out << "[" << info.name << "](#" << lower_case(info.name) << ") ";
+  out << "\n";
+  for (const course::StatementInfo& info : course::kStatements) {
+    out << "\n### " << info.name << "\n\n"
+        << capitalised(info.summary) << ". Kind: " << kind_text(info.kind) << ".\n\n    "
+        << info.name << " \"" << info.example << "\"\n";
+    if (!info.in_content) out << "\n(The course's content does not use " << info.name << ".)\n";
+    for (const course::StatementForm& form : info.forms) write_form(out, info, form);
+  }
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "statements_md: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}

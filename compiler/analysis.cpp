@@ -451,6 +451,7 @@ class Analysis {
         return check_item(args, k, spec, what);
       case FieldRole::Flag:
       case FieldRole::TrapFlag:
+      case FieldRole::Option:
         return check_flag(args, k, spec, what);
       case FieldRole::Present:
       case FieldRole::Unused:
@@ -539,6 +540,11 @@ class Analysis {
                            : static_cast<char>(std::toupper(static_cast<unsigned char>(field[0])));
     if (std::string_view(spec.letters).find(other) != std::string_view::npos)
       hint = std::string("letters differ by case: ") + other;
+    if (spec.role == FieldRole::Option)
+      return errors_.warn(args.at(args.spans[k].offset),
+                          "option letter " + printable(field.substr(0, 1)) + " is not one of " +
+                              letters + " in " + what + "; it takes the default",
+                          hint, 1);
     errors_.add(args.at(args.spans[k].offset),
                 "flag letter " + printable(field.substr(0, 1)) + " is not one of " + letters +
                     " in " + what,

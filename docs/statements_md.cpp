@@ -35,6 +35,8 @@ const char* role_name(FieldRole role) {
       return "flag";
     case FieldRole::TrapFlag:
       return "trap flag";
+    case FieldRole::Option:
+      return "option";
     case FieldRole::Present:
       return "present or not";
     case FieldRole::Unused:
@@ -89,6 +91,8 @@ const char* role_values(FieldRole role) {
              "characters)";
     case FieldRole::Flag:
       return "its first character, one of the letters given";
+    case FieldRole::Option:
+      return "its first character: one of the letters given, or any other for the default";
     case FieldRole::TrapFlag:
       return "`Y`: a function key bound by KEYTRAP ends the statement and the content calls its "
              "routine; `N`: no traps";

@@ -107,6 +107,7 @@ enum class FieldRole {
   FrameItem,         // a frame number, a numeric variable holding one, or a frame field [F]N
   Flag,              // its first character, one of `letters`
   TrapFlag,          // Y: trapped function keys end the statement (and the content dispatches)
+  Option,            // its first character: one of `letters`, or any other for the default
   Present,           // only whether the field is there counts; its value is not read
   Unused,            // written by the content, never read
   Label,             // a label of the statement's own routine
@@ -125,7 +126,7 @@ enum class FieldRole {
 struct FieldSpec {
   FieldRole role;
   const char* meaning;            // a few words, as the reference and the diagnostics name it
-  const char* letters = nullptr;  // Flag, TrapFlag: the first characters it takes
+  const char* letters = nullptr;  // Flag, TrapFlag, Option: the letters it names
   bool optional = false;          // may be left out (only at the end of a form)
 };
 
@@ -276,7 +277,7 @@ inline constexpr StatementForm WINTXT[] = {{nullptr, false, kWintxt, 1}};
 
 inline constexpr FieldSpec kLoadpc[] = {
     {R::Text, "file"},
-    {R::Flag, "layout", "CEeMVW"},
+    {R::Option, "layout", "CEeMVW"},
     {R::Present, "C: F replaces, other merges; M: offset; W: top row", nullptr, true},
     {R::Number, "W: left column", nullptr, true},
     {R::Number, "W: bottom row", nullptr, true},

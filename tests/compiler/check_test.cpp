@@ -24,6 +24,9 @@ struct Refused {
   std::string errors;  // every error, FILE:LINE: message
 };
 
+// Names each case by what it shows, in gtest's output and in CTest's test names.
+void PrintTo(const Refused& refused, std::ostream* out) { *out << refused.what; }
+
 class RefusedSource : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(RefusedSource, ReportsEachErrorAtItsLine) {
@@ -481,6 +484,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "program finds the first\n"
                 "a.crs:5:1: warning: no jump reaches label SPARE\n"
                 "hint: a label is only for goto, IFGOTO and ONGOTO; a comment marks a place\n"},
+        Refused{"picture layout letter outside the named ones: the default layout",
+                "routine M\n"
+                "  LOADPC \"\"VEK.CMP\",c,F\"\n"
+                "end\n",
+                "a.crs:3:21: warning: option letter c is not one of C, E, e, M, V or W in field 1 "
+                "(layout); it takes the default\n"
+                "hint: letters differ by case: C\n"},
         Refused{"variable name over six characters",
                 "routine M\n"
                 "  DCLNUM \"0,9,COUNTER\"\n"

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "host/lines/lines_frontend.h"
 #include "host/settings.h"
 #include "host/terminal/terminal_frontend.h"
 #include "host/window/window_frontend.h"
@@ -52,6 +53,8 @@ std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options& option
       return make_window_frontend(current_settings(), error);
     case FrontendKind::Terminal:
       return make_terminal_frontend(current_settings(), error);
+    case FrontendKind::Lines:
+      return make_lines_frontend();
     case FrontendKind::Auto:
       break;
   }

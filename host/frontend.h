@@ -28,6 +28,12 @@ class Frontend {
   // (at most once a display frame). The front-end draws it now and keeps it for its blinks; the
   // host steps it right after, so what the new screen makes due is known.
   virtual void show(const pc::MachineBlock& screen) = 0;
+  // The program waits for a key and none is typed ahead: `screen` is what is answered, by the
+  // user (`user_answers`) or by the key script.
+  virtual void settled(const pc::MachineBlock& screen, bool user_answers) {
+    (void)screen;
+    (void)user_answers;
+  }
   // Starts a square wave; returns at once (the program holds itself for the tone's length).
   virtual void play_tone(unsigned hz, unsigned ms) = 0;
   // Takes what the user did since the last step (into `events`), draws what has fallen due by

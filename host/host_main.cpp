@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lines/line_keys.h"
 #include "host/options.h"
 #include "host/program_file.h"
 #include "host/session.h"
@@ -26,6 +27,7 @@ int host_main(int argc, char** argv, const std::vector<pc::Task>& tasks,
     if (args[i] == "--help" || (i == 0 && args[i] == "-h")) {
       std::fputs(kUsage, stdout);
       std::fputs(settings_help().c_str(), stdout);
+      std::fputs(kLineKeysHelp, stdout);
       return 0;
     }
     if (args[i] == "--version") {

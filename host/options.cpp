@@ -17,7 +17,8 @@ const char* const kUsage =
     "usage: pchost [OPTIONS] [--] PROGRAM [ARGUMENT...]\n"
     "Runs PROGRAM (a task name, a batch file, a course program file or a whole DOS command\n"
     "line) on the emulated PC, shown in a window, in the terminal or headless.\n"
-    "  --frontend=auto|window|terminal|none\n"
+    "  --frontend=auto|window|terminal|lines|none\n"
+    "                      lines: plain text for braille displays and screen readers\n"
     "  --keys=FILE         key bytes to type, one key each time the program waits for a key\n"
     "  --snapshots=DIR     the screen at every wait, as DIR/0001.txt, DIR/0002.txt, ...\n"
     "  --dump=FILE         the screen in the dump format when the host ends\n"
@@ -28,6 +29,7 @@ const char* const kUsage =
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "  Ctrl+Q (in the terminal also Ctrl+C) asks to quit the course: Y quits, N goes back\n"
+    "  In the window Alt+Z magnifies 1x, 2x, 3x around the cursor; Alt+arrows move the view\n"
     "Exit status: the program's own; 124 the keys ran out (--frontend=none), 125 the host\n"
     "failed or a wrong command line, 126 no program, 127 no such program, 128+N signal N.\n";
 
@@ -169,6 +171,8 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
         options.frontend = FrontendKind::Window;
       else if (value == "terminal")
         options.frontend = FrontendKind::Terminal;
+      else if (value == "lines")
+        options.frontend = FrontendKind::Lines;
       else if (value == "none")
         options.frontend = FrontendKind::None;
       else

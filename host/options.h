@@ -9,7 +9,7 @@
 
 namespace host {
 
-enum class FrontendKind { Auto, Window, Terminal, None };
+enum class FrontendKind { Auto, Window, Terminal, Lines, None };
 enum class Speed { Default, Classic, Fast };
 
 struct Options {

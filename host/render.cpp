@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -18,6 +20,18 @@ constexpr uint32_t kCgaColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0x
 // Mode 4 colours 0-3 on palette 0 (green, red, brown) and palette 1 (cyan, magenta, white).
 constexpr int kMediumPalettes[2][4] = {{0, 2, 4, 6}, {0, 3, 5, 7}};
 constexpr int kHighColours[2] = {0, 15};
+
+// The high-contrast set, by hue (colour & 7): papers for the dark and the light backgrounds,
+// and the inks that stand at least 7:1 on every paper of their kind.
+constexpr bool kLightBackground[16] = {false, false, true, true, false, false, false, true,
+                                       false, false, true, true, true,  true,  true,  true};
+constexpr uint32_t kHighPapers[16] = {0x000000, 0x000040, 0xD8FFD8, 0xD0FFFF, 0x380000, 0x300030,
+                                      0x281800, 0xFFFFFF, 0x202020, 0x000058, 0xE8FFE8, 0xE8FFFF,
+                                      0xFFE8E8, 0xFFE8FF, 0xFFFFD8, 0xFFFFFF};
+constexpr uint32_t kInksOnDark[8] = {0xC0C0C0, 0xB0B0FF, 0x60FF60, 0x40FFFF,
+                                     0xFF9898, 0xFF98FF, 0xFFFF40, 0xFFFFFF};
+constexpr uint32_t kInksOnLight[8] = {0x000000, 0x0000C0, 0x005C00, 0x005454,
+                                      0xA00000, 0x880088, 0x6C3C00, 0x404040};
 
 constexpr int kRows = pc::kTextRows;
 constexpr int kScanLines = 200;
@@ -70,7 +84,7 @@ std::unordered_map<uint64_t, uint8_t> glyph_index(const pc::MachineBlock& b) {
   return index;
 }
 
-void recognise(const pc::MachineBlock& b, std::string& out) {
+void recognise(const pc::MachineBlock& b, std::string& out, char unknown = '?') {
   auto index = glyph_index(b);
   int cols = pc::mode_columns(b.mode);
   for (int row = 0; row < kRows; ++row) {
@@ -93,7 +107,7 @@ void recognise(const pc::MachineBlock& b, std::string& out) {
       }
       auto found = mixed ? index.end() : index.find(pack(rows));
       if (found == index.end())
-        out += '?';
+        out += unknown;
       else
         append_code(out, found->second);
     }
@@ -105,12 +119,59 @@ void recognise(const pc::MachineBlock& b, std::string& out) {
 
 uint32_t cga_colour(int index) { return kCgaColours[index & 15]; }
 
+CellColours text_colours(int foreground, int background, Contrast contrast) {
+  foreground &= 15;
+  background &= 15;
+  if (contrast == Contrast::Normal) return {kCgaColours[foreground], kCgaColours[background]};
+  CellColours colours;
+  colours.paper = kHighPapers[background];
+  if (foreground == background) {
+    colours.ink = colours.paper;
+    return colours;
+  }
+  colours.ink = (kLightBackground[background] ? kInksOnLight : kInksOnDark)[foreground & 7];
+  colours.bold = (foreground & 8) != 0;
+  return colours;
+}
+
+double contrast_ratio(uint32_t a, uint32_t b) {
+  auto luminance = [](uint32_t rgb) {
+    auto channel = [](uint32_t value) {
+      double c = static_cast<double>(value & 255) / 255.0;
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
+  };
+  double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+uint32_t dot_colour(int cga, Contrast contrast) {
+  cga &= 15;
+  if (contrast == Contrast::Normal) return kCgaColours[cga];
+  return cga == 0 ? 0 : kInksOnDark[cga & 7];
+}
+
 std::string text_row(const pc::MachineBlock& b, int row) {
   int cols = pc::mode_columns(b.mode);
   std::string out;
   for (int column = 0; column < cols; ++column)
     append_code(out, b.display[(row * cols + column) * 2]);
   return out;
+}
+
+std::vector<std::string> screen_text(const pc::MachineBlock& b) {
+  std::vector<std::string> rows;
+  if (!pc::mode_is_graphics(b.mode)) {
+    for (int row = 0; row < kRows; ++row) rows.push_back(text_row(b, row));
+    return rows;
+  }
+  std::string text;
+  recognise(b, text, ' ');
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    rows.push_back(text.substr(start, end - start));
+  return rows;
 }
 
 std::string dump(const pc::MachineBlock& b) {
@@ -151,8 +212,7 @@ Image render(const pc::MachineBlock& b, const RenderOptions& options) {
   image.width = graphics ? dots_per_line(b) : cols * 8;
   image.height = kScanLines;
   image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-  auto put = [&](int x, int y, int colour) {
-    uint32_t rgb = kCgaColours[colour & 15];
+  auto put = [&](int x, int y, uint32_t rgb) {
     uint8_t* pixel = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
     pixel[0] = static_cast<uint8_t>(rgb >> 16);
     pixel[1] = static_cast<uint8_t>(rgb >> 8);
@@ -162,7 +222,9 @@ Image render(const pc::MachineBlock& b, const RenderOptions& options) {
     for (int y = 0; y < kScanLines; ++y)
       for (int x = 0; x < image.width; ++x) {
         int c = dot(b, y, x);
-        put(x, y, medium(b) ? kMediumPalettes[b.palette & 1][c] : kHighColours[c]);
+        put(x, y,
+            dot_colour(medium(b) ? kMediumPalettes[b.palette & 1][c] : kHighColours[c],
+                       options.contrast));
       }
     return image;
   }
@@ -172,17 +234,18 @@ Image render(const pc::MachineBlock& b, const RenderOptions& options) {
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < cols; ++column) {
       const uint8_t* cell = b.display + (row * cols + column) * 2;
-      int foreground = cell[1] & 15, background = (cell[1] >> 4) & 7;
-      if (options.blink_phase && (cell[1] & 0x80)) foreground = background;
+      CellColours colours = text_colours(cell[1] & 15, (cell[1] >> 4) & 7, options.contrast);
+      if (options.blink_phase && (cell[1] & 0x80)) colours.ink = colours.paper;
       bool at_cursor = cursor_shown && row == b.cursor_row && column == b.cursor_col;
       for (int line = 0; line < 8; ++line) {
         uint8_t bits = font[cell[0] * 8 + line];
+        if (colours.bold) bits |= static_cast<uint8_t>(bits >> 1);
         if (at_cursor &&
             (cursor_first <= cursor_last ? line >= cursor_first && line <= cursor_last
                                          : line >= cursor_first || line <= cursor_last))
           bits = 0xFF;
         for (int x = 0; x < 8; ++x)
-          put(column * 8 + x, row * 8 + line, (bits & (0x80 >> x)) ? foreground : background);
+          put(column * 8 + x, row * 8 + line, (bits & (0x80 >> x)) ? colours.ink : colours.paper);
       }
     }
   }

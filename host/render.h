@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/settings.h"
 #include "pc/pc.h"
 
 namespace host {
@@ -17,6 +18,9 @@ namespace host {
 std::string dump(const pc::MachineBlock& block);
 // One row of a text mode screen as the dump writes it: its characters in UTF-8, code 0 a space.
 std::string text_row(const pc::MachineBlock& block, int row);
+// The 25 rows of text the screen shows, in UTF-8: a text mode's characters, or in graphics modes
+// the characters recognised as in the dump, with a blank for a cell that shows none.
+std::vector<std::string> screen_text(const pc::MachineBlock& block);
 
 struct Image {
   int width = 0;
@@ -27,6 +31,7 @@ struct Image {
 struct RenderOptions {
   bool cursor = false;       // draw the text cursor when it is shown
   bool blink_phase = false;  // the off phase of blinking: characters with attribute bit 7 vanish
+  Contrast contrast = Contrast::Normal;
 };
 
 // The screen as the CGA shows it: 640x200 for 80-column text and mode 6, 320x200 for mode 4 and
@@ -35,6 +40,24 @@ Image render(const pc::MachineBlock& block, const RenderOptions& options = {});
 
 // One of the CGA's 16 colours as 0xRRGGBB.
 uint32_t cga_colour(int index);
+
+// How a text cell shows: its ink (the character's dots) and paper as 0xRRGGBB, and whether the
+// character is drawn bold (each lit dot also lights the dot to its right).
+struct CellColours {
+  uint32_t ink = 0, paper = 0;
+  bool bold = false;
+};
+// The colours of a text cell of CGA foreground and background 0-15. Normal: the CGA's own. High:
+// dark backgrounds turn nearly black and light ones nearly white (keeping a tint of their hue),
+// the text takes the colour of its hue that stands at least 7:1 against any of them, a bright
+// foreground is drawn bold, and a foreground equal to its background stays invisible.
+CellColours text_colours(int foreground, int background, Contrast contrast);
+// The contrast ratio of two colours 0xRRGGBB as WCAG 2 defines it: 1 (the same) to 21 (black and
+// white).
+double contrast_ratio(uint32_t a, uint32_t b);
+// The colour a dot of CGA colour 0-15 shows in graphics modes: in high contrast, colour 0 black
+// and the others the colour of their hue that stands at least 7:1 against black.
+uint32_t dot_colour(int cga, Contrast contrast);
 
 bool write_png(const Image& image, const std::string& path);
 

@@ -171,10 +171,12 @@ bool Session::prepare(std::string& error) {
   if (!frontend_) return false;
   FrontendKind kind = resolve_frontend(options_.frontend);
   wants_waits_ = !options_.keys_file.empty() || !options_.snapshots_dir.empty() ||
-                 options_.virtual_clock || kind == FrontendKind::None;
+                 options_.virtual_clock || kind == FrontendKind::None ||
+                 kind == FrontendKind::Lines;
   shows_display_ = kind != FrontendKind::None;
   Speed speed = options_.speed;
-  if (speed == Speed::Default) speed = kind == FrontendKind::None ? Speed::Fast : Speed::Classic;
+  bool shown_as_pictures = kind == FrontendKind::Window || kind == FrontendKind::Terminal;
+  if (speed == Speed::Default) speed = shown_as_pictures ? Speed::Classic : Speed::Fast;
   machine_->set_paced(speed == Speed::Classic);
 
   wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -293,6 +295,8 @@ void Session::serve_wait(pc::WaitKind kind) {
   // The script answers waits for a key alone: a wait that time also ends (TIMEKY, a blinking
   // sign) runs its course, as it does while a student sits at the keyboard without typing.
   if (kind == pc::WaitKind::Key) {
+    machine_->copy_block(screen_);
+    frontend_->settled(screen_, keys_.empty());
     if (!keys_.empty()) {
       machine_->keyboard().type(keys_.next());
     } else if (!frontend_->has_keyboard()) {

@@ -101,9 +101,17 @@ const std::vector<SettingRule>& rules() {
            return false;
          return true;
        }},
-      {"frontend", true, "auto|window|terminal|none", "default front-end",
+      {"contrast", false, "normal|high", "colours: the CGA's own, or high contrast for low vision",
        [](Settings& s, std::string_view v) {
-         if (!one_of(v, {"auto", "window", "terminal", "none"})) return false;
+         if (!one_of(v, {"normal", "high"})) return false;
+         s.contrast = v == "high" ? Contrast::High : Contrast::Normal;
+         return true;
+       }},
+      {"zoom", false, "1|2|3", "the window magnified around the cursor (Alt+Z changes it)",
+       [](Settings& s, std::string_view v) { return parse_int(v, 1, 3, s.zoom); }},
+      {"frontend", true, "auto|window|terminal|lines|none", "default front-end",
+       [](Settings& s, std::string_view v) {
+         if (!one_of(v, {"auto", "window", "terminal", "lines", "none"})) return false;
          s.frontend = v;
          return true;
        }},

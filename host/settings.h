@@ -14,6 +14,8 @@ namespace host {
 
 enum class Aspect { FourThree, Square };
 enum class TerminalColours { Auto, Sixteen, Palette256, Direct };
+// The colours every front-end shows: the CGA's own, or a high-contrast set for low vision.
+enum class Contrast { Normal, High };
 
 struct Settings {
   // Window.
@@ -26,6 +28,9 @@ struct Settings {
   bool mute = false;
   // Terminal.
   TerminalColours colours = TerminalColours::Auto;
+  // Low vision.
+  Contrast contrast = Contrast::Normal;
+  int zoom = 1;  // the window's magnification around the cursor: 1 (none), 2 or 3
   // Defaults for the host's own options; empty when the settings leave them to the host.
   std::string frontend;  // auto|window|terminal|none
   std::string speed;     // classic|fast

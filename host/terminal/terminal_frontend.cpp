@@ -198,7 +198,9 @@ class TerminalFrontend : public Frontend {
   void take_key(const std::string& bytes, FrontendEvents& events);
   void draw_text(const pc::MachineBlock& block);
   void draw_graphics(const pc::MachineBlock& block);
-  void put(int row, int column, wchar_t character, int foreground, int background);
+  // `dots`: the colours are of graphics dots, not of a text cell.
+  void put(int row, int column, wchar_t character, int foreground, int background,
+           bool dots = false);
   void read_keys(FrontendEvents& events);
 };
 
@@ -260,15 +262,17 @@ bool TerminalFrontend::open(std::string& error) {
   leaveok(stdscr, FALSE);
   curs_set(0);
   if (has_colors()) start_color();
-  palette_.start(settings_.colours);
+  palette_.start(settings_.colours, settings_.contrast);
   define_common_key_sequences();
   extended_keys_ = extended_key_scan_codes();
   return true;
 }
 
-void TerminalFrontend::put(int row, int column, wchar_t character, int foreground, int background) {
+void TerminalFrontend::put(int row, int column, wchar_t character, int foreground, int background,
+                           bool dots) {
   attr_t attributes = A_NORMAL;
-  int pair = palette_.pair(foreground, background, attributes);
+  int pair = dots ? palette_.dot_pair(foreground, background, attributes)
+                  : palette_.pair(foreground, background, attributes);
   wchar_t text[2] = {character, 0};
   cchar_t cell;
   setcchar(&cell, text, attributes, 0, &pair);
@@ -346,9 +350,9 @@ void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
       int upper = dot(gx, cy * per_cell);
       int lower = per_cell == 2 && cy * 2 + 1 < grid_height ? dot(gx, cy * 2 + 1) : upper;
       if (upper == lower)
-        put(top + cy, left + gx, L' ', upper, upper);
+        put(top + cy, left + gx, L' ', upper, upper, true);
       else
-        put(top + cy, left + gx, L'\u2580', upper, lower);
+        put(top + cy, left + gx, L'\u2580', upper, lower, true);
     }
 
   // Text: a character cell that shows exactly one glyph in one colour on colour 0 is drawn as
@@ -375,7 +379,7 @@ void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
       if (!unicode_ && character >= 0x80) continue;
       put(top + ((row * 8 + 4) * grid_height / image.height) / per_cell,
           left + (column * 8 + 4) * grid_width / image.width, static_cast<wchar_t>(character), ink,
-          0);
+          0, true);
     }
 }
 

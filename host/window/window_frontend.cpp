@@ -18,6 +18,7 @@
 #include "host/window/sdl_library.h"
 #include "host/window/speaker.h"
 #include "host/window/window_keys.h"
+#include "host/window/zoom_view.h"
 
 namespace host {
 namespace {
@@ -40,7 +41,8 @@ constexpr int64_t kNoConnectionPollMs = 16;
 // How long the title tells where a screenshot went.
 constexpr int64_t kNoticeMs = 3000;
 
-constexpr const char* kTitle = "Course PC  (Ctrl+Q quit, Alt+Enter full screen, Alt+S screenshot)";
+constexpr const char* kTitle =
+    "Course PC  (Ctrl+Q quit, Alt+Enter full screen, Alt+S screenshot, Alt+Z zoom)";
 constexpr const char* kQuitQuestion = "Course PC  -  Quit the course? (Y/N)";
 
 bool file_exists(const std::string& path) {
@@ -129,6 +131,7 @@ class WindowFrontend : public Frontend {
   explicit WindowFrontend(const Settings& settings)
       : settings_(settings),
         screen_(std::make_unique<pc::MachineBlock>()),
+        zoom_(settings.zoom),
         speaker_(std::make_unique<Speaker>(settings.volume, settings.mute)) {}
   ~WindowFrontend() override;
   bool open(std::string& error);
@@ -160,6 +163,11 @@ class WindowFrontend : public Frontend {
   bool cursor_changed_ = false, characters_changed_ = false;  // only what blinks does
   bool cursor_phase_ = true, character_phase_ = true;
   Blinking blinking_;
+  // The large view: the part of the picture shown, following the cursor after it moved or a key
+  // was typed.
+  ZoomView zoom_;
+  bool follow_due_ = true;
+  int followed_row_ = -1, followed_column_ = -1;
   PictureLayout layout_;
   SharpScaler scaler_;
   int image_width_ = 0, image_height_ = 0;
@@ -194,6 +202,8 @@ class WindowFrontend : public Frontend {
   void handle(const SDL_Event& event, FrontendEvents& events);
   void key_down(const SDL_KeyboardEvent& key, FrontendEvents& events);
   void toggle_fullscreen();
+  bool zoom_key(SDL_Scancode code);
+  void view_changed();
   void check_fullscreen(int64_t now);
   void real_size(int& width, int& height) const;
   void screenshot();
@@ -328,7 +338,12 @@ const Image& WindowFrontend::picture() {
     RenderOptions options;
     options.cursor = cursor;
     options.blink_phase = characters_off;
-    pictures_[index] = render(*screen_, options);
+    options.contrast = settings_.contrast;
+    Image whole = render(*screen_, options);
+    zoom_.set_picture(whole.width, whole.height);
+    if (follow_due_) zoom_.follow(screen_->cursor_row, screen_->cursor_col);
+    follow_due_ = false;
+    pictures_[index] = zoom_.zoom() == 1 ? std::move(whole) : zoom_.crop(whole);
     rendered_[index] = true;
   }
   return pictures_[index];
@@ -338,10 +353,12 @@ const Image& WindowFrontend::picture() {
 // into `rects`.
 void WindowFrontend::add_cells(const Image& image, int row, Span columns,
                                std::vector<SDL_Rect>& rects) {
-  int cell_width = image.width / pc::mode_columns(screen_->mode);
+  constexpr int kCellDots = 8;  // a character cell is 8 dots wide and high in every mode
   int top = 0, bottom = 0, left = 0, right = 0;
-  scaler_.output_rows(row * 8, row * 8 + 8, top, bottom);
-  scaler_.output_columns(columns.first * cell_width, columns.last * cell_width, left, right);
+  int first_row = row * kCellDots - zoom_.y(), first_column = columns.first * kCellDots - zoom_.x();
+  scaler_.output_rows(first_row, first_row + kCellDots, top, bottom);
+  scaler_.output_columns(first_column, first_column + (columns.last - columns.first) * kCellDots,
+                         left, right);
   if (top >= bottom || left >= right) return;
   SDL_Surface* target = canvas();
   if (SDL_MUSTLOCK(target)) sdl()->LockSurface(target);
@@ -410,6 +427,11 @@ Image WindowFrontend::shown_picture() {
 }
 
 void WindowFrontend::show(const pc::MachineBlock& screen) {
+  if (screen.cursor_row != followed_row_ || screen.cursor_col != followed_column_) {
+    follow_due_ = true;
+    followed_row_ = screen.cursor_row;
+    followed_column_ = screen.cursor_col;
+  }
   *screen_ = screen;
   have_screen_ = true;
   rendered_ = {};
@@ -568,6 +590,35 @@ void WindowFrontend::screenshot() {
   notice_ = "Course PC  -  " + std::string(saved ? "saved " : "cannot save ") + base + ".png";
 }
 
+// Alt+Z: the next magnification (1x, 2x, 3x); Alt+arrows move a magnified view. Other keys are
+// not the view's.
+bool WindowFrontend::zoom_key(SDL_Scancode code) {
+  if (code == SDL_SCANCODE_Z) {
+    zoom_.set_zoom(zoom_.zoom() % ZoomView::kMostZoom + 1);
+    follow_due_ = true;
+    notice_ = "Course PC  -  zoom " + std::to_string(zoom_.zoom()) + "x" +
+              (zoom_.zoom() > 1 ? " (Alt+arrows move the view)" : "");
+    notice_until_ms_ = monotonic_ms() + kNoticeMs;
+    view_changed();
+    return true;
+  }
+  if (zoom_.zoom() == 1) return false;
+  int across = code == SDL_SCANCODE_LEFT ? -1 : code == SDL_SCANCODE_RIGHT ? 1 : 0;
+  int down = code == SDL_SCANCODE_UP ? -1 : code == SDL_SCANCODE_DOWN ? 1 : 0;
+  if (across == 0 && down == 0) return false;
+  zoom_.move(across, down);
+  // The view stays where it was moved until the cursor moves or a key is typed.
+  follow_due_ = false;
+  view_changed();
+  return true;
+}
+
+void WindowFrontend::view_changed() {
+  rendered_ = {};
+  stale_ = true;
+  image_width_ = 0;  // a new layout for the view's size
+}
+
 // The answer to the quit question: Y quits, N or Escape goes back; no key reaches the program.
 void WindowFrontend::answer(const SDL_KeyboardEvent& key, FrontendEvents& events) {
   SDL_Keycode symbol = key.keysym.sym;
@@ -601,10 +652,12 @@ void WindowFrontend::key_down(const SDL_KeyboardEvent& key, FrontendEvents& even
   if (modifiers & KMOD_ALT) {
     if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) return toggle_fullscreen();
     if (code == SDL_SCANCODE_S) return screenshot();
+    if (zoom_key(code)) return;
   }
   std::string bytes = pc_key_bytes(code, modifiers);
   if (bytes.empty()) return;
   events.keys += bytes;
+  follow_due_ = true;
   held_ = code;
   held_bytes_ = bytes;
   next_repeat_ms_ = monotonic_ms() + kRepeatDelayMs;

@@ -26,7 +26,10 @@ TEST(Settings, EachSettingTakesItsValuesAndRefusesOthersByName) {
       {"mute", "maybe", false},    {"fullscreen", "off", true}, {"colours", "256", true},
       {"colours", "direct", true}, {"colours", "88", false},    {"frontend", "window", true},
       {"frontend", "x11", false},  {"speed", "fast", true},     {"speed", "slow", false},
-      {"screenshots", "", false},  {"volumes", "10", false},
+      {"screenshots", "", false},  {"volumes", "10", false},     {"contrast", "high", true},
+      {"contrast", "normal", true}, {"contrast", "max", false},  {"zoom", "1", true},
+      {"zoom", "3", true},         {"zoom", "4", false},        {"zoom", "0", false},
+      {"frontend", "lines", true},
   };
   for (const SettingCase& c : cases) {
     Settings settings;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend_support.h"
+#include "host/render.h"
 #include "host/terminal/terminal_colours.h"
 
 namespace {
@@ -149,6 +150,41 @@ TEST_F(TerminalTest, TextScreenEqualsTheDump) {
                       << ": colours " << cell.foreground << " on " << cell.background;
     }
   }
+  EXPECT_EQ(wrong, 0);
+}
+
+// High contrast in 256 colours: every cell of the probe's screen of many attributes in the set's
+// colours, its text at least 7:1 on its background.
+TEST_F(TerminalTest, HighContrastTextStandsSevenToOne) {
+  start("--contrast=high --colours=256 --dump=" + dir / "dump.txt " + probe("text"));
+  ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
+  std::vector<std::vector<Cell>> cells;
+  EXPECT_TRUE(eventually([&] {
+    cells = parse_capture(capture(true));
+    return cells.size() >= 25 && cells[24].size() >= 80;
+  }));
+  tmux("send-keys -t t Enter");
+  ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
+  std::vector<std::string> dump = lines_of(read_text(dir / "dump.txt"));
+  ASSERT_GE(dump.size(), 52u);
+  int wrong = 0;
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80; ++column) {
+      int attribute = std::stoi(dump[row + 27].substr(column * 2, 2), nullptr, 16);
+      host::CellColours colours =
+          host::text_colours(attribute & 15, attribute >> 4, host::Contrast::High);
+      int paper = host::nearest_palette_256(colours.paper);
+      int ink = host::nearest_palette_256(colours.ink, host::palette_256_colour(paper), 7.0);
+      const Cell& cell = cells[row][column];
+      bool right =
+          cell.background == paper &&
+          (cell.character == " " || (cell.foreground == ink &&
+                                     host::contrast_ratio(host::palette_256_colour(ink),
+                                                          host::palette_256_colour(paper)) >= 7.0));
+      if (!right && ++wrong <= 3)
+        ADD_FAILURE() << "row " << row << " column " << column << " attribute " << attribute
+                      << ": colours " << cell.foreground << " on " << cell.background;
+    }
   EXPECT_EQ(wrong, 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "frontend_support.h"
 #include "host/frontend.h"
@@ -419,7 +420,8 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithItsOutputFlushed) {
   EXPECT_EQ(read_text(dir / "out.txt"), "KEPT");
 }
 
-const char* const kTitle = "Course PC  (Ctrl+Q quit, Alt+Enter full screen, Alt+S screenshot)\n";
+const char* const kTitle =
+    "Course PC  (Ctrl+Q quit, Alt+Enter full screen, Alt+S screenshot, Alt+Z zoom)\n";
 
 // Ctrl+Q asks in the title; Y ends with status 0 and the output flushed, N or Escape goes back,
 // and neither the question nor its answer reaches the program.
@@ -469,6 +471,159 @@ TEST_F(WindowTest, TheTitleNamesTheScreenshotForAWhile) {
   EXPECT_TRUE(eventually([&] { return xdotool("getwindowname " + window) == kTitle; }, 6000));
   xdotool("key Return");
   EXPECT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+}
+
+// The part of an image at x, y of the given size.
+host::Image part_of(const host::Image& image, int x, int y, int width, int height) {
+  host::Image part;
+  part.width = width;
+  part.height = height;
+  for (int row = y; row < y + height; ++row)
+    for (int column = x; column < x + width; ++column) {
+      const uint8_t* p = at(image, column, row);
+      part.rgb.insert(part.rgb.end(), p, p + 3);
+    }
+  return part;
+}
+
+// Where in `whole` the window's picture shows a part of `width` by `height` dots: the place whose
+// dots agree best with the window's pixels at their centres.
+std::pair<int, int> place_shown(const host::Image& shown, const host::Image& whole, int width,
+                                int height) {
+  std::pair<int, int> best{-1, -1};
+  int most = -1;
+  for (int y = 0; y + height <= whole.height; ++y)
+    for (int x = 0; x + width <= whole.width; ++x) {
+      int agree = 0;
+      for (int sy = 0; sy < 12; ++sy)
+        for (int sx = 0; sx < 16; ++sx) {
+          int dx = (sx * width + width / 2) / 16, dy = (sy * height + height / 2) / 12;
+          int wx = static_cast<int>((dx + 0.5) * shown.width / width);
+          int wy = static_cast<int>((dy + 0.5) * shown.height / height);
+          agree += std::memcmp(at(shown, wx, wy), at(whole, x + dx, y + dy), 3) == 0;
+        }
+      if (agree > most) most = agree, best = {x, y};
+    }
+  return best;
+}
+
+// The large view: at 2x the window shows a quarter of the screen that holds the cursor, Alt+Z
+// goes on to 3x (still around the cursor), Alt+Up moves the view half its height, and the window
+// shows the whole screen again at 1x.
+TEST_F(WindowTest, ZoomShowsThePartAroundTheCursorMagnified) {
+  std::string shots = dir / "shots";
+  ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
+  auto host = start({"--speed=fast", "--scale=3", "--zoom=2", "--screenshots=" + shots},
+                    {"text", "move:20:70", "ready:" + dir / "ready"});
+  ASSERT_TRUE(wait_for_file(dir / "ready"));
+  std::string window = host_window();
+  ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
+  struct Step {
+    const char* keys;   // before the screenshot
+    int width, height;  // the part of the 640x200 screen shown
+  };
+  const Step steps[] = {
+      {"", 320, 100}, {"alt+z", 213, 66}, {"alt+Up", 213, 66}, {"alt+z", 640, 200}};
+  std::vector<std::pair<int, int>> places;
+  int shot = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.keys);
+    if (*step.keys) xdotool(std::string("key ") + step.keys);
+    char name[64];
+    std::snprintf(name, sizeof name, "/screen-%04d-4x3.png", ++shot);
+    bool saved = false;
+    for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
+      xdotool("key alt+s");
+      saved = wait_for_file(shots + name, 2000);
+    }
+    ASSERT_TRUE(saved);
+    host::Image shown, whole;
+    ASSERT_TRUE(read_png(shots + name, shown));
+    ASSERT_TRUE(read_png(shots + "/screen-0001.png", whole));
+    EXPECT_EQ(shown.width, 960);
+    EXPECT_EQ(shown.height, 720);
+    auto [x, y] = place_shown(shown, whole, step.width, step.height);
+    places.push_back({x, y});
+    expect_scaled_picture(shown, part_of(whole, x, y, step.width, step.height));
+    if (shot <= 2) {  // followed: the cursor's cell (dots 560-567, 160-167) is in view
+      EXPECT_TRUE(x <= 560 && x + step.width >= 568 && y <= 160 && y + step.height >= 168)
+          << "view at " << x << "," << y;
+    }
+  }
+  ASSERT_EQ(places.size(), 4u);
+  EXPECT_EQ(places[2].first, places[1].first);
+  EXPECT_EQ(places[2].second, std::max(0, places[1].second - 33)) << "up half a view";
+  EXPECT_EQ(places[3], (std::pair<int, int>{0, 0}));
+  xdotool("key Return");
+  ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+}
+
+// A blink redraws only its own cell, which at 2x is somewhere else in the window than at 1x.
+TEST_F(WindowTest, ZoomedCursorBlinksInItsOwnCell) {
+  auto host = start({"--speed=fast", "--scale=3", "--zoom=2", "--png=" + dir / "whole.png"},
+                    {"text", "cursor", "move:20:70", "ready:" + dir / "ready"});
+  ASSERT_TRUE(wait_for_file(dir / "ready"));
+  std::string window = host_window();
+  ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
+  unsigned long id = std::stoul(window);
+  host::Image first = window_picture(display, id);
+  host::Image changed;
+  ASSERT_TRUE(eventually(
+      [&] {
+        changed = window_picture(display, id);
+        return changed.rgb != first.rgb;
+      },
+      2000))
+      << "the cursor blinks";
+  xdotool("key Return");
+  ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+  host::Image whole;
+  ASSERT_TRUE(read_png(dir / "whole.png", whole));
+  // The cursor's lines 6 and 7 of the cell at dots 560, 160: 3 and 7.2 window pixels a dot.
+  auto [x, y] = place_shown(first, whole, 320, 100);
+  int left = (560 - x) * 3, right = (568 - x) * 3;
+  int top = static_cast<int>((166 - y) * 7.2), bottom = static_cast<int>((168 - y) * 7.2 + 1);
+  int outside = 0, inside = 0;
+  for (int wy = 0; wy < first.height; ++wy)
+    for (int wx = 0; wx < first.width; ++wx)
+      if (std::memcmp(at(first, wx, wy), at(changed, wx, wy), 3) != 0)
+        (wx >= left - 1 && wx <= right && wy >= top - 1 && wy <= bottom ? inside : outside)++;
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0) << "view at " << x << "," << y;
+}
+
+// High contrast in the window: the probe's blue backgrounds are shown nearly black, and its
+// text stands on them at 7:1.
+TEST_F(WindowTest, HighContrastColoursAreWhatTheWindowShows) {
+  std::string shots = dir / "shots";
+  ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
+  auto host = start({"--speed=fast", "--scale=2", "--contrast=high", "--screenshots=" + shots},
+                    {"text", "ready:" + dir / "ready"});
+  ASSERT_TRUE(wait_for_file(dir / "ready"));
+  ASSERT_FALSE(host_window().empty()) << read_text(dir / "host.log");
+  bool saved = false;
+  for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
+    xdotool("key alt+s");
+    saved = wait_for_file(shots + "/screen-0001-4x3.png", 2000);
+  }
+  ASSERT_TRUE(saved);
+  xdotool("key Return");
+  ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+  host::Image shown;
+  ASSERT_TRUE(read_png(shots + "/screen-0001-4x3.png", shown));
+  // The first cell: a box corner in yellow on blue (attribute 1Eh).
+  host::CellColours expected = host::text_colours(14, 1, host::Contrast::High);
+  ASSERT_GE(host::contrast_ratio(expected.ink, expected.paper), 7.0);
+  int ink = 0, paper = 0, other = 0;
+  for (int y = 0; y < 19; ++y)  // the cell is 8x19 window pixels at 640x480
+    for (int x = 0; x < 8; ++x) {
+      const uint8_t* p = at(shown, x, y);
+      uint32_t rgb = uint32_t{p[0]} << 16 | p[1] << 8 | p[2];
+      (rgb == expected.ink ? ink : rgb == expected.paper ? paper : other)++;
+    }
+  EXPECT_GT(ink, 20);
+  EXPECT_GT(paper, 20);
+  EXPECT_LT(other, (ink + paper) / 2) << "only blends along the edges";
 }
 
 // SDL's ALSA driver with no device to open: one line of the host's own, whatever libasound says.

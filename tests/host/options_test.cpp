@@ -49,6 +49,10 @@ TEST(Options, ParsesTheHostsOptionsUpToTheProgram) {
   EXPECT_EQ(plain.speed, Speed::Default);
   EXPECT_EQ(plain.program.size(), 3u);
 
+  Options lines;
+  ASSERT_EQ(host::parse_options({"--frontend=lines", "tutor"}, lines), "");
+  EXPECT_EQ(lines.frontend, FrontendKind::Lines);
+
   Options later;
   ASSERT_EQ(host::parse_options({"--clock=virtual", "--clock=real", "--clock=virtual", "x"}, later),
             "");

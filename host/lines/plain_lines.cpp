@@ -1,0 +1,43 @@
+#include "host/lines/plain_lines.h"
+
+#include "host/lines/utf8.h"
+#include "host/render.h"
+
+namespace host {
+namespace {
+
+// Box drawing (U+2500-U+257F) and block elements (U+2580-U+259F): frames, rules and bars.
+bool drawing_character(char32_t ch) { return ch >= 0x2500 && ch <= 0x259F; }
+}  // namespace
+
+std::string plain_line(std::string_view row) {
+  std::string line;
+  std::size_t blanks = 0;
+  for (std::size_t at = 0, length = 0; at < row.size(); at += length) {
+    char32_t ch = next_code_point(row, at, length);
+    if (ch == U' ' || drawing_character(ch)) {
+      ++blanks;
+      continue;
+    }
+    if (!line.empty()) line.append(blanks >= 2 ? 2 : blanks, ' ');
+    blanks = 0;
+    line.append(row.substr(at, length));
+  }
+  if (line.size() >= 3 && line.find_first_not_of("-=_") == std::string::npos) return {};  // a rule
+  return line;
+}
+
+std::vector<std::string> NewLines::take(const pc::MachineBlock& screen) {
+  std::vector<std::string> rows = screen_text(screen);
+  std::vector<std::string> lines;
+  rows_.resize(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::string line = plain_line(rows[i]);
+    if (line == rows_[i]) continue;
+    rows_[i] = line;
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace host

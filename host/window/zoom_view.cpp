@@ -1,0 +1,65 @@
+#include "host/window/zoom_view.h"
+
+#include <algorithm>
+
+namespace host {
+namespace {
+
+// The first dot of a view of `view` dots onto `total` that holds dots [first, last), moved from
+// `start` no more than needed.
+int hold(int start, int first, int last, int view, int total) {
+  if (last > start + view) start = last - view;
+  if (first < start) start = first;
+  return std::clamp(start, 0, std::max(0, total - view));
+}
+
+}  // namespace
+
+void ZoomView::set_zoom(int zoom) {
+  zoom_ = std::clamp(zoom, 1, kMostZoom);
+  fit();
+}
+
+void ZoomView::fit() {
+  width_ = picture_width_ / zoom_;
+  height_ = picture_height_ / zoom_;
+  x_ = std::clamp(x_, 0, picture_width_ - width_);
+  y_ = std::clamp(y_, 0, picture_height_ - height_);
+}
+
+void ZoomView::set_picture(int width, int height) {
+  picture_width_ = std::max(0, width);
+  picture_height_ = std::max(0, height);
+  fit();
+}
+
+void ZoomView::follow(int row, int column) {
+  x_ = hold(x_, column * 8, column * 8 + 8, width_, picture_width_);
+  y_ = hold(y_, row * 8, row * 8 + 8, height_, picture_height_);
+}
+
+void ZoomView::move(int across, int down) {
+  x_ += across * width_ / 2;
+  y_ += down * height_ / 2;
+  fit();
+}
+
+Image ZoomView::crop(const Image& picture) const {
+  if (zoom_ == 1 || width_ <= 0 || height_ <= 0 || picture.width != picture_width_ ||
+      picture.height != picture_height_)
+    return picture;
+  Image part;
+  part.width = width_;
+  part.height = height_;
+  part.rgb.resize(static_cast<std::size_t>(width_) * height_ * 3);
+  for (int y = 0; y < height_; ++y) {
+    auto from =
+        picture.rgb.begin() +
+        static_cast<std::ptrdiff_t>((static_cast<std::size_t>(y_ + y) * picture.width + x_) * 3);
+    std::copy(from, from + width_ * 3,
+              part.rgb.begin() + static_cast<std::ptrdiff_t>(y) * width_ * 3);
+  }
+  return part;
+}
+
+}  // namespace host

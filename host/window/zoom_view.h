@@ -1,0 +1,39 @@
+// The large view of the window: a part of the adapter's picture, magnified 2 or 3 times, that
+// follows the text cursor and can be moved by hand.
+#pragma once
+
+#include "host/render.h"
+
+namespace host {
+
+class ZoomView {
+ public:
+  static constexpr int kMostZoom = 3;
+
+  explicit ZoomView(int zoom = 1) { set_zoom(zoom); }
+  // 1 shows the whole picture; 2 and 3 a half or a third of each side.
+  void set_zoom(int zoom);
+  int zoom() const { return zoom_; }
+  // The size of the picture viewed; the view stays inside it.
+  void set_picture(int width, int height);
+  // Moves the view, no more than needed, to hold the character cell (8 by 8 dots) at `row`,
+  // `column`.
+  void follow(int row, int column);
+  // Moves the view by `across` and `down` halves of its size, inside the picture.
+  void move(int across, int down);
+  // The part of `picture` in view (the picture itself at zoom 1).
+  Image crop(const Image& picture) const;
+  // The view's place in the picture, in dots.
+  int x() const { return x_; }
+  int y() const { return y_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  int zoom_ = 1;
+  int picture_width_ = 0, picture_height_ = 0;
+  int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+  void fit();
+};
+
+}  // namespace host

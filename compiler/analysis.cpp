@@ -121,6 +121,7 @@ class Analysis {
         case StepKind::Label:
         case StepKind::Return:
         case StepKind::Beep:
+        case StepKind::Describe:
           break;
       }
     }

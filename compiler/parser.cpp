@@ -4,6 +4,7 @@
 #include <charconv>
 #include <vector>
 
+#include "compiler/describe_item.h"
 #include "compiler/text.h"
 #include "runtime/statement_table.h"
 
@@ -125,6 +126,7 @@ class SourceReader {
     if (word == "repeat") return read_repeat(words);
     if (word == "call" || word == "goto") return read_jump(word, words);
     if (word == "return" || word == "beep") return read_simple(word, words);
+    if (word == "describe") return read_describe(line.substr(word_end));
     if (word.empty()) return error("a line cannot begin with a double quote");
     error("unknown keyword " + std::string(word));
   }
@@ -285,6 +287,15 @@ class SourceReader {
     Block* block = current_block(word);
     if (!block) return;
     add_step(*block, word == "return" ? StepKind::Return : StepKind::Beep);
+  }
+
+  void read_describe(std::string_view rest) {
+    std::string item;
+    if (!argument_text(rest, item)) return;
+    if (std::string message = describe_item_error(item); !message.empty()) return error(message);
+    Block* block = current_block("describe");
+    if (!block) return;
+    add_step(*block, StepKind::Describe).argument = std::move(item);
   }
 
   Program& program_;

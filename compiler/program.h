@@ -12,7 +12,8 @@ struct Location {
   int line = 0;
 };
 
-enum class StepKind { Statement, Label, If, Repeat, Call, Return, Beep, Goto };
+// Describe: our extension, `describe "ITEM"`, a figure's description for a listener.
+enum class StepKind { Statement, Label, If, Repeat, Call, Return, Beep, Goto, Describe };
 
 struct Step;
 using Block = std::vector<Step>;
@@ -28,7 +29,7 @@ struct Step {
   StepKind kind = StepKind::Statement;
   Location where;
   std::string name;              // statement name; label; call or goto target
-  std::string argument;          // statement argument text, code page 437 bytes
+  std::string argument;          // statement argument text or describe item, code page 437
   std::vector<Branch> branches;  // If: the if and its elifs, in order
   bool has_else = false;
   Block else_body;

@@ -82,6 +82,10 @@ struct Declaration {
 };
 
 // One argument text being checked: where it stands and its fields.
+// Our describe line takes one field, a frame item as GETTXT's.
+constexpr course::FieldSpec kDescribeItem[] = {{course::FieldRole::FrameItem, "item"}};
+constexpr course::StatementForm kDescribeForm{nullptr, false, kDescribeItem};
+
 struct Arguments {
   Location where;  // the statement's (or the if's) first character
   int column = 0;  // the argument text's first character
@@ -303,6 +307,9 @@ class Analysis {
           break;
         case StepKind::Goto:
           check_label(jump_place(step), step.name, static_cast<int>(step.name.size()));
+          break;
+        case StepKind::Describe:
+          check_form(arguments_of(step), kDescribeForm);
           break;
         case StepKind::Label:
         case StepKind::Return:

@@ -128,6 +128,8 @@ class Generator {
         return line("return;");
       case StepKind::Beep:
         return line("course::error_beep();");
+      case StepKind::Describe:
+        return line("course::describe(" + cpp_string_literal(step.argument) + ");");
       case StepKind::Repeat: {
         std::string counter = "loop_" + std::to_string(++loops_);
         line("for (" + counter + " = 0; " + counter + " < " + std::to_string(step.count) + "; ++" +

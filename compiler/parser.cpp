@@ -5,6 +5,7 @@
 #include <charconv>
 #include <vector>
 
+#include "compiler/describe_item.h"
 #include "compiler/diagnostics.h"
 #include "compiler/text.h"
 #include "runtime/statement_table.h"
@@ -52,8 +53,9 @@ bool is_statement_name(std::string_view word) {
   return true;
 }
 
-constexpr std::string_view kKeywords[] = {"program", "routine", "end",  "if",     "elif", "else",
-                                          "repeat",  "call",    "goto", "return", "beep"};
+constexpr std::string_view kKeywords[] = {"program", "routine", "end",    "if",
+                                          "elif",    "else",    "repeat", "call",
+                                          "goto",    "return",  "beep",   "describe"};
 
 std::string upper_case(std::string_view word) {
   std::string upper(word);
@@ -210,6 +212,7 @@ class SourceReader {
     if (word == "repeat") return read_repeat(words);
     if (word == "call" || word == "goto") return read_jump(word, words);
     if (word == "return" || word == "beep") return read_simple(word, words);
+    if (word == "describe") return read_describe(line.substr(word_end));
     if (word.empty()) return error("a line cannot begin with a double quote");
     error_at(word, "unknown keyword " + std::string(word), word_hint(word));
   }
@@ -418,6 +421,21 @@ class SourceReader {
     Block* block = current_block(word);
     if (!block) return;
     add_step(*block, word == "return" ? StepKind::Return : StepKind::Beep);
+  }
+
+  void read_describe(std::string_view rest) {
+    std::string item;
+    int column = 0;
+    if (!argument_text(rest, item, column)) return;
+    if (std::string message = describe_item_error(item); !message.empty())
+      return errors_.add({where_.file, where_.line, column}, std::move(message), "",
+                         static_cast<int>(item.size()));
+    Block* block = current_block("describe");
+    if (!block) return;
+    Step& step = add_step(*block, StepKind::Describe);
+    step.name = "describe";
+    step.argument = std::move(item);
+    step.argument_column = column;
   }
 
   Program& program_;

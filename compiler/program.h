@@ -9,7 +9,8 @@
 
 namespace coursec {
 
-enum class StepKind { Statement, Label, If, Repeat, Call, Return, Beep, Goto };
+// Describe: our extension, `describe "ITEM"`, a figure's description for a listener.
+enum class StepKind { Statement, Label, If, Repeat, Call, Return, Beep, Goto, Describe };
 
 struct Step;
 using Block = std::vector<Step>;
@@ -26,7 +27,7 @@ struct Step {
   StepKind kind = StepKind::Statement;
   Location where;
   std::string name;              // statement name; label; call or goto target
-  std::string argument;          // statement argument text, code page 437 bytes
+  std::string argument;          // statement argument text or describe item, code page 437
   int argument_column = 0;       // the column of the argument text's first character (call and
                                  // goto: of the name)
   std::vector<Branch> branches;  // If: the if and its elifs, in order

@@ -45,21 +45,8 @@ int dot(const pc::MachineBlock& b, int y, int x) {
   return (b.display[line_offset(y) + x / 8] >> (7 - x % 8)) & 1;
 }
 
-void append_utf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | ch >> 6);
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | ch >> 12);
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
-
 void append_code(std::string& out, uint8_t code) {
-  append_utf8(out, code == 0 ? U' ' : pc::cp437_to_unicode(code));
+  pc::append_utf8(out, code == 0 ? U' ' : pc::cp437_to_unicode(code));
 }
 
 uint64_t pack(const uint8_t rows[8]) {

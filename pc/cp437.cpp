@@ -1,6 +1,8 @@
 // Code page 437, the PC's character set, as Unicode.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "pc/pc.h"
@@ -58,6 +60,35 @@ constexpr std::pair<char32_t, uint8_t> kAliases[] = {
 }  // namespace
 
 char32_t cp437_to_unicode(uint8_t code) { return kUnicode[code]; }
+
+void append_utf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | ch >> 6);
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | ch >> 12);
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+std::string listener_text(std::string_view bytes) {
+  std::string out;
+  bool blank = false;
+  for (char c : bytes) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code == ' ' || code == '\r' || code == '\n' || code == '\t' || code == 0xFF || code == 0) {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    append_utf8(out, cp437_to_unicode(code));
+  }
+  return out;
+}
 
 int unicode_to_cp437(char32_t ch) {
   if (ch < 0x20 || ch == 0x7F) return static_cast<int>(ch);

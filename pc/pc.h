@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -187,6 +188,11 @@ const uint8_t* adapter_font();
 // Code page 437 to Unicode, and back (-1 when the character has no code page 437 byte).
 char32_t cp437_to_unicode(uint8_t code);
 int unicode_to_cp437(char32_t ch);
+// Appends a character to UTF-8 text.
+void append_utf8(std::string& out, char32_t ch);
+// The PC's bytes as a listener hears them, in UTF-8: every run of line breaks, tabs and blanks
+// becomes one blank (none at either end); other codes are the characters the screen shows.
+std::string listener_text(std::string_view bytes);
 
 // Standard input and output of the running program.
 class Console {
@@ -441,5 +447,10 @@ std::vector<uint8_t> compress_picture(const uint8_t* image, std::size_t size);
 // Shows a 16 KB picture image: with `replace` all of it is copied into display memory; otherwise
 // its displayed bytes (both scan-line banks: 0-7999 and 8192-16191) are ORed into the screen.
 void show_picture(Video& video, const uint8_t* image, bool replace);
+// Tells a listening host what the picture `picture_name` shows: the text file of the same name
+// with the extension .TXT, when there is one (at most kMaxPictureDescription bytes are read).
+// Touches no file while nobody listens.
+constexpr std::size_t kMaxPictureDescription = 4096;
+void tell_picture_description(Machine& machine, const std::string& picture_name);
 
 }  // namespace pc

@@ -1,6 +1,9 @@
-// Compressed screen pictures (.CMP): expanding, compressing and showing them.
+// Compressed screen pictures (.CMP): expanding, compressing and showing them, and telling a
+// listener what they show.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "pc/pc.h"
 
@@ -41,6 +44,29 @@ void show_picture(Video& video, const uint8_t* image, bool replace) {
     video.put_display_byte(static_cast<uint16_t>(i), image[i], false);
     video.put_display_byte(static_cast<uint16_t>(kOddBank + i), image[kOddBank + i], false);
   }
+}
+
+namespace {
+
+// The DOS name of a picture's description: its extension (in its last name part) made .TXT.
+std::string description_name(const std::string& picture_name) {
+  const std::size_t part = picture_name.find_last_of("\\/:");
+  const std::size_t dot = picture_name.rfind('.');
+  const bool has_extension = dot != std::string::npos && (part == std::string::npos || dot > part);
+  return (has_extension ? picture_name.substr(0, dot) : picture_name) + ".TXT";
+}
+
+}  // namespace
+
+void tell_picture_description(Machine& machine, const std::string& picture_name) {
+  if (!machine.listening()) return;
+  FILE* file = machine.drives().fopen(description_name(picture_name), "rb");
+  if (file == nullptr) return;
+  std::string bytes(kMaxPictureDescription, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  const std::string text = listener_text(bytes);
+  if (!text.empty()) machine.tell(NoticeKind::Figure, text);
 }
 
 }  // namespace pc

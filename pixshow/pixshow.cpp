@@ -22,5 +22,6 @@ int pixshow_main(pc::Machine& machine, const std::vector<std::string>& args) {
   std::fclose(file);
   pc::expand_picture(records.data(), size, image.data(), 0);
   pc::show_picture(machine.video(), image.data(), false);
+  pc::tell_picture_description(machine, args[1]);
   return 0;
 }

@@ -205,7 +205,9 @@ int32_t getnum(int k);
 void getstr(int k, char* destination, std::size_t size);
 // The text getstr gives for field k, in place (valid until the next statement changes it).
 std::string_view field_text(int k);
-int lookup(const char* name);  // entry index or kNotFound (reported)
+// Entry index or kNotFound (reported unless `report` is false: work done only for a listener
+// must leave the screen as it is).
+int lookup(const char* name, bool report = true);
 
 // Shared readers and writers of numbers and variables.
 bool is_variable_name(const char* field);     // first character above "9" (codes 58 to 127)
@@ -219,6 +221,10 @@ char* string_text(int entry);  // a string variable's storage (maximum + 1 bytes
 void message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 int condition(const char* text);
+
+// COMPUT's arithmetic: op is one of + - * / %, wrapping at 32 bits.
+bool is_arithmetic_operator(char c);
+int32_t arithmetic(char op, int32_t a, int32_t b);
 
 // ---------------------------------------------------------------------------------------------
 // Statement routines
@@ -235,6 +241,13 @@ int condition(const char* text);
 COURSE_STATEMENTS(COURSE_DECLARE)
 #undef COURSE_DECLARE
 
+// Our extension of the language: `describe "ITEM"` in a source calls describe("ITEM"). While the
+// machine listens, it tells the host the text of the description frame ITEM names (a frame item
+// as GETTXT takes it: "[" field "]" frame, a numeric variable, a frame number), with every
+// {NAME} replaced by the variable's value and every {A,B,op} by COMPUT's result of A op B. It
+// does nothing at all otherwise, and never changes the screen or the frame text buffer.
+void describe(const char* item);
+
 // ---------------------------------------------------------------------------------------------
 // Services shared by the statements
 
@@ -242,9 +255,10 @@ COURSE_STATEMENTS(COURSE_DECLARE)
 void draw_box(int top, int left, int bottom, int right, int attribute);
 
 // Frames
-// load_frame: the text's length; -1 (reported) when frame n has no usable index record.
-int load_frame(int32_t n);
-int frame_field(const char* item);  // position in the frame text buffer
+// load_frame: the text's length; -1 (reported unless `report` is false) when frame n has no
+// usable index record.
+int load_frame(int32_t n, bool report = true);
+int frame_field(const char* item, bool report = true);  // position in the frame text buffer
 
 // Keys
 int read_key();

@@ -20,14 +20,14 @@ const char* copy_part(const char* from, char stop, char (&part)[kPartSize + 1]) 
   return from + length;
 }
 
-int32_t part_value(const char* part) {
-  if (is_variable_name(part)) return number_value(lookup(part));
+int32_t part_value(const char* part, bool report) {
+  if (is_variable_name(part)) return number_value(lookup(part, report));
   return static_cast<int16_t>(decimal_value(part));
 }
 
 }  // namespace
 
-int frame_field(const char* item) {
+int frame_field(const char* item, bool report) {
   FrameStore& frames = Runtime::current().frames;
   const int empty = kFrameTextSize - 1;  // always a zero byte
   if (*item == '[') ++item;
@@ -37,9 +37,9 @@ int frame_field(const char* item) {
   if (*close != ']') return empty;
   copy_part(close + 1, '\0', frame_part);
 
-  int field = static_cast<int16_t>(part_value(field_part));
-  int32_t frame = part_value(frame_part);
-  load_frame(frame);
+  int field = static_cast<int16_t>(part_value(field_part, report));
+  int32_t frame = part_value(frame_part, report);
+  load_frame(frame, report);
 
   char* text = frames.buffer;
   text[empty] = '\0';

@@ -7,14 +7,14 @@
 
 namespace course {
 
-int frame_text(const char* item) {
-  if (item[0] == '[') return frame_field(item);
+int frame_text(const char* item, bool report) {
+  if (item[0] == '[') return frame_field(item, report);
   if (is_variable_name(item)) {
-    int entry = lookup(item);
-    if (entry != kNotFound) load_frame(number_value(entry));
+    int entry = lookup(item, report);
+    if (entry != kNotFound) load_frame(number_value(entry), report);
     return 0;
   }
-  load_frame(static_cast<int16_t>(decimal_value(item)));
+  load_frame(static_cast<int16_t>(decimal_value(item)), report);
   return 0;
 }
 

@@ -7,8 +7,9 @@
 namespace course {
 
 // The text of an item written as a frame: "[" field "]" frame, a numeric variable holding a
-// frame number, or a frame number. Returns its position in the frame text buffer.
-int frame_text(const char* item);
+// frame number, or a frame number. Returns its position in the frame text buffer. Missing
+// frames and variables are reported unless `report` is false.
+int frame_text(const char* item, bool report = true);
 
 enum class ItemKind { Literal, String, Frame };
 

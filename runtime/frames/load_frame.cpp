@@ -38,11 +38,11 @@ long frame_offset(FILE* index, int32_t n) {
 
 }  // namespace
 
-int load_frame(int32_t n) {
+int load_frame(int32_t n, bool report) {
   FrameStore& frames = Runtime::current().frames;
   long offset = frame_offset(frames.index, n);
   if (offset < 0 || !frames.text || std::fseek(frames.text, offset, SEEK_SET) != 0) {
-    message("\nERROR, FRAME %ld NOT FOUND", static_cast<long>(n));
+    if (report) message("\nERROR, FRAME %ld NOT FOUND", static_cast<long>(n));
     return -1;
   }
   const int end = static_cast<unsigned char>(Runtime::current().config.frameEnd);

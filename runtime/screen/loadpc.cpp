@@ -89,6 +89,7 @@ int LOADPC() {
     return 0;
   }
   const char option = option_letter(1);
+  bool shown = true;
   switch (option) {
     case 'C':
       load_compressed(file);
@@ -98,9 +99,11 @@ int LOADPC() {
     case 'e':
       // Both layouts are for an EGA display memory, which this machine does not have.
       message("\nLOADPC ERROR, option %c needs an EGA display", option);
+      shown = false;
       break;
     case 'M':
       load_raw(file, getnum(2));
+      shown = false;
       break;
     case 'V':
       read_at(file, 256, 0, kPicture);
@@ -109,6 +112,7 @@ int LOADPC() {
     case 'W':
       if (rt.display.kind == 'E') {
         message("\nLOADPC ERROR, option %c needs an EGA display", option);
+        shown = false;
         break;
       }
       read_at(file, 0, 0, kPicture);
@@ -123,6 +127,7 @@ int LOADPC() {
       break;
   }
   std::fclose(file);
+  if (shown) pc::tell_picture_description(rt.machine, name);
   return 0;
 }
 

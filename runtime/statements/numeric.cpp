@@ -29,8 +29,10 @@ void push(Runtime& rt, int32_t value) {
 
 int32_t pop(Runtime& rt) { return rt.longDepth > 0 ? rt.longStack[--rt.longDepth] : 0; }
 
+}  // namespace
+
 // Division and remainder by 0 give 0; the most negative value divided by -1 wraps.
-int32_t apply(char op, int32_t a, int32_t b) {
+int32_t arithmetic(char op, int32_t a, int32_t b) {
   uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
   switch (op) {
     case '+':
@@ -49,9 +51,7 @@ int32_t apply(char op, int32_t a, int32_t b) {
   }
 }
 
-bool is_operator(char c) { return c != 0 && std::strchr("+-*/%", c) != nullptr; }
-
-}  // namespace
+bool is_arithmetic_operator(char c) { return c != 0 && std::strchr("+-*/%", c) != nullptr; }
 
 int SETNUM() {
   int32_t value = getnum(0);
@@ -79,11 +79,11 @@ int COMPUT() {
     const char* token = args.field(k);
     if (token[0] >= '0' && token[0] <= '9') {
       push(rt, decimal_value(token));
-    } else if (is_operator(token[0])) {
+    } else if (is_arithmetic_operator(token[0])) {
       bool enough = rt.longDepth >= 2;
       int32_t b = pop(rt);
       int32_t a = pop(rt);
-      push(rt, enough ? apply(token[0], a, b) : 0);
+      push(rt, enough ? arithmetic(token[0], a, b) : 0);
     } else {
       push(rt, number_value(lookup(token)));
     }

@@ -93,7 +93,7 @@ void DCLSTR(int maxsyms, int strsize) {
   }
 }
 
-int lookup(const char* name) {
+int lookup(const char* name, bool report) {
   const SymbolTable& table = Runtime::current().symbols;
   char copy[kMaxArgText + 1];
   std::size_t length = name ? strnlen(name, kMaxArgText) : 0;
@@ -106,7 +106,7 @@ int lookup(const char* name) {
     char* subscript = bracket + 1;
     if (is_variable_name(subscript)) {
       if (char* close = std::strchr(subscript, ']')) *close = 0;
-      index = static_cast<int16_t>(number_value(lookup(subscript)));
+      index = static_cast<int16_t>(number_value(lookup(subscript, report)));
     } else {
       index = static_cast<int16_t>(decimal_value(subscript));
     }
@@ -120,7 +120,7 @@ int lookup(const char* name) {
     if (index >= 0 && index < symbol.count) return e + index;
     break;
   }
-  message("%s ERROR, %s VARIABLE NOT FOUND\n", "", copy);
+  if (report) message("%s ERROR, %s VARIABLE NOT FOUND\n", "", copy);
   return kNotFound;
 }
 

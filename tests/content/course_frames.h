@@ -51,6 +51,31 @@ inline int field_number(const std::string& text, int f) {
   return std::atoi(field(text, f).value_or("").c_str());
 }
 
+// The text with every run of blanks and line breaks made one blank.
+inline std::string one_line(const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+    if (!blank)
+      line += c;
+    else if (!line.empty() && line.back() != ' ')
+      line += ' ';
+  }
+  return line;
+}
+
+// The whole number, perhaps negative, that follows `words` and a blank in `text` (read as one
+// line), or nothing.
+inline std::optional<int> number_after(const std::string& text, const std::string& words) {
+  const std::string line = one_line(text);
+  const std::size_t at = line.find(words + " ");
+  if (at == std::string::npos) return std::nullopt;
+  const char* digits = line.c_str() + at + words.size() + 1;
+  const char* first = digits + (*digits == '-');
+  if (*first < '0' || *first > '9') return std::nullopt;
+  return std::atoi(digits);
+}
+
 inline bool closing_marker_writes_blank(char next) {
   return !((next >= ')' && next <= '.') || (next >= ':' && next <= '?'));
 }

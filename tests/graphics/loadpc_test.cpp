@@ -1,5 +1,6 @@
 // LOADPC: every layout over the machine's display memory.
 #include "graphics_fixture.h"
+#include "listening_host.h"
 
 namespace {
 
@@ -145,6 +146,30 @@ TEST_F(LoadpcTest, EgaLayoutsAreRefusedWithAMessage) {
   const std::string out = output();
   EXPECT_NE(out.find("LOADPC ERROR, option E needs an EGA display"), std::string::npos);
   EXPECT_NE(out.find("LOADPC ERROR, option e needs an EGA display"), std::string::npos);
+}
+
+TEST_F(LoadpcTest, AListeningHostHearsTheDescriptionOfAShownPictureOnly) {
+  write_file("VEK.CMP", {0xFF, 80});
+  write_file("VEK.TXT", {'T', 'i', 't', 'l', 'e', '\r', '\n', 'V', 'E', 'K'});
+  write_file("RAW.BIN", Bytes(100, 0x55));
+  write_file("RAW.TXT", {'r', 'a', 'w'});
+  Bytes quiet;
+  {
+    ListeningHost host(*machine, false);
+    mode(4);
+    loadpc("\"VEK.CMP\",C,F");
+    EXPECT_TRUE(host.figures.empty()) << "nobody listens";
+    quiet = screen();
+  }
+  ListeningHost host(*machine, true);
+  mode(4);
+  loadpc("\"VEK.CMP\",C,F");
+  EXPECT_EQ(screen(), quiet);
+  loadpc("\"RAW.BIN\",M,0");  // loaded, not shown
+  loadpc("\"RAW.BIN\",E");    // refused
+  loadpc("\"RAW.BIN\",X,F");  // a 7-byte-header image, shown
+  loadpc("\"NOPE.CMP\",C,F");
+  EXPECT_EQ(host.figures, (std::vector<std::string>{"Title VEK", "raw"}));
 }
 
 TEST_F(LoadpcTest, MissingFileIsReported) {

@@ -2,6 +2,7 @@
 #include "pixshow/pixshow.h"
 
 #include "graphics_fixture.h"
+#include "listening_host.h"
 
 namespace {
 
@@ -126,6 +127,50 @@ TEST_F(PixshowTest, WithoutAnArgumentItPrintsItsUsage) {
   EXPECT_EQ(out.find("Usage: PIXSHOW"), 0u);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
   EXPECT_TRUE(lit().empty());
+}
+
+Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+TEST_F(PixshowTest, AListeningHostHearsTheDescriptionBesideThePicture) {
+  write_file("PICT.CMP", {255, 80});
+  write_file("PICT.TXT", bytes_of("Four graphs.\r\n  Top left: bars.\r\n"));
+  write_file("BARE.CMP", {255, 80});
+  write_file("NOEXT", {255, 80});
+  write_file("NOEXT.TXT", bytes_of("plain"));
+  write_file("LONG.CMP", {255, 80});
+  write_file("LONG.TXT", bytes_of(std::string(pc::kMaxPictureDescription + 100, 'w')));
+  Bytes quiet;
+  {
+    ListeningHost host(*machine, false);
+    mode(6);
+    pixshow({"pict.cmp"});
+    EXPECT_TRUE(host.figures.empty()) << "nobody listens";
+    quiet = screen();
+  }
+  ListeningHost host(*machine, true);
+  mode(6);
+  pixshow({"pict.cmp"});
+  EXPECT_EQ(screen(), quiet);
+  pixshow({"BARE.CMP"});
+  pixshow({"NOEXT"});
+  pixshow({"LONG.CMP"});
+  pixshow({"NONE.CMP"});
+  EXPECT_EQ(host.figures, (std::vector<std::string>{"Four graphs. Top left: bars.", "plain",
+                                                    std::string(pc::kMaxPictureDescription, 'w')}));
+}
+
+TEST_F(PixshowTest, TheDescriptionIsFoundWhereThePictureIs) {
+  std::filesystem::create_directories(dir_ / "PICS.OLD");
+  write_file("PICS.OLD/GRAPH.CMP", {255, 80});
+  write_file("PICS.OLD/GRAPH.TXT", bytes_of("in the folder"));
+  write_file("PICS.OLD/PLAIN", {255, 80});
+  write_file("PICS.OLD/PLAIN.TXT", bytes_of("no extension"));
+  write_file("PICS.TXT", bytes_of("not the folder's"));
+  ListeningHost host(*machine, true);
+  mode(6);
+  pixshow({"pics.old\\graph.cmp"});
+  pixshow({"C:PICS.OLD\\PLAIN"});
+  EXPECT_EQ(host.figures, (std::vector<std::string>{"in the folder", "no extension"}));
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ int Installed::status_ = -1;
 std::string Installed::output_;
 
 TEST_F(Installed, PutsTheCourseUnderShareAndTheCommandInBin) {
-  for (const char* file : {"COURSE.BAT", "TUTOR.CFG", "TUTOR.FRM", "TUTOR.IND", "INTRO.CFG",
-                           "INTRO.FRM", "INTRO.IND", "PRACT.CMP", "VEK.CMP", "EXTASCII.TAB"})
+  for (const char* file :
+       {"COURSE.BAT", "TUTOR.CFG", "TUTOR.FRM", "TUTOR.IND", "INTRO.CFG", "INTRO.FRM", "INTRO.IND",
+        "PRACT.CMP", "PRACT.TXT", "VEK.CMP", "VEK.TXT", "EXTASCII.TAB"})
     EXPECT_TRUE(fs::is_regular_file(fs::path(usr("share/vek-course/course")) / file)) << file;
   for (const char* program : {"vek-course", "pchost", "coursec"})
     EXPECT_EQ(::access(usr("bin/" + std::string(program)).c_str(), X_OK), 0) << program;

@@ -1,0 +1,103 @@
+// Our `describe "ITEM"` line: the items it takes, the errors for the ones it does not, and the
+// call it compiles to.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compiler/compile.h"
+
+namespace coursec {
+namespace {
+
+constexpr const char* kHeader = "program P symbols 20 strings 100\n";
+
+// Line 3 of a routine that declares the variables the items name.
+Compilation compiled(const std::string& line) {
+  return compile({{"a.crs", std::string(kHeader) + "routine M\n" +
+                                "  DCLNUM \"0,9,SW6,ITEM,F1,X1,ABCDEF,X\"\n" + line + "\nend\n"}});
+}
+
+class AcceptedItem : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AcceptedItem, CompilesToOneCallWithTheItemAsWritten) {
+  const std::string item = GetParam();
+  Compilation result = compiled("  describe \"" + item + "\"");
+  ASSERT_TRUE(result.ok()) << result.error_text();
+  EXPECT_NE(result.cpp.find("  course::describe(\"" + item + "\");\n"), std::string::npos)
+      << result.cpp;
+  // The two setargs are DCLNUM's and the entry routine's end (ENDRUN "0"): describe leaves the
+  // arguments alone.
+  std::size_t setargs = 0;
+  for (std::size_t at = result.cpp.find("course::setargs("); at != std::string::npos;
+       at = result.cpp.find("course::setargs(", at + 1))
+    ++setargs;
+  EXPECT_EQ(setargs, 2u) << result.cpp;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AcceptedItem,
+                         ::testing::Values("612", "0", "SW6", "[ITEM]600", "[2]F1", "[SW6]628",
+                                           "[X1]ABCDEF"));
+
+struct Refused {
+  const char* what;
+  std::string line;    // line 4 of the source
+  std::string errors;  // every error, FILE:LINE:COLUMN: message
+};
+
+void PrintTo(const Refused& refused, std::ostream* out) { *out << refused.what; }
+
+class RefusedDescribe : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedDescribe, ReportsTheErrorAtItsLine) {
+  EXPECT_EQ(compiled(GetParam().line).brief_text(), GetParam().errors) << GetParam().what;
+}
+
+const std::string kForm =
+    "a.crs:4:13: describe takes a frame number, a numeric variable or [FIELD]FRAME, as GETTXT "
+    "does, ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, RefusedDescribe,
+    ::testing::Values(
+        Refused{"no item", "  describe", "a.crs:4:3: missing argument text (in double quotes)\n"},
+        Refused{"empty item", "  describe \"\"", kForm + "not an empty text\n"},
+        Refused{"two fields", "  describe \"612,613\"", kForm + "not 612,613\n"},
+        Refused{"a quoted text", "  describe \"\"612\"\"", kForm + "not \"612\"\n"},
+        Refused{"a negative number", "  describe \"-1\"", kForm + "not -1\n"},
+        Refused{"a long name", "  describe \"FRAMENO\"", kForm + "not FRAMENO\n"},
+        Refused{"no closing bracket", "  describe \"[ITEM600\"",
+                "a.crs:4:13: the item of describe has no closing ]\n"},
+        Refused{"an empty field part", "  describe \"[]600\"", kForm + "not []600\n"},
+        Refused{"no frame part", "  describe \"[ITEM]\"", kForm + "not [ITEM]\n"},
+        Refused{"too long", "  describe \"[ITEM12]6000000\"",
+                "a.crs:4:13: the item of describe has 15 characters (at most 14)\n"},
+        Refused{"text after the item", "  describe \"612\" now",
+                "a.crs:4:18: unexpected text after the argument text (a comment stands on its own "
+                "line)\n"},
+        Refused{"a variable declared nowhere", "  describe \"[NOPE]600\"",
+                "a.crs:4:14: variable NOPE is declared nowhere in the program\n"
+                "hint: declare it with DCLNUM\n"},
+        Refused{"upper case is no keyword", "  DESCRIBE \"612\"",
+                "a.crs:4:3: unknown statement DESCRIBE\n"
+                "hint: keywords are lower case: describe\n"}));
+
+TEST(Describe, OutsideARoutineIsAnError) {
+  Compilation result = compile({{"a.crs", std::string(kHeader) + "describe \"612\"\n"}});
+  EXPECT_NE(result.brief_text().find("a.crs:2:1: describe outside a routine\n"), std::string::npos)
+      << result.brief_text();
+}
+
+TEST(Describe, StandsAmongStatementsInItsPlace) {
+  Compilation result =
+      compiled("  SETNUM \"1,X\"\n  if \"X,=,1\"\n    describe \"[X]600\"\n  end\n  CLRSCR \"0\"");
+  ASSERT_TRUE(result.ok()) << result.error_text();
+  const std::size_t test = result.cpp.find("if (course::IFGOTO(false)) {");
+  const std::size_t call = result.cpp.find("    course::describe(\"[X]600\");\n");
+  const std::size_t after = result.cpp.find("course::CLRSCR();");
+  ASSERT_NE(call, std::string::npos) << result.cpp;
+  EXPECT_LT(test, call);
+  EXPECT_LT(call, after);
+}
+
+}  // namespace
+}  // namespace coursec

@@ -31,6 +31,8 @@ int dot(const pc::MachineBlock& b, int y, int x) {
   return (b.display[line_offset(y) + x / 8] >> (7 - x % 8)) & 1;
 }
 
+}  // namespace
+
 void append_utf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
     out += static_cast<char>(ch);
@@ -43,6 +45,8 @@ void append_utf8(std::string& out, char32_t ch) {
     out += static_cast<char>(0x80 | (ch & 0x3F));
   }
 }
+
+namespace {
 
 void append_code(std::string& out, uint8_t code) {
   append_utf8(out, code == 0 ? U' ' : pc::cp437_to_unicode(code));

@@ -17,6 +17,8 @@ namespace host {
 std::string dump(const pc::MachineBlock& block);
 // One row of a text mode screen as the dump writes it: its characters in UTF-8, code 0 a space.
 std::string text_row(const pc::MachineBlock& block, int row);
+// A character of the Basic Multilingual Plane (every code page 437 character) as UTF-8.
+void append_utf8(std::string& out, char32_t ch);
 
 struct Image {
   int width = 0;

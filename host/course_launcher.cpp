@@ -70,7 +70,7 @@ std::string anchored(const std::string& arg, const std::string& cwd) {
   } else if (name == "printer") {
     if (arg.size() > start && arg[start] == '|') return arg;  // a command, not a file
   } else if (name != "keys" && name != "snapshots" && name != "dump" && name != "png" &&
-             name != "screenshots" && name != "drive-b") {
+             name != "screenshots" && name != "drive-b" && name != "speech-log") {
     return arg;
   }
   if (arg.size() == start || arg[start] == '/') return arg;

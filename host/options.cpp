@@ -26,10 +26,13 @@ const char* const kUsage =
     "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS]\n"
     "  --drive=L:DIR       drive letter L is the folder DIR (repeatable)\n"
     "  --speed=classic|fast\n"
+    "  --speech-log=FILE   every utterance of speech as a line of FILE (also with speech off)\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "  Ctrl+Q (in the terminal also Ctrl+C) asks to quit the course: Y quits, N goes back\n"
     "  In the window Alt+Z magnifies 1x, 2x, 3x around the cursor; Alt+arrows move the view\n"
+    "  With speech: Ctrl+R reads the whole screen, Ctrl+L the last words again, Ctrl+K the\n"
+    "  cursor's line; Ctrl+S or any key stops speaking\n"
     "Exit status: the program's own; 124 the keys ran out (--frontend=none), 125 the host\n"
     "failed or a wrong command line, 126 no program, 127 no such program, 128+N signal N.\n";
 
@@ -204,6 +207,9 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
         return "a drive is L:DIR: " + value;
       options.drives.emplace_back(
           static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), value.substr(2));
+    } else if (take_value(arg, "--speech-log", value)) {
+      if (value.empty()) return "no file for the speech log";
+      options.speech_log = value;
     } else if (take_value(arg, "--speed", value)) {
       if (value == "classic")
         options.speed = Speed::Classic;

@@ -24,6 +24,7 @@
 #include "host/program_file.h"
 #include "host/render.h"
 #include "host/settings.h"
+#include "host/speech/speech.h"
 
 namespace host {
 
@@ -72,6 +73,7 @@ class Session : public pc::MachineHost {
   void waiting(pc::WaitKind kind) override;
   void display_changed() override;
   void tone(unsigned hz, unsigned ms) override;
+  void notice(const pc::Notice& notice) override;
 
  private:
   const Options& options_;
@@ -79,6 +81,8 @@ class Session : public pc::MachineHost {
   const pc::Task* own_task_;
   std::unique_ptr<pc::Machine> machine_;
   std::unique_ptr<Frontend> frontend_;
+  std::unique_ptr<speech::ScreenSpeech> speech_;  // while speech listens
+  bool holding_ = false;  // a wait for time is held until speech has said the screen
   KeyScript keys_;
   int wake_fd_ = -1;
   int signal_fd_ = -1;
@@ -117,12 +121,16 @@ class Session : public pc::MachineHost {
   void run_program();
   void serve();
   void serve_wait(pc::WaitKind kind);
+  void answer_wait();
+  void release_hold();
+  void type_keys(const std::string& bytes);
   void serve_signals();
   void show_if_due(int64_t now, int64_t& next);
   int finish(bool program_ended);
 };
 
 Session::~Session() {
+  speech_.reset();  // the voice's thread wakes the loop through wake_fd_
   for (int fd : {wake_fd_, signal_fd_})
     if (fd >= 0) close(fd);
 }
@@ -167,12 +175,23 @@ bool Session::prepare(std::string& error) {
     return task;
   });
 
+  const Settings& settings = current_settings();
+  if (settings.speech || !options_.speech_log.empty()) {
+    speech::SpeechConfig config{settings.speech,
+                                speech::Voice{settings.speech_rate, settings.speech_voice},
+                                options_.speech_log};
+    speech_ = speech::ScreenSpeech::open(
+        config, [this] { wake(); }, error);
+    if (!speech_) return false;
+    machine_->set_listening(true);
+  }
+
   frontend_ = make_frontend(options_.frontend, options_, error);
   if (!frontend_) return false;
   FrontendKind kind = resolve_frontend(options_.frontend);
   wants_waits_ = !options_.keys_file.empty() || !options_.snapshots_dir.empty() ||
                  options_.virtual_clock || kind == FrontendKind::None ||
-                 kind == FrontendKind::Lines;
+                 kind == FrontendKind::Lines || speech_;
   shows_display_ = kind != FrontendKind::None;
   Speed speed = options_.speed;
   bool shown_as_pictures = kind == FrontendKind::Window || kind == FrontendKind::Terminal;
@@ -244,6 +263,10 @@ void Session::tone(unsigned hz, unsigned ms) {
   wake();
 }
 
+void Session::notice(const pc::Notice& notice) {
+  if (speech_) speech_->notice(notice);
+}
+
 void Session::run_program() {
   int status = 0;
   std::string error;
@@ -285,31 +308,79 @@ void Session::run_program() {
 // --- The host loop ---
 
 void Session::serve_wait(pc::WaitKind kind) {
+  // The program is parked in its wait: one copy of the screen serves every reader below.
+  machine_->copy_block(screen_);
   if (!options_.snapshots_dir.empty()) {
-    machine_->copy_block(screen_);
     char name[32];
     std::snprintf(name, sizeof name, "/%04d.txt", ++snapshots_);
     if (!write_output(options_.snapshots_dir + name, dump(screen_), snapshot_failed_))
       failed_ = true;
   }
+  if (speech_) speech_->settle(screen_);
   // The script answers waits for a key alone: a wait that time also ends (TIMEKY, a blinking
   // sign) runs its course, as it does while a student sits at the keyboard without typing.
+  // Speech keys in it are the host's, taken at the wait they come to.
   if (kind == pc::WaitKind::Key) {
-    machine_->copy_block(screen_);
     frontend_->settled(screen_, keys_.empty());
-    if (!keys_.empty()) {
+    while (speech_ && !keys_.empty()) {
+      std::string key = keys_.next();
+      speech::HostKey host_key = speech::host_key(key);
+      if (host_key == speech::HostKey::None) {
+        machine_->keyboard().type(key);
+        break;
+      }
+      speech_->host_key(host_key, screen_);
+    }
+    if (!speech_ && !keys_.empty()) {
       machine_->keyboard().type(keys_.next());
-    } else if (!frontend_->has_keyboard()) {
+    } else if (keys_.empty() && !machine_->keyboard().key_waiting() && !frontend_->has_keyboard()) {
       keys_ran_out_ = true;
       end_machine();
       return;  // left unanswered: the program ends in its wait
     }
   }
+  // A wait for time keeps its time until speech has said the screen (or a key stops it).
+  if (kind != pc::WaitKind::Key && speech_ && speech_->speaking()) {
+    holding_ = true;
+    return;
+  }
+  answer_wait();
+}
+
+void Session::answer_wait() {
   {
     std::lock_guard lock(mutex_);
     answered_seq_ = served_seq_;
   }
   answered_.notify_all();
+}
+
+void Session::release_hold() {
+  if (!holding_) return;
+  holding_ = false;
+  answer_wait();
+}
+
+// Keys from the front-end: the speech keys are the host's; any other key stops speech.
+void Session::type_keys(const std::string& bytes) {
+  if (!speech_) {
+    machine_->keyboard().type(bytes);
+    return;
+  }
+  std::string typed;
+  for (const std::string& key : speech::split_keys(bytes)) {
+    speech::HostKey host_key = speech::host_key(key);
+    if (host_key == speech::HostKey::None) {
+      typed += key;
+      continue;
+    }
+    machine_->copy_block(screen_);
+    speech_->host_key(host_key, screen_);
+  }
+  if (typed.empty()) return;
+  speech_->stop();
+  machine_->keyboard().type(typed);
+  release_hold();
 }
 
 void Session::serve() {
@@ -326,6 +397,7 @@ void Session::serve() {
   pc::WaitKind kind = wait_kind_;
   lock.unlock();
   for (const auto& [hz, ms] : tones) frontend_->play_tone(hz, ms);
+  if (holding_ && !speech_->speaking()) release_hold();
   if (seq != served_seq_ && !machine_->halted()) {
     served_seq_ = seq;
     serve_wait(kind);
@@ -364,6 +436,10 @@ int Session::finish(bool program_ended) {
     failed_ = true;
   }
   frontend_.reset();  // the terminal is the user's again before anything is printed to it
+  if (speech_ && !speech_->log_error().empty()) {
+    std::fprintf(stderr, "pchost: cannot write %s\n", speech_->log_error().c_str());
+    failed_ = true;
+  }
   std::lock_guard lock(mutex_);
   for (const std::string& error : load_errors_) std::fprintf(stderr, "pchost: %s\n", error.c_str());
   if (program_ended && !machine_->console().write_error().empty())
@@ -401,7 +477,7 @@ int Session::run() {
     FrontendEvents events;
     int64_t due = frontend_->step(events);
     if (due >= 0) next = next < 0 ? due : std::min(next, due);
-    if (!events.keys.empty()) machine_->keyboard().type(events.keys);
+    if (!events.keys.empty()) type_keys(events.keys);
     if ((events.closed || events.quit) && !user_quit_ && ended_by_signal_ == 0) {
       user_quit_ = true;
       end_machine();

@@ -131,6 +131,16 @@ const std::vector<SettingRule>& rules() {
          s.drive_b = v;
          return true;
        }},
+      {"speech", false, "on|off", "read the screen aloud",
+       [](Settings& s, std::string_view v) { return parse_bool(v, s.speech); }},
+      {"speech_rate", false, "80..450", "words a minute of speech",
+       [](Settings& s, std::string_view v) { return parse_int(v, 80, 450, s.speech_rate); }},
+      {"speech_voice", false, "NAME", "the espeak-ng voice (espeak-ng --voices)",
+       [](Settings& s, std::string_view v) {
+         if (v.empty() || v.find_first_of("/<>\"") != std::string_view::npos) return false;
+         s.speech_voice = v;
+         return true;
+       }},
   };
   return table;
 }
@@ -269,9 +279,9 @@ OptionResult apply_setting_option(Settings& settings, std::string_view argument,
   std::string_view value;
   if (equals != std::string_view::npos) {
     value = body.substr(equals + 1);
-  } else if (rule != nullptr && (name == "mute" || name == "fullscreen")) {
+  } else if (rule != nullptr && (name == "mute" || name == "fullscreen" || name == "speech")) {
     value = "on";  // a switch given alone
-  } else if (name.starts_with("no_") && (name == "no_mute" || name == "no_fullscreen")) {
+  } else if (name == "no_mute" || name == "no_fullscreen" || name == "no_speech") {
     name = name.substr(3);
     rule = find_rule(name);
     value = "off";

@@ -36,6 +36,10 @@ struct Settings {
   std::string speed;     // classic|fast
   std::string printer;   // where PRN goes: a file, or "|command"
   std::string drive_b;   // the folder drive B stands for
+  // Speech.
+  bool speech = false;
+  int speech_rate = 175;            // words a minute
+  std::string speech_voice = "en";  // an espeak-ng voice
 };
 
 // $XDG_CONFIG_HOME/course/settings, else ~/.config/course/settings ("" when neither is known).

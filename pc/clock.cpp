@@ -9,10 +9,10 @@ namespace pc {
 
 namespace {
 
-int64_t monotonic_ms() {
+int64_t monotonic_us() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 DateTime from_tm(const tm& t, int hundredths) {
@@ -40,7 +40,17 @@ DateTime Clock::now() {
   return from_tm(parts, static_cast<int>(real.tv_nsec / 10000000));
 }
 
-int64_t Clock::ms() { return virtual_ ? virtual_ms_.load() : monotonic_ms(); }
+int64_t Clock::ms() {
+  return virtual_ ? virtual_ms_.load() : (monotonic_us() - held_us_.load()) / 1000;
+}
+
+void Clock::hold(int64_t host_us) {
+  if (!virtual_ && host_us > 0) held_us_.fetch_add(host_us);
+}
+
+int64_t Clock::host_deadline_us(int64_t deadline_ms) const {
+  return deadline_ms * 1000 + (virtual_ ? 0 : held_us_.load());
+}
 
 void Clock::advance_to(int64_t deadline_ms) {
   int64_t current = virtual_ms_.load();
@@ -55,7 +65,7 @@ void Clock::sleep_ms(int64_t ms) {
     virtual_ms_.fetch_add(ms);
     return;
   }
-  int64_t deadline = monotonic_ms() + ms;
+  int64_t deadline = this->ms() + ms;
   machine_.wait_begin(WaitKind::Time);
   machine_.sleep_until(deadline, false);
 }

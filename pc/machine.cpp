@@ -41,7 +41,15 @@ void Machine::display_changed() {
 
 void Machine::wait_begin(WaitKind kind) {
   check_halted();
-  if (host_) host_->waiting(kind);
+  if (host_) {
+    bool timed = kind == WaitKind::Time || kind == WaitKind::KeyOrTime;
+    auto begun = std::chrono::steady_clock::now();
+    host_->waiting(kind);
+    if (timed)
+      clock_->hold(std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now() - begun)
+                       .count());
+  }
   check_halted();
 }
 
@@ -73,7 +81,8 @@ void Machine::sleep_until(int64_t deadline_ms, bool wake_on_key) {
   if (deadline_ms < 0) {
     wake_.wait(lock, done);
   } else {
-    auto deadline = std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadline_ms));
+    auto deadline = std::chrono::steady_clock::time_point(
+        std::chrono::microseconds(clock_->host_deadline_us(deadline_ms)));
     wake_.wait_until(lock, deadline, done);
   }
   lock.unlock();

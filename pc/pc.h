@@ -260,6 +260,11 @@ class Clock {
   bool is_virtual() const;
   // Virtual clock: moves the clock on to `deadline_ms` unless it is already past it.
   void advance_to(int64_t deadline_ms);
+  // Real clock: time the host held a wait for time (while speech reads the screen) does not pass
+  // on the PC's clock, so the wait keeps all of its time for after.
+  void hold(int64_t host_us);
+  // A deadline of ms() on the host's monotonic clock, in microseconds.
+  int64_t host_deadline_us(int64_t deadline_ms) const;
 
  private:
   friend class Machine;
@@ -267,6 +272,7 @@ class Clock {
   bool virtual_ = false;
   int64_t epoch_ = 0;  // virtual clock start, seconds since 1970 (local time)
   std::atomic<int64_t> virtual_ms_{0};
+  std::atomic<int64_t> held_us_{0};
 };
 
 // DOS files: names as DOS writes them (drive letters, backslashes, any case) resolved to host

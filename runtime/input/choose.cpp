@@ -35,6 +35,11 @@ int CHOOSE() {
   bool single_key = first_char(0) == '0';
   int digits = getnum(0);
   if (echo) show_cursor();
+  if (listening())
+    tell_field(single_key ? std::string("a key from ") + static_cast<char>(first_char(1)) + " to " +
+                                static_cast<char>(first_char(2))
+                          : "a number from " + std::to_string(getnum(1)) + " to " +
+                                std::to_string(getnum(2)) + ", then ENTER");
 
   for (;;) {
     int i = 0;
@@ -61,6 +66,7 @@ int CHOOSE() {
       if (echo && c != kEnter) put_at(kAnswerRow, i, ' ', attribute, 80 - i);
       if (c == kBackspace && i > 0) {
         --i;
+        if (echo) tell_erase(rt.input.text[i]);
         put_at(kAnswerRow, i, ' ', attribute, echo ? 1 : 0);
         continue;
       }
@@ -68,7 +74,10 @@ int CHOOSE() {
         error_beep();
         continue;
       }
-      if (echo) put_at(kAnswerRow, i, static_cast<uint8_t>(c), attribute);
+      if (echo) {
+        put_at(kAnswerRow, i, static_cast<uint8_t>(c), attribute);
+        tell_echo(c);
+      }
       ++i;
     }
     rt.input.text[i] = '\0';

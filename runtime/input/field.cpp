@@ -97,6 +97,22 @@ FieldKey read_field_key(bool trapping, int row, int column, int position) {
   return key;
 }
 
+bool listening() { return Runtime::current().machine.listening(); }
+
+void tell_field(const std::string& what) {
+  Runtime::current().machine.tell(pc::NoticeKind::Field, what);
+}
+
+void tell_echo(int c) {
+  if (listening())
+    Runtime::current().machine.tell(pc::NoticeKind::Echo, std::string(1, static_cast<char>(c)));
+}
+
+void tell_erase(int c) {
+  if (listening())
+    Runtime::current().machine.tell(pc::NoticeKind::Erase, std::string(1, static_cast<char>(c)));
+}
+
 int16_t buffer_value() {
   int32_t value = 0;
   const char* text = Runtime::current().input.text;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/runtime.h"
 
@@ -54,6 +55,13 @@ struct FieldKey {
 // Puts the cursor at the place, reads a key into position `position` of the input buffer and
 // offers it to the trap table when `trapping`.
 FieldKey read_field_key(bool trapping, int row, int column, int position);
+
+// Notices for a listener beside the screen (speech): what a field takes, a key it echoed, the
+// character Backspace took away. Their text is built only while someone listens.
+bool listening();
+void tell_field(const std::string& what);
+void tell_echo(int c);
+void tell_erase(int c);
 
 // The decimal value of the digits in the input buffer, converted to 16 bits as the PC did.
 int16_t buffer_value();

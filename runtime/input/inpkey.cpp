@@ -15,6 +15,10 @@ int INPKEY() {
   bool trapping = flag(5);
   int capacity = text_capacity(s, 80);
   if (echo) show_cursor();
+  if (listening())
+    tell_field(capacity == 1
+                   ? "answer: one character, then ENTER"
+                   : "answer: up to " + std::to_string(capacity) + " characters, then ENTER");
 
   int i = 0;
   while (i < 80) {
@@ -23,6 +27,7 @@ int INPKEY() {
     int c = key.code;
     if (c == kBackspace && i > 0) {
       --i;
+      if (echo) tell_erase(rt.input.text[i]);
       put_at(kAnswerRow, i, ' ', attribute, echo ? 1 : 0);
       continue;
     }
@@ -38,7 +43,10 @@ int INPKEY() {
       continue;
     }
     rt.input.text[i] = static_cast<char>(c);
-    if (echo) put_at(kAnswerRow, i, static_cast<uint8_t>(c), attribute);
+    if (echo) {
+      put_at(kAnswerRow, i, static_cast<uint8_t>(c), attribute);
+      tell_echo(c);
+    }
     ++i;
   }
   rt.input.text[i] = '\0';

@@ -1,4 +1,7 @@
 // INPNUM: a number of up to six digits typed at a place on the screen.
+#include <algorithm>
+#include <string>
+
 #include "runtime/input/field.h"
 
 namespace course {
@@ -16,6 +19,11 @@ int INPNUM() {
   int length = static_cast<int16_t>(getnum(6));
   bool trapping = flag(7);
   if (echo) show_cursor();
+  if (listening()) {
+    int most = length > 0 ? std::min(length, 6) : length == 0 ? 1 : 6;
+    tell_field(most == 1 ? std::string("one digit") + (length == 0 ? "" : ", then ENTER")
+                         : "a number of up to " + std::to_string(most) + " digits, then ENTER");
+  }
 
   int i = 0;
   while (i < 6) {
@@ -34,7 +42,10 @@ int INPNUM() {
       if (i > 0) {
         --i;
         rt.video.move_cursor(row, column + i);
-        if (echo) put_at(row, column + i, ' ', attribute);
+        if (echo) {
+          put_at(row, column + i, ' ', attribute);
+          tell_erase(rt.input.text[i]);
+        }
         continue;
       }
       accept = false;
@@ -46,7 +57,10 @@ int INPNUM() {
       continue;
     }
     rt.input.text[i] = static_cast<char>(c);
-    if (echo) put_at(row, column + i, static_cast<uint8_t>(c), attribute);
+    if (echo) {
+      put_at(row, column + i, static_cast<uint8_t>(c), attribute);
+      tell_echo(c);
+    }
     ++i;
     if (length == 0) break;
   }

@@ -50,6 +50,13 @@ int INPSTR() {
   int capacity = text_capacity(s, 80);
   int n = shape.places;
   if (echo) show_cursor();
+  if (listening()) {
+    int most = n > 0 ? std::min(n, capacity) : 0;
+    tell_field(n == 0      ? std::string("one character")
+               : n < 0     ? std::string("text, then ENTER")
+               : most == 1 ? std::string("one character, then ENTER")
+                           : "text of up to " + std::to_string(most) + " characters, then ENTER");
+  }
 
   int i = 0;
   int skip = 0;
@@ -68,6 +75,7 @@ int INPSTR() {
     if (c == kEnter) break;
     if (n > 0 && c == kBackspace && i > 0) {
       --i;
+      if (echo) tell_erase(rt.input.text[i]);
       while (skip > 0 && shape.fixed(i + skip)) --skip;
       put_at(row, column + i + skip, ' ', attribute, echo ? 1 : 0);
       continue;
@@ -79,7 +87,10 @@ int INPSTR() {
     }
     char typed = static_cast<char>(apply_case(letter, c));
     rt.input.text[i] = typed;
-    if (echo) put_at(row, place, static_cast<uint8_t>(typed), attribute);
+    if (echo) {
+      put_at(row, place, static_cast<uint8_t>(typed), attribute);
+      tell_echo(typed);
+    }
     ++i;
     if (n == 0) break;
   }

@@ -70,7 +70,10 @@ void tone(int half_period, int cycles) {
   Runtime::current().machine.tone(hz == 0 ? 1 : hz, duration == 0 ? 1 : duration);
 }
 
-void error_beep() { tone(50, 1000); }
+void error_beep() {
+  Runtime::current().machine.tell(pc::NoticeKind::Refused, "not accepted");
+  tone(50, 1000);
+}
 
 int trap_key(int first) {
   const int16_t* slots = Runtime::current().traps.slot;

@@ -18,6 +18,8 @@ int TIMEKY() {
     store_number(x, left);
     return 0;
   }
+  if (listening())
+    tell_field("a key within " + std::to_string(left) + (left == 1 ? " second" : " seconds"));
   pc::Clock& clock = rt.machine.clock();
   int64_t start = clock.ms();
   int64_t into_second = clock.now().hundredths * 10;

@@ -339,6 +339,23 @@ TEST_F(TerminalTest, KeysThroughTerminfoReachTheProgramAsPcBytes) {
   }
 }
 
+// With speech, Ctrl+R (the whole screen) and Ctrl+L (the last words) are the host's: they are
+// said again and the program never reads them.
+TEST_F(TerminalTest, SpeechKeysAreTheHostsAndRepeatWhatIsSaid) {
+  start("--speech-log=" + dir / "said " + probe("text keys:2:" + dir / "keys"));
+  ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
+  ASSERT_TRUE(eventually([&] { return capture().find("\u2550") != std::string::npos; }));
+  pause_ms(100);
+  tmux("send-keys -t t C-r C-l A B");
+  ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
+  EXPECT_EQ(read_text(dir / "keys"), "65 66 ");
+  std::vector<std::string> said = lines_of(read_text(dir / "said"));
+  ASSERT_GE(said.size(), 3u);
+  EXPECT_FALSE(said[0].empty());
+  EXPECT_EQ(said[1], said[0]) << "the whole screen again";
+  EXPECT_EQ(said[2], said[1]) << "the last words again";
+}
+
 // Ctrl+Q and Ctrl+C ask on the bottom row; Y ends with status 0, N or Escape gives the row back
 // to the screen, and neither the question nor its answer reaches the program.
 TEST_F(TerminalTest, QuitKeysAskBeforeTheyQuit) {

@@ -190,6 +190,22 @@ TEST_F(WindowTest, FunctionKeysAndArrowsReachTheProgramAsPcBytes) {
             "0 59 0 60 0 61 0 62 0 63 0 64 0 65 0 66 0 67 0 68 0 72 0 80 0 75 0 77 65 13 27 ");
 }
 
+// With speech, Ctrl+R (the whole screen) and Ctrl+L (the last words) are the host's: they are
+// said again and the program never reads them.
+TEST_F(WindowTest, SpeechKeysAreTheHostsAndSayTheScreenAgain) {
+  auto host = start({"--speech-log=" + dir / "said"},
+                    {"text", "ready:" + dir / "ready", "keys:2:" + dir / "keys"});
+  ASSERT_TRUE(wait_for_file(dir / "ready"));
+  ASSERT_FALSE(host_window().empty()) << read_text(dir / "host.log");
+  xdotool("key ctrl+r ctrl+l a b");
+  ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+  EXPECT_EQ(read_text(dir / "keys"), "97 98 ");
+  std::vector<std::string> said = lines_of(read_text(dir / "said"));
+  ASSERT_GE(said.size(), 3u);
+  EXPECT_EQ(said[1], said[0]) << "the whole screen again";
+  EXPECT_EQ(said[2], said[1]) << "the last words again";
+}
+
 TEST_F(WindowTest, AHeldKeyRepeats) {
   auto host = start({}, {"text", "ready:" + dir / "ready", "keys:4:" + dir / "keys"});
   ASSERT_TRUE(wait_for_file(dir / "ready"));

@@ -1,0 +1,127 @@
+// Speech in a run of the host: the log, the voice, the last utterance and the speech keys.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/speech/speech.h"
+
+namespace host::speech {
+
+HostKey host_key(std::string_view key) {
+  if (key.size() != 1) return HostKey::None;
+  switch (key[0]) {
+    case kRepeatScreenKey:
+      return HostKey::RepeatScreen;
+    case kRepeatLastKey:
+      return HostKey::RepeatLast;
+    case kReadLineKey:
+      return HostKey::ReadLine;
+    case kStopKey:
+      return HostKey::Stop;
+    default:
+      return HostKey::None;
+  }
+}
+
+std::vector<std::string> split_keys(std::string_view bytes) {
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t length = bytes[i] == '\0' && i + 1 < bytes.size() ? 2 : 1;
+    keys.emplace_back(bytes.substr(i, length));
+    i += length;
+  }
+  return keys;
+}
+
+std::unique_ptr<ScreenSpeech> ScreenSpeech::open(const SpeechConfig& config,
+                                                 std::function<void()> wake, std::string& error) {
+  std::unique_ptr<ScreenSpeech> speech(new ScreenSpeech());
+  if (!config.log_file.empty()) {
+    speech->log_file_ = config.log_file;
+    speech->log_fd_ =
+        ::open(config.log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (speech->log_fd_ < 0) {
+      error = "cannot make " + config.log_file + ": " + std::strerror(errno);
+      return nullptr;
+    }
+  }
+  if (config.aloud) {
+    std::string why;
+    speech->engine_ = open_espeak(config.voice, std::move(wake), why);
+    if (!speech->engine_) std::fprintf(stderr, "pchost: no speech: %s\n", why.c_str());
+  }
+  return speech;
+}
+
+ScreenSpeech::~ScreenSpeech() {
+  engine_.reset();
+  if (log_fd_ >= 0) ::close(log_fd_);
+}
+
+void ScreenSpeech::notice(const pc::Notice& notice) {
+  std::lock_guard lock(mutex_);
+  builder_.notice(notice);
+}
+
+void ScreenSpeech::settle(const pc::MachineBlock& screen) {
+  Utterance utterance;
+  {
+    std::lock_guard lock(mutex_);
+    utterance = builder_.settle(text_screen(screen));
+  }
+  if (!utterance.empty()) say(std::move(utterance));
+}
+
+void ScreenSpeech::host_key(HostKey key, const pc::MachineBlock& screen) {
+  Utterance utterance;
+  {
+    std::lock_guard lock(mutex_);
+    switch (key) {
+      case HostKey::RepeatScreen:
+        utterance = builder_.whole_screen(text_screen(screen));
+        break;
+      case HostKey::RepeatLast:
+        utterance = last_;
+        break;
+      case HostKey::ReadLine:
+        utterance = builder_.current_line(text_screen(screen));
+        break;
+      case HostKey::Stop:
+      case HostKey::None:
+        break;
+    }
+  }
+  if (key == HostKey::Stop) stop();
+  if (!utterance.empty()) say(std::move(utterance));
+}
+
+void ScreenSpeech::stop() {
+  if (engine_) engine_->stop();
+}
+
+bool ScreenSpeech::speaking() const { return engine_ && engine_->speaking(); }
+
+void ScreenSpeech::say(Utterance utterance) {
+  if (log_fd_ >= 0 && log_error_.empty()) {
+    std::string line = utterance.text() + '\n';
+    const char* data = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+      ssize_t put = ::write(log_fd_, data, left);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        log_error_ = log_file_ + ": " + std::strerror(put == 0 ? ENOSPC : errno);
+        break;
+      }
+      data += put;
+      left -= static_cast<std::size_t>(put);
+    }
+  }
+  if (engine_) engine_->speak(utterance);
+  last_ = std::move(utterance);
+}
+
+}  // namespace host::speech

@@ -2,7 +2,7 @@
 // pchost's --speech-log: every question, choice, prompt and piece of feedback is said, sentences
 // that run over rows are said whole, and nothing that only draws (box characters) is said.
 //
-// Each run's phrases are a table: a check of the figure descriptions is one more row.
+// Each run's phrases are a table, the figures' descriptions among them.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -133,6 +133,13 @@ TEST_F(PracticeTranscript, SaysTheAnswersFeedbackExplanationsGraphsAndScores) {
                      "\nA.\n",
                      "\nE.\n",
                      "not accepted.",
+                     // The figures, told beside the screen.
+                     "The figure: triangle ABC, with B at the top, A at the lower left and C at "
+                     "the lower right.",
+                     "Four graphs, one in each quarter of the screen.",
+                     "Graph III, BOOKS SOLD (HUNDREDS), is a bar graph with a scale from 0 to 8",
+                     "The figure: a right triangle with the right angle at C, the lower right "
+                     "corner.",
                  });
   EXPECT_EQ(t.count("Questions 15-18 refer to the above graphs."), 2) << "shown twice";
   EXPECT_FALSE(t.said("meaning.\nto the word")) << "a sentence split at the row's end";
@@ -158,27 +165,36 @@ TEST(LabsTranscript, SaysTheMenusAndOneLabOfEachKind) {
         "both sides",
         "ENTER AN INTEGER VALUE FOR X BETWEEN 1 AND 9.",
         "ENTER AN INTEGER VALUE FOR Y BETWEEN X AND 10.", "a number of up to 2 digits, then ENTER.",
-        "9 + 10 < 10 + 10.", "9 + -10 < 10 + -10.", "PRESS ENTER TO CONTINUE."}},
+        "9 + 10 < 10 + 10.", "9 + -10 < 10 + -10.", "PRESS ENTER TO CONTINUE.",
+        "The bar of X rises from 0 to 9.",
+        "The bar of X ends at 19, that is 9 + 10, and the bar of Y ends at 20, that is 10 + 10."}},
       {"an angles lab",
        labs + geometry + "1" + kEnter + repeat(kEnter, 2) + repeat(e2e::kLeft, 2) + kF4,
        {"LINES, ANGLES AND TRIANGLES. 1 Intersecting lines. 2 Parallel lines and a transversal.",
         "When two lines cross at right angles, each of the four angles is 90 degrees.",
         "Together they make a straight line: x + y = 180.",
-        "Move intersecting line with arrow keys.", "x = 130 y = 50 x + y = 180."}},
+        "Move intersecting line with arrow keys.", "x = 130 y = 50 x + y = 180.",
+        "Above the level line, the angle x, 130 degrees, lies right of the moving line and the "
+        "angle y, 50 degrees, left of it."}},
       {"the triangles lab",
        labs + geometry + "4" + kEnter + repeat(kEnter, 18),
        {"The Pythagorean theorem says that",
         // The text beside the figure read whole, the figure's values after it.
         "Multiply each side by 2: legs of 6 and 8 give a hypotenuse of 10. x = 6 y = 8 h = 10.",
         "The longer leg y, across from the 60 degree angle, is x times root 3.",
-        "Half of a square, cut along its diagonal, is a 45-45-90 triangle."}},
+        "Half of a square, cut along its diagonal, is a 45-45-90 triangle.",
+        "the leg y upright on the left, 4 long, the leg x along the bottom, 3 long, and the "
+        "hypotenuse h, 5 long",
+        "The angles at the top and at the lower right are 45 degrees each."}},
       {"the powers lab",
        labs + "2" + kEnter + kEnter + "Y" + kEnter + "N" + kEnter + "Y" + kEnter + kEnter + kF4,
        {"A number is a perfect square when it is a whole number times itself",
         "PRESS Y OR N AND PRESS ENTER.", "one character, then ENTER.",
         "PRESS ENTER TO SEE THE NEXT NUMBER.",
         // A table's headings, two rows each, read down their columns.
-        "PERFECT SQUARE. PERFECT CUBE. POWER OF 2."}},
+        "PERFECT SQUARE. PERFECT CUBE. POWER OF 2.",
+        "Under each number stand three boxes in a row, one under each heading",
+        "The pointer is under the first box, perfect square."}},
   };
   for (const auto& run : runs) {
     CourseRun course;
@@ -197,7 +213,8 @@ TEST(IntroTranscript, SaysBothPagesAndTheirPrompt) {
       t, {"This course prepares you for the three parts of the test: verbal, quantitative "
           "and analytical questions.",
           "Read it carefully before you begin. Press ENTER.",
-          "Type the letter of your answer (A to E) and press ENTER.", "Now press ENTER to begin."});
+          "Type the letter of your answer (A to E) and press ENTER.", "Now press ENTER to begin.",
+          "The title picture, in a double frame of cyan and magenta."});
   EXPECT_GE(t.lines.size(), 2u);
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "host/lines/utf8.h"
+#include "host/utf8.h"
 #include "pc/pc.h"
 
 namespace host {

@@ -1,6 +1,6 @@
 #include "host/lines/plain_lines.h"
 
-#include "host/lines/utf8.h"
+#include "host/utf8.h"
 #include "host/render.h"
 
 namespace host {

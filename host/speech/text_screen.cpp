@@ -1,27 +1,9 @@
 // The screen's characters as speech reads them.
-#include <sstream>
-
 #include "host/render.h"
 #include "host/speech/speech.h"
+#include "host/utf8.h"
 
 namespace host::speech {
-namespace {
-
-std::u32string decode_utf8(const std::string& text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length && i + k < text.size(); ++k)
-      c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out += c;
-    i += length;
-  }
-  return out;
-}
-
-}  // namespace
 
 TextScreen text_screen(const pc::MachineBlock& block) {
   TextScreen screen;
@@ -40,14 +22,12 @@ TextScreen text_screen(const pc::MachineBlock& block) {
     }
     return screen;
   }
-  // The characters the dump recognises on the 8 by 8 cells, after its line "text".
-  std::istringstream lines(dump(block));
-  std::string line;
-  while (std::getline(lines, line) && line != "text") {
-  }
-  while (std::getline(lines, line) && static_cast<int>(screen.rows.size()) < pc::kTextRows) {
+  // The characters recognised on the 8 by 8 cells, as the dump has them.
+  for (const std::string& line : screen_text(block)) {
+    if (static_cast<int>(screen.rows.size()) == pc::kTextRows) break;
     std::vector<Cell> cells;
-    for (char32_t c : decode_utf8(line)) cells.push_back(Cell{c, 0});
+    for (std::size_t at = 0, length = 0; at < line.size(); at += length)
+      cells.push_back(Cell{next_code_point(line, at, length), 0});
     cells.resize(columns);
     screen.rows.push_back(std::move(cells));
   }

@@ -1,5 +1,4 @@
-// Reading UTF-8 one code point at a time, as the lines front-end reads screen rows and typed
-// lines.
+// Reading UTF-8 one code point at a time: screen rows as the host writes them, typed lines.
 #pragma once
 
 #include <cstddef>

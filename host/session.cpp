@@ -22,6 +22,7 @@
 #include "host/options.h"
 #include "host/printer.h"
 #include "host/program_file.h"
+#include "host/program_start.h"
 #include "host/render.h"
 #include "host/settings.h"
 
@@ -32,19 +33,6 @@ namespace {
 constexpr int kGraceMs = 2000;    // between ending the machine and giving up on the program
 constexpr int64_t kFrameMs = 16;  // one 60 Hz display frame: the least time between two shows
 constexpr int kMessageRows = 4;   // console rows a failing program leaves for the user to read
-
-// A file the host writes is whole or not there: on failure it says which and why, once per run.
-bool write_output(const std::string& path, const std::string& bytes, bool& reported) {
-  std::string error;
-  if (write_file_atomically(path, bytes, error)) return true;
-  if (!reported) std::fprintf(stderr, "pchost: cannot write %s\n", error.c_str());
-  reported = true;
-  return false;
-}
-
-bool has_blank_or_redirection(const std::string& text) {
-  return text.find_first_of(" \t<>") != std::string::npos;
-}
 
 // The rows of a text screen from the first written one down to the cursor's row, at most the
 // last `limit`, without trailing blanks.
@@ -128,27 +116,8 @@ Session::~Session() {
 }
 
 bool Session::prepare(std::string& error) {
-  std::string why;
-  if (!options_.keys_file.empty() && !keys_.load(options_.keys_file, why)) {
-    error = "cannot read the keys " + why;
-    return false;
-  }
-  if (!options_.snapshots_dir.empty()) {
-    if (mkdir(options_.snapshots_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-      error = "cannot make " + options_.snapshots_dir + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  machine_ = pc::Machine::create(options_.virtual_clock, options_.clock_start);
-  for (const auto& [letter, folder] : options_.drives) {
-    char* full = realpath(folder.c_str(), nullptr);
-    if (full == nullptr) {
-      error = std::string("drive ") + letter + ": " + folder + ": " + std::strerror(errno);
-      return false;
-    }
-    machine_->drives().map(letter, full);
-    std::free(full);
-  }
+  machine_ = prepare_machine(options_, keys_, error);
+  if (!machine_) return false;
   const std::string& printer = current_settings().printer;
   if (!printer.empty() && printer[0] == '|') {
     std::string command = printer.substr(1);
@@ -243,34 +212,8 @@ void Session::tone(unsigned hz, unsigned ms) {
 }
 
 void Session::run_program() {
-  int status = 0;
   std::string error;
-  try {
-    const std::vector<std::string>& command = options_.program;
-    if (own_task_ != nullptr) {
-      std::vector<std::string> args = command;
-      args.insert(args.begin(), own_task_->name);
-      status = machine_->run_task(*own_task_, args);
-    } else {
-      pc::CommandInterpreter interpreter(*machine_);
-      if (command.size() == 1 && has_blank_or_redirection(command[0])) {
-        status = interpreter.run_line(command[0]);
-      } else if (auto ran = interpreter.run_program(command[0], command)) {
-        status = *ran;
-      } else if (access(machine_->drives().path(command[0]).c_str(), F_OK) == 0) {
-        error = command[0] + ": not a program the PC can run";
-        status = kExitCannotRun;
-      } else {
-        error = command[0] + ": no such program";
-        status = kExitNotFound;
-      }
-    }
-  } catch (const pc::MachineHalted&) {
-    status = kExitHostFailed;  // the host knows why it ended the machine
-  } catch (const std::exception& e) {
-    error = std::string("the program failed: ") + e.what();
-    status = kExitHostFailed;
-  }
+  int status = start_program(*machine_, options_.program, own_task_, error);
   {
     std::lock_guard lock(mutex_);
     program_ended_ = true;

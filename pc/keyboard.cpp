@@ -19,7 +19,7 @@ void Keyboard::type(const std::string& bytes) {
       queue_.push_back(static_cast<uint8_t>(byte));
     }
   }
-  machine_.wake_.notify_all();
+  machine_.wake_sleeper();
 }
 
 bool Keyboard::key_waiting() {

@@ -406,6 +406,8 @@ class Machine {
   // Sleeps on the program thread until `deadline_ms` (monotonic ms; -1: none) passes, a key is
   // typed (with `wake_on_key`), or the machine halts (then throws MachineHalted).
   void sleep_until(int64_t deadline_ms, bool wake_on_key);
+  // Wakes a sleep in progress to look again (a key typed, the machine halted).
+  void wake_sleeper();
 
   std::unique_ptr<MachineBlock> block_;
   std::mutex display_mutex_;  // the program writes the display under it; copy_block reads

@@ -2,6 +2,7 @@
 # Sets up a Debian machine for the course, builds it, and starts it or runs every test.
 #   ./course.sh start              build and start the course
 #   ./course.sh test [--sanitize]  build and run every test (with ASan and UBSan when asked)
+#   ./course.sh web                build the course as a web page (build-web/site/) and serve it
 #   ./course.sh package            build the Debian package into build/
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -9,7 +10,7 @@ cd "$(dirname "$0")"
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
   libsdl2-dev libncurses-dev console-setup-linux clang clang-format libclang-rt-14-dev xvfb xauth
   xdotool tmux procps man-db desktop-file-utils appstream dpkg-dev lintian
-  libchafa-dev xterm libespeak-ng-dev espeak-ng-data emscripten chromium)
+  libchafa-dev xterm libespeak-ng-dev espeak-ng-data emscripten nodejs chromium python3)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,6 +39,9 @@ fi
 if [ "${1:-}" = --sanitize ]; then
   build=build-sanitize
   flags+=(-DCOURSE_SANITIZE=ON)
+else
+  # The course in WebAssembly, made with the tests from this build's tools.
+  flags+=(-DCOURSE_WEB_BUILD_DIR="$PWD/build-web")
 fi
 
 cmake -S . -B "$build" "${flags[@]}" >/dev/null
@@ -53,12 +57,17 @@ case "$action" in
   test)
     ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
     ;;
+  web)
+    # The page: static files that any web server, a file share or file:// can hold.
+    echo "The course in the browser: http://127.0.0.1:8080/ (Ctrl+C ends the server)"
+    exec python3 -m http.server 8080 --bind 127.0.0.1 --directory build-web/site
+    ;;
   package)
     # CPack installs the build into a staging folder and makes build/vek-course_VERSION_ARCH.deb.
     cpack --config "$build/CPackConfig.cmake" -B "$build"
     ;;
   *)
-    echo "usage: $0 start | test [--sanitize] | package" >&2
+    echo "usage: $0 start | test [--sanitize] | web | package" >&2
     exit 2
     ;;
 esac

@@ -1,15 +1,10 @@
 #include "host/render.h"
 
-#include <png.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
-
-#include "host/options.h"
 
 namespace host {
 namespace {
@@ -237,42 +232,6 @@ Image render(const pc::MachineBlock& b, const RenderOptions& options) {
     }
   }
   return image;
-}
-
-bool write_png(const Image& image, const std::string& path) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3) {
-    errno = EINVAL;
-    return false;
-  }
-  // Encoded in memory first, then written whole through a temporary file.
-  std::string bytes;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  volatile bool ok = false;  // set after setjmp: kept across libpng's longjmp
-  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-    png_set_write_fn(
-        png, &bytes,
-        [](png_structp writer, png_bytep data, png_size_t length) {
-          static_cast<std::string*>(png_get_io_ptr(writer))
-              ->append(reinterpret_cast<const char*>(data), length);
-        },
-        [](png_structp) {});
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-      png_write_row(png, &image.rgb[static_cast<std::size_t>(y) * image.width * 3]);
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, &info);
-  if (!ok) {
-    errno = ENOMEM;
-    return false;
-  }
-  std::string error;
-  return write_file_atomically(path, bytes, error);
 }
 
 }  // namespace host

@@ -22,6 +22,7 @@
 #include "host/options.h"
 #include "host/printer.h"
 #include "host/program_file.h"
+#include "host/program_start.h"
 #include "host/render.h"
 #include "host/settings.h"
 #include "host/speech/speech.h"
@@ -33,19 +34,6 @@ namespace {
 constexpr int kGraceMs = 2000;    // between ending the machine and giving up on the program
 constexpr int64_t kFrameMs = 16;  // one 60 Hz display frame: the least time between two shows
 constexpr int kMessageRows = 4;   // console rows a failing program leaves for the user to read
-
-// A file the host writes is whole or not there: on failure it says which and why, once per run.
-bool write_output(const std::string& path, const std::string& bytes, bool& reported) {
-  std::string error;
-  if (write_file_atomically(path, bytes, error)) return true;
-  if (!reported) std::fprintf(stderr, "pchost: cannot write %s\n", error.c_str());
-  reported = true;
-  return false;
-}
-
-bool has_blank_or_redirection(const std::string& text) {
-  return text.find_first_of(" \t<>") != std::string::npos;
-}
 
 // The rows of a text screen from the first written one down to the cursor's row, at most the
 // last `limit`, without trailing blanks.
@@ -136,27 +124,8 @@ Session::~Session() {
 }
 
 bool Session::prepare(std::string& error) {
-  std::string why;
-  if (!options_.keys_file.empty() && !keys_.load(options_.keys_file, why)) {
-    error = "cannot read the keys " + why;
-    return false;
-  }
-  if (!options_.snapshots_dir.empty()) {
-    if (mkdir(options_.snapshots_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-      error = "cannot make " + options_.snapshots_dir + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  machine_ = pc::Machine::create(options_.virtual_clock, options_.clock_start);
-  for (const auto& [letter, folder] : options_.drives) {
-    char* full = realpath(folder.c_str(), nullptr);
-    if (full == nullptr) {
-      error = std::string("drive ") + letter + ": " + folder + ": " + std::strerror(errno);
-      return false;
-    }
-    machine_->drives().map(letter, full);
-    std::free(full);
-  }
+  machine_ = prepare_machine(options_, keys_, error);
+  if (!machine_) return false;
   const std::string& printer = current_settings().printer;
   if (!printer.empty() && printer[0] == '|') {
     std::string command = printer.substr(1);
@@ -177,9 +146,10 @@ bool Session::prepare(std::string& error) {
 
   const Settings& settings = current_settings();
   if (settings.speech || !options_.speech_log.empty()) {
-    speech::SpeechConfig config{settings.speech,
-                                speech::Voice{settings.speech_rate, settings.speech_voice},
-                                options_.speech_log};
+    speech::SpeechConfig config;
+    config.aloud = settings.speech;
+    config.voice = {settings.speech_rate, settings.speech_voice};
+    config.log_file = options_.speech_log;
     speech_ = speech::ScreenSpeech::open(
         config, [this] { wake(); }, error);
     if (!speech_) return false;
@@ -268,34 +238,8 @@ void Session::notice(const pc::Notice& notice) {
 }
 
 void Session::run_program() {
-  int status = 0;
   std::string error;
-  try {
-    const std::vector<std::string>& command = options_.program;
-    if (own_task_ != nullptr) {
-      std::vector<std::string> args = command;
-      args.insert(args.begin(), own_task_->name);
-      status = machine_->run_task(*own_task_, args);
-    } else {
-      pc::CommandInterpreter interpreter(*machine_);
-      if (command.size() == 1 && has_blank_or_redirection(command[0])) {
-        status = interpreter.run_line(command[0]);
-      } else if (auto ran = interpreter.run_program(command[0], command)) {
-        status = *ran;
-      } else if (access(machine_->drives().path(command[0]).c_str(), F_OK) == 0) {
-        error = command[0] + ": not a program the PC can run";
-        status = kExitCannotRun;
-      } else {
-        error = command[0] + ": no such program";
-        status = kExitNotFound;
-      }
-    }
-  } catch (const pc::MachineHalted&) {
-    status = kExitHostFailed;  // the host knows why it ended the machine
-  } catch (const std::exception& e) {
-    error = std::string("the program failed: ") + e.what();
-    status = kExitHostFailed;
-  }
+  int status = start_program(*machine_, options_.program, own_task_, error);
   {
     std::lock_guard lock(mutex_);
     program_ended_ = true;
@@ -322,17 +266,8 @@ void Session::serve_wait(pc::WaitKind kind) {
   // Speech keys in it are the host's, taken at the wait they come to.
   if (kind == pc::WaitKind::Key) {
     frontend_->settled(screen_, keys_.empty());
-    while (speech_ && !keys_.empty()) {
-      std::string key = keys_.next();
-      speech::HostKey host_key = speech::host_key(key);
-      if (host_key == speech::HostKey::None) {
-        machine_->keyboard().type(key);
-        break;
-      }
-      speech_->host_key(host_key, screen_);
-    }
-    if (!speech_ && !keys_.empty()) {
-      machine_->keyboard().type(keys_.next());
+    if (std::string key = speech::next_program_key(keys_, speech_.get(), screen_); !key.empty()) {
+      machine_->keyboard().type(key);
     } else if (keys_.empty() && !machine_->keyboard().key_waiting() && !frontend_->has_keyboard()) {
       keys_ran_out_ = true;
       end_machine();

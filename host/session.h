@@ -6,14 +6,10 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/program_start.h"
 #include "pc/pc.h"
 
 namespace host {
-
-constexpr int kExitKeysUsedUp = 124;
-constexpr int kExitHostFailed = 125;
-constexpr int kExitCannotRun = 126;
-constexpr int kExitNotFound = 127;
 
 // Runs the program of `options` on a new machine that knows `tasks`; returns pchost's exit
 // status. With `own_task`, options.program is that task's command line.

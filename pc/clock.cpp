@@ -48,8 +48,8 @@ void Clock::hold(int64_t host_us) {
   if (!virtual_ && host_us > 0) held_us_.fetch_add(host_us);
 }
 
-int64_t Clock::host_deadline_us(int64_t deadline_ms) const {
-  return deadline_ms * 1000 + (virtual_ ? 0 : held_us_.load());
+int64_t Clock::host_deadline_ms(int64_t deadline_ms) const {
+  return deadline_ms + (virtual_ ? 0 : (held_us_.load() + 999) / 1000);
 }
 
 void Clock::advance_to(int64_t deadline_ms) {
@@ -67,7 +67,7 @@ void Clock::sleep_ms(int64_t ms) {
   }
   int64_t deadline = this->ms() + ms;
   machine_.wait_begin(WaitKind::Time);
-  machine_.sleep_until(deadline, false);
+  machine_.sleep_until(host_deadline_ms(deadline), false);
 }
 
 }  // namespace pc

@@ -19,7 +19,7 @@ void Keyboard::type(const std::string& bytes) {
       queue_.push_back(static_cast<uint8_t>(byte));
     }
   }
-  machine_.wake_.notify_all();
+  machine_.wake_sleeper();
 }
 
 bool Keyboard::key_waiting() {
@@ -54,7 +54,7 @@ bool Keyboard::wait_until(int64_t deadline_ms) {
     clock.advance_to(deadline_ms);
     return false;
   }
-  machine_.sleep_until(deadline_ms, true);
+  machine_.sleep_until(clock.host_deadline_ms(deadline_ms), true);
   return key_waiting();
 }
 

@@ -1,7 +1,6 @@
-// The machine: its screen state, the host it tells of waits and changes, the speaker, halting,
-// sleeping on the program thread, and resident memory.
-#include <chrono>
-
+// The machine: its screen state, the host it tells of waits and changes, the speaker, halting and
+// resident memory. How the program sleeps is chosen by the build: sleep_threads.cpp natively,
+// sleep_browser.cpp in the page.
 #include "pc/pc.h"
 
 namespace pc {
@@ -72,21 +71,7 @@ void Machine::halt() {
     std::lock_guard lock(mutex_);
     halted_.store(true);
   }
-  wake_.notify_all();
-}
-
-void Machine::sleep_until(int64_t deadline_ms, bool wake_on_key) {
-  std::unique_lock lock(mutex_);
-  auto done = [&] { return halted() || (wake_on_key && !keyboard_->queue_.empty()); };
-  if (deadline_ms < 0) {
-    wake_.wait(lock, done);
-  } else {
-    auto deadline = std::chrono::steady_clock::time_point(
-        std::chrono::microseconds(clock_->host_deadline_us(deadline_ms)));
-    wake_.wait_until(lock, deadline, done);
-  }
-  lock.unlock();
-  check_halted();
+  wake_sleeper();
 }
 
 // The standard handles a task reopens are its own: its caller's come back when it ends.

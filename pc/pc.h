@@ -263,8 +263,8 @@ class Clock {
   // Real clock: time the host held a wait for time (while speech reads the screen) does not pass
   // on the PC's clock, so the wait keeps all of its time for after.
   void hold(int64_t host_us);
-  // A deadline of ms() on the host's monotonic clock, in microseconds.
-  int64_t host_deadline_us(int64_t deadline_ms) const;
+  // A deadline of ms() on the host's monotonic clock (what Machine::sleep_until takes), in ms.
+  int64_t host_deadline_ms(int64_t deadline_ms) const;
 
  private:
   friend class Machine;
@@ -418,6 +418,8 @@ class Machine {
   // Sleeps on the program thread until `deadline_ms` (monotonic ms; -1: none) passes, a key is
   // typed (with `wake_on_key`), or the machine halts (then throws MachineHalted).
   void sleep_until(int64_t deadline_ms, bool wake_on_key);
+  // Wakes a sleep in progress to look again (a key typed, the machine halted).
+  void wake_sleeper();
 
   std::unique_ptr<MachineBlock> block_;
   std::mutex display_mutex_;  // the program writes the display under it; copy_block reads

@@ -60,9 +60,9 @@ void Video::pace(int cost_us) {
   if (owed_us_ < kStepUs) return;
   timespec start{}, end{};
   clock_gettime(CLOCK_MONOTONIC, &start);
-  timespec wait{static_cast<time_t>(owed_us_ / 1000000),
-                static_cast<long>(owed_us_ % 1000000) * 1000};
-  nanosleep(&wait, nullptr);
+  // The machine's own sleep, so that a browser page gets its thread meanwhile.
+  int64_t start_ms = static_cast<int64_t>(start.tv_sec) * 1000 + start.tv_nsec / 1000000;
+  machine_.sleep_until(start_ms + (owed_us_ + 999) / 1000, false);
   clock_gettime(CLOCK_MONOTONIC, &end);
   int64_t slept = (end.tv_sec - start.tv_sec) * 1000000 + (end.tv_nsec - start.tv_nsec) / 1000;
   owed_us_ = std::max<int64_t>(owed_us_ - slept, -kStepUs);

@@ -39,6 +39,7 @@ std::vector<std::string> split_keys(std::string_view bytes) {
 std::unique_ptr<ScreenSpeech> ScreenSpeech::open(const SpeechConfig& config,
                                                  std::function<void()> wake, std::string& error) {
   std::unique_ptr<ScreenSpeech> speech(new ScreenSpeech());
+  speech->said_ = config.said;
   if (!config.log_file.empty()) {
     speech->log_file_ = config.log_file;
     speech->log_fd_ =
@@ -120,8 +121,20 @@ void ScreenSpeech::say(Utterance utterance) {
       left -= static_cast<std::size_t>(put);
     }
   }
+  if (said_) said_(utterance.text());
   if (engine_) engine_->speak(utterance);
   last_ = std::move(utterance);
+}
+
+std::string next_program_key(KeyScript& keys, ScreenSpeech* speech,
+                             const pc::MachineBlock& screen) {
+  while (!keys.empty()) {
+    std::string key = keys.next();
+    HostKey host = speech ? host_key(key) : HostKey::None;
+    if (host == HostKey::None) return key;
+    speech->host_key(host, screen);
+  }
+  return "";
 }
 
 }  // namespace host::speech

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/key_script.h"
 #include "pc/pc.h"
 
 namespace host::speech {
@@ -129,6 +130,8 @@ struct SpeechConfig {
   bool aloud = false;  // speak through the engine
   Voice voice;
   std::string log_file;  // every utterance as a line ("" none)
+  // Every utterance as its line of text, as it is said (a page's live region; may be empty).
+  std::function<void(const std::string&)> said;
 };
 
 // Speech for one run of the host: notices from the program thread, screens at its waits and the
@@ -162,7 +165,13 @@ class ScreenSpeech {
   std::unique_ptr<Engine> engine_;
   int log_fd_ = -1;
   std::string log_file_;
+  std::function<void(const std::string&)> said_;
   std::string log_error_;
 };
+
+// The next key of a key script for the program, the speech keys before it taken as the host's
+// (with the screen the program settled on); "" when the script holds no key for it. Without
+// speech every key is the program's.
+std::string next_program_key(KeyScript& keys, ScreenSpeech* speech, const pc::MachineBlock& screen);
 
 }  // namespace host::speech

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,6 +56,7 @@ class Scratch {
   // `errors_apart`, standard error to the file "errors"); returns the exit status (-1 when the
   // program did not exit).
   int run(const std::vector<std::string>& argv, bool errors_apart = false) const {
+    keep_host_run(argv);
     pid_t child = ::fork();
     if (child == 0) {
       int out = ::open((path_ / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -77,6 +80,49 @@ class Scratch {
 
  private:
   fs::path path_;
+
+  // Whether the folder holds a program file made by coursec (an ELF object).
+  bool holds_program_file() const {
+    const std::string elf = std::string("\x7f") + "ELF";
+    for (const auto& entry : fs::recursive_directory_iterator(path_))
+      if (entry.is_regular_file() && read(entry.path()).starts_with(elf)) return true;
+    return false;
+  }
+  // The running test as Suite.Test (or the suite, in its set-up), fit for a file name.
+  static std::string test_name() {
+    const auto* unit = ::testing::UnitTest::GetInstance();
+    std::string name = "run";
+    if (const auto* test = unit->current_test_info())
+      name = std::string(test->test_suite_name()) + "." + test->name();
+    else if (const auto* suite = unit->current_test_suite())
+      name = suite->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+  }
+
+  // With COURSE_E2E_RECORD set to a folder, each run of pchost is also kept there as it starts:
+  // a copy of this folder (key script and all) and the host's arguments, one a line, with this
+  // folder's path as ".". The browser build's tests run the same runs both ways from these; a
+  // folder with a program file made by coursec is native's alone.
+  void keep_host_run(const std::vector<std::string>& argv) const {
+    const char* records = std::getenv("COURSE_E2E_RECORD");
+    if (records == nullptr || argv.empty() || fs::path(argv[0]).filename() != "pchost") return;
+    if (holds_program_file()) return;
+    fs::path record;
+    int n = 0;
+    do {  // made at once, so that test programs side by side never share a record
+      record = fs::path(records) / (test_name() + "." + std::to_string(++n));
+    } while (!fs::create_directory(record));
+    fs::copy(path_, record / "folder", fs::copy_options::recursive);
+    std::ofstream arguments(record / "arguments");
+    const std::string here = path_.string();
+    for (std::size_t i = 1; i < argv.size(); ++i) {
+      std::string arg = argv[i];
+      for (std::size_t at; (at = arg.find(here)) != std::string::npos;)
+        arg.replace(at, here.size(), ".");
+      arguments << arg << '\n';
+    }
+  }
 };
 
 // One screen in pchost's dump format.

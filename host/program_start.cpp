@@ -1,0 +1,81 @@
+#include "host/program_start.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace host {
+namespace {
+
+bool has_blank_or_redirection(const std::string& text) {
+  return text.find_first_of(" \t<>") != std::string::npos;
+}
+
+}  // namespace
+
+std::unique_ptr<pc::Machine> prepare_machine(const Options& options, KeyScript& keys,
+                                             std::string& error) {
+  std::string why;
+  if (!options.keys_file.empty() && !keys.load(options.keys_file, why)) {
+    error = "cannot read the keys " + why;
+    return nullptr;
+  }
+  if (!options.snapshots_dir.empty() && mkdir(options.snapshots_dir.c_str(), 0777) != 0 &&
+      errno != EEXIST) {
+    error = "cannot make " + options.snapshots_dir + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<pc::Machine> machine =
+      pc::Machine::create(options.virtual_clock, options.clock_start);
+  for (const auto& [letter, folder] : options.drives) {
+    char* full = realpath(folder.c_str(), nullptr);
+    if (full == nullptr) {
+      error = std::string("drive ") + letter + ": " + folder + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    machine->drives().map(letter, full);
+    std::free(full);
+  }
+  return machine;
+}
+
+bool write_output(const std::string& path, const std::string& bytes, bool& reported) {
+  std::string error;
+  if (write_file_atomically(path, bytes, error)) return true;
+  if (!reported) std::fprintf(stderr, "pchost: cannot write %s\n", error.c_str());
+  reported = true;
+  return false;
+}
+
+int start_program(pc::Machine& machine, const std::vector<std::string>& command,
+                  const pc::Task* own_task, std::string& error) {
+  try {
+    if (own_task != nullptr) {
+      std::vector<std::string> args = command;
+      args.insert(args.begin(), own_task->name);
+      return machine.run_task(*own_task, args);
+    }
+    pc::CommandInterpreter interpreter(machine);
+    if (command.size() == 1 && has_blank_or_redirection(command[0]))
+      return interpreter.run_line(command[0]);
+    if (auto ran = interpreter.run_program(command[0], command)) return *ran;
+    if (access(machine.drives().path(command[0]).c_str(), F_OK) == 0) {
+      error = command[0] + ": not a program the PC can run";
+      return kExitCannotRun;
+    }
+    error = command[0] + ": no such program";
+    return kExitNotFound;
+  } catch (const pc::MachineHalted&) {
+    return kExitHostFailed;
+  } catch (const std::exception& e) {
+    error = std::string("the program failed: ") + e.what();
+    return kExitHostFailed;
+  }
+}
+
+}  // namespace host

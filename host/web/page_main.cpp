@@ -1,0 +1,122 @@
+// The course in a browser page: the launcher on one machine, with the course folder in the
+// page's own file system, and the few functions the page's script calls (web/page.js): type keys,
+// draw a frame, the dump of the screen, what speech said.
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/program_start.h"
+#include "host/render.h"
+#include "host/web/web_host.h"
+
+namespace {
+
+constexpr const char* kCourseFolder = "/course";  // where the build embeds the course folder
+
+// clang-format off
+EM_JS(void, page_display_changed, (), { Module["onDisplayChanged"](); });
+EM_JS(void, page_tone, (unsigned hz, unsigned ms), { Module["onTone"](hz, ms); });
+EM_JS(void, page_settled, (int kind), { Module["onSettled"](kind); });
+EM_JS(void, page_ended, (int status), { Module["onEnded"](status); });
+// clang-format on
+
+host::web::WebHost* running = nullptr;
+bool change_told = false;  // a frame is due; told once until it is drawn
+std::vector<uint8_t> frame_rgba;
+int frame_width = 0, frame_height = 0;
+std::string answer;  // the text last handed to the page
+std::string said;    // what speech said since the page last asked
+
+pc::MachineBlock current_screen() {
+  pc::MachineBlock screen;
+  running->machine().copy_block(screen);
+  return screen;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Types a key: a character code, or 0 and a scan code (`second` -1: none).
+EMSCRIPTEN_KEEPALIVE void course_type(int first, int second) {
+  if (!running || first < 0 || first > 255 || second > 255) return;
+  std::string key(1, static_cast<char>(first));
+  if (second >= 0) key += static_cast<char>(second);
+  running->machine().keyboard().type(key);
+}
+
+// The screen as RGBA at the adapter's own pixels; `cursor` and `blink_off` are the blink phases.
+EMSCRIPTEN_KEEPALIVE const uint8_t* course_frame(int cursor, int blink_off) {
+  change_told = false;
+  if (!running) return nullptr;
+  host::Image image = host::render(current_screen(), {cursor != 0, blink_off != 0});
+  frame_width = image.width;
+  frame_height = image.height;
+  frame_rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+  for (std::size_t i = 0, o = 0; i < image.rgb.size(); i += 3, o += 4) {
+    frame_rgba[o] = image.rgb[i];
+    frame_rgba[o + 1] = image.rgb[i + 1];
+    frame_rgba[o + 2] = image.rgb[i + 2];
+    frame_rgba[o + 3] = 255;
+  }
+  return frame_rgba.data();
+}
+EMSCRIPTEN_KEEPALIVE int course_frame_width() { return frame_width; }
+EMSCRIPTEN_KEEPALIVE int course_frame_height() { return frame_height; }
+
+// What blinks on the screen: 1 the text cursor, 2 characters with the blink attribute.
+EMSCRIPTEN_KEEPALIVE int course_blinking() {
+  if (!running) return 0;
+  pc::MachineBlock screen = current_screen();
+  if (pc::mode_is_graphics(screen.mode)) return 0;
+  int what = (screen.cursor_start & 0x20) ? 0 : 1;
+  int cells = pc::kTextRows * pc::mode_columns(screen.mode);
+  for (int cell = 0; cell < cells && !(what & 2); ++cell)
+    if (screen.display[cell * 2 + 1] & 0x80) what |= 2;
+  return what;
+}
+
+// The screen in pchost's dump format.
+EMSCRIPTEN_KEEPALIVE const char* course_dump() {
+  answer = running ? host::dump(current_screen()) : std::string();
+  return answer.c_str();
+}
+
+// What speech said since the last call, a line an utterance (the page calls it when the program
+// settles): the changed text, sentences whole, without box characters, then the notices.
+EMSCRIPTEN_KEEPALIVE const char* course_changed_text() {
+  answer = std::move(said);
+  said.clear();
+  return answer.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+  host::Options options;
+  options.program = {"COURSE.BAT"};
+  options.speed = host::Speed::Classic;  // as the window shows it: a window opens, a bar grows
+  host::web::PageHooks hooks;
+  hooks.display_changed = [] {
+    if (!change_told) page_display_changed();
+    change_told = true;
+  };
+  hooks.tone = [](unsigned hz, unsigned ms) { page_tone(hz, ms); };
+  hooks.settled = [](pc::WaitKind kind) { page_settled(static_cast<int>(kind)); };
+  hooks.said = [](const std::string& line) { said += line + '\n'; };
+  static host::web::WebHost host(options, true, hooks);
+  std::string error;
+  if (chdir(kCourseFolder) != 0) error = std::string("no course folder ") + kCourseFolder;
+  if (!error.empty() || !host.prepare(error)) {
+    std::fprintf(stderr, "course: %s\n", error.c_str());
+    page_ended(host::kExitHostFailed);
+    return 0;
+  }
+  running = &host;
+  page_ended(host.run());
+  return 0;
+}

@@ -1,0 +1,168 @@
+'use strict';
+// The page in headless Chromium, from file://: real key events typed into the course (digits,
+// ENTER, Backspace, F10 at the disk prompt, an arrow key in the angle lab, F4), the screen checked
+// through the page's own dump, the aria-live region read, a screenshot of the canvas compared dot
+// for dot with the native pchost's PNG of the same screen, and the touch keys tapped.
+//
+//   node page_test.js --chromium=PATH --site=DIR --pchost=PATH --course=DIR --work=DIR
+const assert = require('assert');
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const url = require('url');
+const {Browser, press} = require('./devtools.js');
+const {decodePng} = require('./png.js');
+
+const options = {};
+for (const arg of process.argv.slice(2)) {
+  const named = /^--(\w+)=(.*)$/.exec(arg);
+  if (named) options[named[1]] = named[2];
+}
+
+// The keys from the main menu into the intersecting lines lab and one step left.
+const TO_THE_LAB = ['2', 'Enter', '1', 'Enter', '1', 'Enter', 'Enter', 'Enter'];
+const PC_BYTES = {
+  Enter: '\r',
+  ArrowLeft: '\0K'
+};
+
+// The native host's PNG after the same keys (the launcher, on the virtual clock).
+function nativePng(keys) {
+  const folder = path.join(options.work, 'native');
+  fs.rmSync(folder, {recursive: true, force: true});
+  fs.cpSync(options.course, folder, {recursive: true});
+  fs.writeFileSync(path.join(folder, 'keys'), keys.map(k => PC_BYTES[k] || k).join(''), 'latin1');
+  const run = childProcess.spawnSync(
+      options.pchost,
+      [
+        '--frontend=none',
+        '--clock=virtual',
+        '--keys=keys',
+        '--png=screen.png',
+        '--',
+        'COURSE.BAT',
+      ],
+      {cwd: folder});
+  assert.strictEqual(run.status, 124, `native pchost: ${run.stderr}`);
+  return decodePng(fs.readFileSync(path.join(folder, 'screen.png')));
+}
+
+// Types `keys`, then waits until the screen's dump `d` makes `shows` true.
+async function step(browser, keys, shows) {
+  for (const key of keys) await press(browser, key);
+  await browser.until(`(d => ${shows})(courseDump())`);
+}
+
+async function canvasBox(browser) {
+  return JSON.parse(await browser.evaluate(
+      'JSON.stringify(document.getElementById(\'canvas\').getBoundingClientRect())'));
+}
+
+// A finger's tap on the middle of the element `selector` names.
+async function tap(browser, selector) {
+  const box = JSON.parse(await browser.evaluate(
+      `JSON.stringify(document.querySelector('${selector}').getBoundingClientRect())`));
+  const point = {x: box.x + box.width / 2, y: box.y + box.height / 2};
+  await browser.command('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [point]});
+  await browser.command('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
+const rows = dump => dump.split('\n');
+const dot = (dump, y, x) => rows(dump)[1 + y][x];
+const spoken = 'document.getElementById(\'screen-text\').textContent';
+
+async function main() {
+  fs.mkdirSync(options.work, {recursive: true});
+  const browser = await Browser.launch(options.chromium);
+  const errors = [];
+  browser.on((method, params) => {
+    if (method === 'Runtime.exceptionThrown') errors.push(JSON.stringify(params.exceptionDetails));
+  });
+  try {
+    await browser.navigate(url.pathToFileURL(path.join(options.site, 'index.html')).href);
+    await browser.until('window.courseFirstFrameMs !== undefined');
+    await browser.until('courseDump().startsWith(\'mode 4 palette 1 \')');  // the title picture
+
+    // Keys typed while the course does not have the focus are not the course's.
+    await press(browser, 'Enter');
+    await browser.until('courseDump().includes(\'Press ENTER.\')', 10000);
+    await new Promise(resolve => setTimeout(resolve, 300));
+    assert.ok(
+        (await browser.evaluate('courseDump()')).includes('Press ENTER.'),
+        'a key typed before the click reached the course');
+
+    const {x, y, width, height} = await canvasBox(browser);
+    for (const type of ['mousePressed', 'mouseReleased'])
+      await browser.command(
+          'Input.dispatchMouseEvent',
+          {type, x: x + width / 2, y: y + height / 2, button: 'left', clickCount: 1});
+    assert.ok(
+        await browser.evaluate('document.activeElement.id === \'screen\''), 'focus after a click');
+    await step(browser, ['Enter', 'Enter'], 'd.includes(\'MAIN MENU\')');
+    await browser.until(`${spoken}.includes('MAIN MENU')`);
+
+    // A digit, Backspace, and F10 at the disk prompt.
+    await step(browser, ['3'], 'd.split(\'\\n\')[24].startsWith(\'3\')');
+    await step(browser, ['Backspace'], 'd.split(\'\\n\')[24].trim() === \'\'');
+    await step(browser, ['3', 'Enter'], 'd.includes(\'Please insert appropriate disk\')');
+    await browser.until(`${spoken}.includes('Please insert appropriate disk')`);
+    await step(browser, ['F10'], 'd.includes(\'MAIN MENU\')');
+
+    // The angle lab and one step with the left arrow: the moving line's end at (10, 100).
+    await step(browser, TO_THE_LAB, 'd.includes(\'with arrow keys.\')');
+    assert.strictEqual(dot(await browser.evaluate('courseDump()'), 10, 160), '3', 'vertical line');
+    await step(browser, ['ArrowLeft'], 'd.split(\'\\n\')[11][100] === \'3\'');
+    const lab = await browser.evaluate('courseDump()');
+    assert.strictEqual(dot(lab, 10, 160), '0', 'the vertical line is erased');
+
+    // A screenshot of the canvas at its own pixels against the native PNG.
+    await browser.until('document.querySelector(\'#canvas\').width === 320');
+    await browser.evaluate(`(() => {
+      const style = document.createElement('style');
+      style.textContent = '#canvas { width: 320px !important; height: 200px !important; aspect-ratio: auto !important; }';
+      document.head.appendChild(style);
+      return new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    })()`);
+    const shown = await canvasBox(browser);
+    const shot = await browser.command('Page.captureScreenshot', {
+      format: 'png',
+      clip: {x: shown.x, y: shown.y, width: 320, height: 200, scale: 1},
+    });
+    fs.writeFileSync(path.join(options.work, 'page.png'), Buffer.from(shot.data, 'base64'));
+    const page = decodePng(Buffer.from(shot.data, 'base64'));
+    const native = nativePng(['Enter', 'Enter', ...TO_THE_LAB, 'ArrowLeft']);
+    assert.deepStrictEqual([page.width, page.height], [native.width, native.height]);
+    let different = 0;
+    for (let i = 0; i < page.rgb.length; i += 3)
+      if (page.rgb.compare(native.rgb, i, i + 3, i, i + 3) !== 0) ++different;
+    assert.strictEqual(different, 0, `${different} dots differ from the native PNG (page.png)`);
+
+    // F4 leaves the lab for its menu.
+    await step(browser, ['F4'], 'd.includes(\'LINES, ANGLES AND TRIANGLES\')');
+    await browser.until(`${spoken}.includes('LINES, ANGLES AND TRIANGLES')`);
+
+    // On a touch screen: the key bar, and the system keyboard's characters through the input.
+    await browser.command('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+    await browser.until(
+        'getComputedStyle(document.getElementById(\'keybar\')).display !== \'none\'');
+    await tap(browser, '#keyboard-button');
+    assert.ok(
+        await browser.evaluate('document.activeElement.id === \'typing\''), 'system keyboard');
+    await browser.command('Input.insertText', {text: '1'});
+    for (let n = 0; n < 3; ++n) await tap(browser, '[data-key=enter]');
+    await browser.until('courseDump().includes(\'with arrow keys.\')');
+    await tap(browser, '[data-key=right]');  // one step right is six steps left
+    await browser.until('courseDump().split(\'\\n\')[11][220] === \'3\'');
+    await tap(browser, '[data-key=f4]');
+    await browser.until('courseDump().includes(\'LINES, ANGLES AND TRIANGLES\')');
+    assert.deepStrictEqual(errors, [], 'exceptions in the page');
+    console.log('the page took every key and showed the native screens');
+  } finally {
+    await browser.close();
+  }
+}
+
+main().catch(error => {
+  console.error(error.message || error);
+  process.exit(1);
+});

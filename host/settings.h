@@ -14,6 +14,9 @@ namespace host {
 
 enum class Aspect { FourThree, Square };
 enum class TerminalColours { Auto, Sixteen, Palette256, Direct };
+// How the terminal front-end draws the graphics modes: pixels (sixel, the kitty protocol) or a
+// mosaic of symbols. Auto: the pixels the terminal says it has, else braille.
+enum class TerminalGraphics { Auto, Sixel, Kitty, Braille, Sextants, Blocks };
 
 struct Settings {
   // Window.
@@ -26,6 +29,7 @@ struct Settings {
   bool mute = false;
   // Terminal.
   TerminalColours colours = TerminalColours::Auto;
+  TerminalGraphics graphics = TerminalGraphics::Auto;
   // Defaults for the host's own options; empty when the settings leave them to the host.
   std::string frontend;  // auto|window|terminal|none
   std::string speed;     // classic|fast

@@ -12,6 +12,8 @@ namespace host {
 
 // The colour of the xterm 256-colour palette (16-255) nearest to 0xRRGGBB.
 int nearest_palette_256(uint32_t rgb);
+// The CGA colour (0-15) nearest to 0xRRGGBB.
+int nearest_cga(uint32_t rgb);
 // The ANSI colour number (0-15) of CGA colour `cga` (0-15).
 int ansi_colour(int cga);
 

@@ -6,12 +6,13 @@
 //            tmux's pipe-pane (goal: one 60 Hz frame)
 //   idle:    CPU time of the host and its program while the program waits for a key with the
 //            cursor blinking, window and terminal, against --frontend=none while the program
-//            sleeps (goal: at most 0.1% of one core)
+//            sleeps (goal: at most 0.1% of one core); and the terminal on a graphics screen
+//            drawn in sixels and in braille
+//   bytes:   what the terminal front-end sends for one whole new graphics screen, in sixels,
+//            the kitty protocol and each symbol mosaic
 // With --baseline=HOST:PROBE, the same again on an older host that runs its program as a process
 // of its own (HOST [options] -- PROBE steps), beside this build's figures and in proportion.
 // Run by hand: build/bin/bench_frontend [--changes=30] [--seconds=5] [--baseline=HOST:PROBE]
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/frontends/x_server.h"
 #include "whole_program.h"
 
 namespace {
@@ -166,34 +168,7 @@ std::string probe_steps(const std::string& ready, const std::string& times, int 
          " changes:" + std::to_string(changes) + ":" + std::to_string(kChangeEveryMs) + ":" + times;
 }
 
-struct XServer {
-  pid_t pid = -1;
-  std::string display;
-  XServer() {
-    if (!exists("/usr/bin/Xvfb")) return;
-    int report[2];
-    if (pipe(report) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      close(report[0]);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::string fd = std::to_string(report[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
-            "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(report[1]);
-    pollfd wait_for{report[0], POLLIN, 0};
-    char c;
-    std::string number;
-    while (poll(&wait_for, 1, 10000) == 1 && read(report[0], &c, 1) == 1 && c != '\n') number += c;
-    close(report[0]);
-    if (!number.empty()) display = ":" + number;
-  }
-  ~XServer() { stop(pid); }
-};
+using frontend_test::XServer;
 
 // The host's window (a child of the root: Xvfb has no window manager), or 0.
 Window find_window(Display* d, int limit_ms = 10000) {
@@ -249,8 +224,8 @@ std::vector<double> window_latency(const Subject& s, const XServer& x, const Scr
   std::string ready = dir / (s.name + ".window.ready"), times = dir / (s.name + ".window.times");
   pid_t host = spawn(s.command({"--frontend=window", "--scale=2", "--speed=fast"},
                                words(probe_steps(ready, times, changes))),
-                     {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"});
-  Display* d = XOpenDisplay(x.display.c_str());
+                     {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"});
+  Display* d = XOpenDisplay(x.display().c_str());
   Window window = d && wait_for_file(ready) ? find_window(d) : 0;
   if (!window) {
     std::printf("  window    %-7s no window\n", s.name.c_str());
@@ -400,19 +375,22 @@ IdleCost idle_none(const Subject& s, int seconds) {
 IdleCost idle_window(const Subject& s, const XServer& x, const Scratch& dir, int seconds) {
   std::string ready = dir / (s.name + ".idle-window.ready");
   pid_t host = spawn(s.command({"--frontend=window"}, {"text", "cursor", "ready:" + ready}),
-                     {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"});
+                     {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"});
   IdleCost cost;
   if (wait_for_file(ready)) {
     pause_ms(1000);
-    cost = measure_idle(host, x.pid, seconds);
+    cost = measure_idle(host, x.pid(), seconds);
   }
   stop(host);
   return cost;
 }
 
-IdleCost idle_terminal(const Subject& s, const Tmux& tmux, const Scratch& dir, int seconds) {
-  std::string ready = dir / (s.name + ".idle-terminal.ready");
-  tmux.start("idle", s.command({"--frontend=terminal"}, {"text", "cursor", "ready:" + ready}));
+// In tmux, on `screen` (text with the cursor blinking, or a graphics mode drawn as `graphics`).
+IdleCost idle_terminal(const Subject& s, const Tmux& tmux, const Scratch& dir, int seconds,
+                       const std::string& screen = "text", const std::string& graphics = "auto") {
+  std::string ready = dir / (s.name + ".idle-terminal-" + screen + "-" + graphics + ".ready");
+  tmux.start("idle", s.command({"--frontend=terminal", "--graphics=" + graphics},
+                               {screen, "cursor", "ready:" + ready}));
   pid_t host = wait_for_file(ready) ? find_host(s, "ready:" + ready) : -1;
   IdleCost cost;
   if (host > 0) {
@@ -422,6 +400,56 @@ IdleCost idle_terminal(const Subject& s, const Tmux& tmux, const Scratch& dir, i
   }
   tmux.run({"kill-session", "-t", "idle"});
   return cost;
+}
+
+struct FrameBytes {
+  long bytes = -1;    // -1: the probe did not get that far
+  long pictures = 0;  // sixel or kitty pictures among them
+};
+
+// The bytes the host sends the terminal for one whole new graphics screen (mode 4 replaced by
+// mode 6 at a key, drawn dot by dot), drawn as `graphics`.
+FrameBytes frame_bytes(const Subject& s, const Tmux& tmux, const Scratch& dir,
+                       const std::string& graphics) {
+  std::string ready = dir / (s.name + ".frame-" + graphics + ".ready"),
+              fifo = dir / (s.name + ".frame-" + graphics + ".fifo");
+  FrameBytes result;
+  if (mkfifo(fifo.c_str(), 0600) != 0) return result;
+  int output = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (output < 0) return result;
+  tmux.start("frame", s.command({"--frontend=terminal", "--speed=fast", "--graphics=" + graphics},
+                                {"mode4", "ready:" + ready, "then:mode6"}));
+  std::string sent;
+  if (wait_for_file(ready)) {
+    pause_ms(kSettleMs);  // the first picture drawn and sent
+    tmux.run({"pipe-pane", "-O", "-t", "frame", "exec cat > " + shell_quoted(fifo)});
+    pause_ms(300);
+    tmux.run({"send-keys", "-t", "frame", "Enter"});
+    result.bytes = 0;
+    // Everything until the new picture is in and the output has been quiet for a while.
+    int64_t give_up = now_ns() + 10000 * 1000000LL, quiet_since = now_ns();
+    char buffer[65536];
+    while (now_ns() < give_up) {
+      pollfd ready_output{output, POLLIN, 0};
+      if (poll(&ready_output, 1, 50) > 0) {
+        ssize_t n = read(output, buffer, sizeof buffer);
+        if (n > 0) {
+          sent.append(buffer, static_cast<std::size_t>(n));
+          quiet_since = now_ns();
+        }
+        if (n == 0) pause_ms(5);
+      }
+      if (exists(ready + ".then") && now_ns() - quiet_since > 500 * 1000000LL) break;
+    }
+  }
+  close(output);
+  tmux.run({"kill-session", "-t", "frame"});
+  if (result.bytes == 0) result.bytes = static_cast<long>(sent.size());
+  // A sixel picture starts with DCS, a kitty one with its transmit-and-show command.
+  for (std::size_t at = 0;
+       (at = sent.find(graphics == "kitty" ? "\x1b_Ga=T" : "\x1bP", at)) != std::string::npos; ++at)
+    ++result.pictures;
+  return result;
 }
 
 void print_idle(const char* name, const Subject& s, const IdleCost& c, const char* other_name,
@@ -492,7 +520,7 @@ int main(int argc, char** argv) {
   std::printf(
       "latency: a change the program makes by itself until the picture shows it, %d changes\n",
       changes);
-  if (!x.display.empty())
+  if (!x.display().empty())
     compare_latency("window", subjects, changes,
                     [&](const Subject& s) { return window_latency(s, x, dir, changes); });
   else
@@ -509,15 +537,42 @@ int main(int argc, char** argv) {
       seconds);
   std::vector<double> none = compare_idle("none", subjects, {}, nullptr,
                                           [&](const Subject& s) { return idle_none(s, seconds); });
-  if (!x.display.empty())
+  if (!x.display().empty())
     compare_idle("window", subjects, none, "Xvfb",
                  [&](const Subject& s) { return idle_window(s, x, dir, seconds); });
   else
     std::printf("  window    skipped: no Xvfb\n");
-  if (have_tmux)
+  if (have_tmux) {
     compare_idle("terminal", subjects, none, "tmux",
                  [&](const Subject& s) { return idle_terminal(s, tmux, dir, seconds); });
-  else
+    compare_idle("sixel", subjects, none, "tmux", [&](const Subject& s) {
+      return idle_terminal(s, tmux, dir, seconds, "mode6", "sixel");
+    });
+    compare_idle("braille", subjects, none, "tmux", [&](const Subject& s) {
+      return idle_terminal(s, tmux, dir, seconds, "mode6", "braille");
+    });
+  } else {
     std::printf("  terminal  skipped: no tmux\n");
+  }
+
+  // The host's own bytes only: tmux takes them all, and shows the sixels of none.
+  std::printf(
+      "terminal bytes: one whole new graphics screen (mode 4, then mode 6) in an 80x25 terminal "
+      "(pixels at the cell size tmux reports)\n");
+  if (have_tmux)
+    for (const char* graphics : {"sixel", "kitty", "braille", "sextants", "blocks"})
+      for (const Subject& s : subjects) {
+        FrameBytes sent = frame_bytes(s, tmux, dir, graphics);
+        if (sent.bytes < 0)
+          std::printf("  %-9s %-7s the probe did not start in tmux\n", graphics, s.name.c_str());
+        else if (sent.pictures > 0)
+          std::printf("  %-9s %-7s %ld bytes in %ld pictures: %ld bytes a picture\n", graphics,
+                      s.name.c_str(), sent.bytes, sent.pictures, sent.bytes / sent.pictures);
+        else
+          std::printf("  %-9s %-7s %ld bytes (changed cells only after the first picture)\n",
+                      graphics, s.name.c_str(), sent.bytes);
+      }
+  else
+    std::printf("  skipped: no tmux\n");
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 #include "host/options.h"
 
@@ -100,6 +101,18 @@ const std::vector<SettingRule>& rules() {
          else
            return false;
          return true;
+       }},
+      {"graphics", false, "auto|sixel|kitty|braille|sextants|blocks",
+       "how the terminal draws graphics modes",
+       [](Settings& s, std::string_view v) {
+         static const std::pair<std::string_view, TerminalGraphics> kinds[] = {
+             {"auto", TerminalGraphics::Auto},       {"sixel", TerminalGraphics::Sixel},
+             {"kitty", TerminalGraphics::Kitty},     {"symbols", TerminalGraphics::Braille},
+             {"braille", TerminalGraphics::Braille}, {"sextants", TerminalGraphics::Sextants},
+             {"blocks", TerminalGraphics::Blocks}};
+         for (const auto& [name, kind] : kinds)
+           if (v == name) return (s.graphics = kind, true);
+         return false;
        }},
       {"contrast", false, "normal|high", "colours: the CGA's own, or high contrast for low vision",
        [](Settings& s, std::string_view v) {

@@ -16,6 +16,9 @@ enum class Aspect { FourThree, Square };
 enum class TerminalColours { Auto, Sixteen, Palette256, Direct };
 // The colours every front-end shows: the CGA's own, or a high-contrast set for low vision.
 enum class Contrast { Normal, High };
+// How the terminal front-end draws the graphics modes: pixels (sixel, the kitty protocol) or a
+// mosaic of symbols. Auto: the pixels the terminal says it has, else braille.
+enum class TerminalGraphics { Auto, Sixel, Kitty, Braille, Sextants, Blocks };
 
 struct Settings {
   // Window.
@@ -31,6 +34,7 @@ struct Settings {
   // Low vision.
   Contrast contrast = Contrast::Normal;
   int zoom = 1;  // the window's magnification around the cursor: 1 (none), 2 or 3
+  TerminalGraphics graphics = TerminalGraphics::Auto;
   // Defaults for the host's own options; empty when the settings leave them to the host.
   std::string frontend;  // auto|window|terminal|none
   std::string speed;     // classic|fast

@@ -46,6 +46,13 @@ int nearest_palette_256(uint32_t rgb, uint32_t against, double least_contrast) {
   return best < 0 ? nearest_palette_256(rgb) : best;
 }
 
+int nearest_cga(uint32_t rgb) {
+  int best = 0;
+  for (int index = 1; index < 16; ++index)
+    if (distance(cga_colour(index), rgb) < distance(cga_colour(best), rgb)) best = index;
+  return best;
+}
+
 int ansi_colour(int cga) {
   // The CGA numbers its colours blue, green, red; ANSI red, green, blue.
   static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};

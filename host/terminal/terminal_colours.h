@@ -17,6 +17,8 @@ uint32_t palette_256_colour(int index);
 // The nearest colour of that palette that stands at least `least_contrast` against `against`
 // (the nearest of all when none does).
 int nearest_palette_256(uint32_t rgb, uint32_t against, double least_contrast);
+// The CGA colour (0-15) nearest to 0xRRGGBB.
+int nearest_cga(uint32_t rgb);
 // The ANSI colour number (0-15) of CGA colour `cga` (0-15).
 int ansi_colour(int cga);
 

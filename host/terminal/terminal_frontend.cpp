@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,11 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 
 #include "host/render.h"
+#include "host/terminal/graphics_text.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_pictures.h"
 
 namespace host {
 namespace {
@@ -28,6 +30,15 @@ constexpr int64_t kBellGapMs = 200;
 // The host's quit keys: Ctrl+Q, and Ctrl+C (which the terminal in raw mode passes as a byte).
 constexpr char kCtrlC = 0x03, kCtrlQ = 0x11;
 constexpr const char* kQuitQuestion = " Quit the course? (Y/N) ";
+// How long a terminal may take to say which pictures it can show; one that says nothing gets
+// the symbol mosaic after this.
+constexpr int kAnswerWaitMs = 700;
+// A character cell's pixels when the terminal does not tell them.
+constexpr int kDefaultCellWidth = 10, kDefaultCellHeight = 20;
+// A graphics screen that keeps changing (a figure drawn dot by dot) is drawn again at most this
+// often: each picture costs the terminal a whole mosaic or image.
+constexpr int64_t kMosaicGapMs = 50, kPixelGapMs = 100;
+constexpr const char* kDeleteKittyImages = "\x1b_Ga=d\x1b\\";
 
 // What puts the terminal back as it was, kept where a signal handler can reach it.
 struct Restore {
@@ -58,24 +69,17 @@ int follow(int first, int place, int view, int total) {
   return std::clamp(first, 0, total - view);
 }
 
-uint64_t glyph_key(const uint8_t rows[8]) {
-  uint64_t key = 0;
-  for (int i = 0; i < 8; ++i) key = key << 8 | rows[i];
-  return key;
+bool pixels(TerminalGraphics kind) {
+  return kind == TerminalGraphics::Sixel || kind == TerminalGraphics::Kitty;
 }
 
-// The characters by the dots of their graphics glyphs; printable ones win over the others.
-std::unordered_map<uint64_t, uint8_t> glyph_codes(const pc::MachineBlock& block) {
-  std::unordered_map<uint64_t, uint8_t> codes;
-  auto add = [&](int code) {
-    uint8_t rows[8];
-    pc::graphics_glyph(block, static_cast<uint8_t>(code), rows);
-    if (uint64_t key = glyph_key(rows)) codes.emplace(key, static_cast<uint8_t>(code));
-  };
-  for (int code = 33; code < 127; ++code) add(code);
-  for (int code = 128; code < 256; ++code) add(code);
-  for (int code = 1; code < 32; ++code) add(code);
-  return codes;
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
@@ -191,10 +195,21 @@ class TerminalFrontend : public Frontend {
   bool asking_ = false;  // the quit question covers the bottom row
   // The text screen's first row and column shown when the terminal is too small for it.
   int pan_row_ = 0, pan_column_ = 0;
+  TerminalGraphics graphics_ = TerminalGraphics::Blocks;
+  int cell_width_ = kDefaultCellWidth, cell_height_ = kDefaultCellHeight;
+  std::string picture_;  // the pixels to send once curses has drawn its part, with their place
+  bool picture_shown_ = false;  // pixels may be on the terminal that curses knows nothing of
+  int64_t drawn_at_ms_ = 0;     // when a graphics screen was last drawn
+  bool pending_ = false;        // a graphics screen waits for its turn
+  int64_t gap_ms() const { return pixels(graphics_) ? kPixelGapMs : kMosaicGapMs; }
 
   void draw();
   void draw_question();
-  void draw_notice(int columns, int view_rows, int view_columns);
+  void draw_notice(int columns, const char* detail);
+  void choose_graphics_kind();
+  void draw_pixels(const Image& image, int rows);
+  void draw_text_runs(const std::vector<TextRun>& runs, const std::vector<uint8_t>& dots,
+                      int dots_width, int left, int top, int width, int height);
   void take_key(const std::string& bytes, FrontendEvents& events);
   void draw_text(const pc::MachineBlock& block);
   void draw_graphics(const pc::MachineBlock& block);
@@ -261,6 +276,7 @@ bool TerminalFrontend::open(std::string& error) {
   set_escdelay(25);
   leaveok(stdscr, FALSE);
   curs_set(0);
+  choose_graphics_kind();
   if (has_colors()) start_color();
   palette_.start(settings_.colours, settings_.contrast);
   define_common_key_sequences();
@@ -296,7 +312,12 @@ void TerminalFrontend::draw_text(const pc::MachineBlock& b) {
       if (!unicode_ && character >= 0x80) character = U'?';
       put(row, column, static_cast<wchar_t>(character), cell[1] & 15, cell[1] >> 4);
     }
-  if (small) draw_notice(columns, rows, shown_columns);
+  if (small) {
+    char detail[80];
+    std::snprintf(detail, sizeof detail, "; showing rows %d-%d, columns %d-%d", pan_row_ + 1,
+                  pan_row_ + rows, pan_column_ + 1, pan_column_ + shown_columns);
+    draw_notice(columns, detail);
+  }
   int cursor_row = b.cursor_row - pan_row_, cursor_column = b.cursor_col - pan_column_;
   bool cursor = !(b.cursor_start & 0x20) && cursor_row >= 0 && cursor_row < rows &&
                 cursor_column >= 0 && cursor_column < shown_columns;
@@ -308,79 +329,142 @@ void TerminalFrontend::draw_text(const pc::MachineBlock& b) {
   }
 }
 
-// Graphics in cells of two dots, one above the other (the upper half block in the upper dot's
-// colour on the lower dot's colour), on a grid of the picture's 4:3 shape when cells are about
-// twice as tall as wide. Each dot of the grid takes the colour that covers most of its part of
-// the screen, colour 0 counting half, so that thin lines survive the reduction.
+// Asks the terminal which pictures it can show, unless the settings chose a mosaic; and how large
+// its cells are, for pictures of pixels.
+void TerminalFrontend::choose_graphics_kind() {
+  TerminalAnswer answer;
+  TerminalGraphics wanted = settings_.graphics;
+  if (wanted == TerminalGraphics::Auto || pixels(wanted)) {
+    std::fflush(stdout);
+    termios mode{}, quiet{};
+    bool have_mode = tcgetattr(input_fd_, &mode) == 0;
+    quiet = mode;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    if (have_mode) tcsetattr(input_fd_, TCSANOW, &quiet);
+    answer = ask_terminal(input_fd_, STDOUT_FILENO, kAnswerWaitMs);
+    if (have_mode) tcsetattr(input_fd_, TCSANOW, &mode);
+  }
+  graphics_ = choose_graphics(wanted, answer);
+  if (!unicode_ && !pixels(graphics_)) graphics_ = TerminalGraphics::Blocks;
+  winsize size{};
+  if (answer.cell_width > 0 && answer.cell_height > 0) {
+    cell_width_ = answer.cell_width;
+    cell_height_ = answer.cell_height;
+  } else if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col && size.ws_row &&
+             size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row) {
+    cell_width_ = size.ws_xpixel / size.ws_col;
+    cell_height_ = size.ws_ypixel / size.ws_row;
+  }
+}
+
+// Graphics modes as pixels (sixel, kitty) or as a mosaic of symbols on a grid of the picture's
+// 4:3 shape when cells are about twice as tall as wide. A terminal under 80x25 says so on its
+// bottom row and shows the picture scaled above it.
 void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
   curs_set(0);
   Image image = render(b);
-  std::array<uint32_t, 16> rgb{};
-  for (int i = 0; i < 16; ++i) rgb[i] = cga_colour(i);
-  std::vector<uint8_t> colour(static_cast<std::size_t>(image.width) * image.height);
-  for (std::size_t i = 0; i < colour.size(); ++i) {
-    uint32_t value = static_cast<uint32_t>(image.rgb[i * 3]) << 16 |
-                     static_cast<uint32_t>(image.rgb[i * 3 + 1]) << 8 | image.rgb[i * 3 + 2];
-    colour[i] = static_cast<uint8_t>(std::find(rgb.begin(), rgb.end(), value) - rgb.begin()) & 15;
-  }
-  int per_cell = unicode_ ? 2 : 1;
   int columns = pc::mode_columns(b.mode);
-  int grid_width = std::min({COLS, image.width, LINES * per_cell * 4 / 3});
-  // A little wider than 4:3 when that gives every character column a terminal column.
-  if (grid_width < columns && columns <= std::min(COLS, image.width) &&
-      columns <= LINES * per_cell * 5 / 3)
-    grid_width = columns;
-  int grid_height = std::min(LINES * per_cell, (grid_width * 3 + 3) / 4);
-  if (grid_width <= 0 || grid_height <= 0) return;
-  int left = (COLS - grid_width) / 2, top = (LINES - grid_height / per_cell) / 2;
-  auto dot = [&](int gx, int gy) {
-    int x0 = gx * image.width / grid_width,
-        x1 = std::max(x0 + 1, (gx + 1) * image.width / grid_width);
-    int y0 = gy * image.height / grid_height,
-        y1 = std::max(y0 + 1, (gy + 1) * image.height / grid_height);
-    int count[16] = {};
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x)
-        count[colour[static_cast<std::size_t>(y) * image.width + x]] += 2;
-    count[0] /= 2;
-    return static_cast<int>(std::max_element(count, count + 16) - count);
-  };
-  for (int cy = 0; cy * per_cell < grid_height; ++cy)
-    for (int gx = 0; gx < grid_width; ++gx) {
-      int upper = dot(gx, cy * per_cell);
-      int lower = per_cell == 2 && cy * 2 + 1 < grid_height ? dot(gx, cy * 2 + 1) : upper;
-      if (upper == lower)
-        put(top + cy, left + gx, L' ', upper, upper, true);
+  bool small = LINES < pc::kTextRows || COLS < 80;
+  int lines = small ? LINES - 1 : LINES;
+  if (small) draw_notice(80, "; the picture is scaled to fit");
+  if (pixels(graphics_)) {
+    // The bottom row stays free: a picture that reaches it makes the terminal scroll.
+    RenderOptions shown;
+    shown.contrast = settings_.contrast;
+    draw_pixels(settings_.contrast == Contrast::Normal ? image : render(b, shown),
+                std::min(lines, LINES - 1));
+    return;
+  }
+  int width = std::min(COLS, lines * 8 / 3), widest = std::min(COLS, lines * 10 / 3);
+  // A little wider than 4:3 when that gives each character cell the same number of columns.
+  if (widest >= columns) width = std::max(width, widest / columns * columns);
+  int height = std::min(lines, (width * 3 + 7) / 8);
+  if (width <= 0 || height <= 0) return;
+  int left = (COLS - width) / 2, top = (lines - height) / 2;
+  // Text goes to the terminal as characters: its dots are taken out of the picture first, so that
+  // none of them bleeds into the mosaic around it.
+  std::vector<uint8_t> dots = cga_numbers(image);
+  std::vector<TextRun> runs = find_text(b, dots, image.width);
+  Image picture = image;
+  for (const TextRun& run : runs)
+    for (int y = run.row * 8; y < run.row * 8 + 8; ++y) {
+      uint8_t* line = &picture.rgb[static_cast<std::size_t>(y) * image.width * 3];
+      std::fill(line + run.first_cell * 8 * 3, line + (run.last_cell + 1) * 8 * 3, 0);
+    }
+  std::vector<MosaicCell> cells = mosaic(picture, width, height, graphics_, unicode_);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const MosaicCell& cell = cells[static_cast<std::size_t>(y) * width + x];
+      int foreground = nearest_cga(cell.foreground), background = nearest_cga(cell.background);
+      // A cell of one colour is a blank in it: fewer bytes, and the same in every font.
+      if (cell.character == U'\u2588' || cell.character == U'\u28FF') background = foreground;
+      if (foreground == background)
+        put(top + y, left + x, L' ', background, background, true);
       else
-        put(top + cy, left + gx, L'\u2580', upper, lower, true);
+        put(top + y, left + x, static_cast<wchar_t>(cell.character), foreground, background, true);
     }
+  draw_text_runs(runs, dots, image.width, left, top, width, height);
+}
 
-  // Text: a character cell that shows exactly one glyph in one colour on colour 0 is drawn as
-  // that character, when every character cell has a terminal cell of its own.
-  if (grid_width < columns || grid_height / per_cell < pc::kTextRows) return;
-  auto glyphs = glyph_codes(b);
-  for (int row = 0; row < pc::kTextRows; ++row)
-    for (int column = 0; column < columns; ++column) {
-      uint8_t bits[8] = {};
-      int ink = 0;
-      bool mixed = false;
-      for (int line = 0; line < 8; ++line)
-        for (int x = 0; x < 8; ++x) {
-          int c = colour[static_cast<std::size_t>(row * 8 + line) * image.width + column * 8 + x];
-          if (c == 0) continue;
-          mixed = mixed || (ink != 0 && c != ink);
-          ink = c;
-          bits[line] |= static_cast<uint8_t>(0x80 >> x);
-        }
-      if (ink == 0 || mixed) continue;
-      auto found = glyphs.find(glyph_key(bits));
-      if (found == glyphs.end()) continue;
-      char32_t character = pc::cp437_to_unicode(found->second);
-      if (!unicode_ && character >= 0x80) continue;
-      put(top + ((row * 8 + 4) * grid_height / image.height) / per_cell,
-          left + (column * 8 + 4) * grid_width / image.width, static_cast<wchar_t>(character), ink,
-          0, true);
+// Text on whole cells of a mosaic as characters: each run starts where its first character
+// starts, its characters side by side, over the cells its character cells cover (and on into
+// empty picture when it needs more); the rest of those cells is blank.
+void TerminalFrontend::draw_text_runs(const std::vector<TextRun>& runs,
+                                      const std::vector<uint8_t>& dots, int dots_width, int left,
+                                      int top, int width, int height) {
+  auto column_at = [&](int x) { return x * width / dots_width; };
+  auto row_at = [&](int y) { return y * height / 200; };
+  auto empty_column = [&](int text_row, int column) {
+    int x0 = column * dots_width / width, x1 = (column + 1) * dots_width / width;
+    for (int y = text_row * 8; y < text_row * 8 + 8; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (dots[static_cast<std::size_t>(y) * dots_width + x]) return false;
+    return true;
+  };
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const TextRun& run = runs[k];
+    int first = column_at(run.first_cell * 8), end = column_at((run.last_cell + 1) * 8);
+    int row = row_at(run.row * 8), row_end = std::max(row + 1, row_at(run.row * 8 + 8));
+    end = std::max(end, first + 1);
+    for (int y = row; y < row_end && y < height; ++y)
+      for (int x = first; x < end && x < width; ++x) put(top + y, left + x, L' ', 0, 0, true);
+    int start = column_at(run.x);
+    int limit = k + 1 < runs.size() && runs[k + 1].row == run.row
+                    ? column_at(runs[k + 1].first_cell * 8)
+                    : width;
+    int length = static_cast<int>(run.text.size());
+    int last = end;
+    while (last < limit && last - start < length && empty_column(run.row, last)) ++last;
+    int middle = std::min(height - 1, row + (row_end - row - 1) / 2);
+    for (int i = 0; i < length && start + i < last; ++i) {
+      char32_t character = run.text[static_cast<std::size_t>(i)];
+      if (!unicode_ && character >= 0x80) character = U'?';
+      put(top + middle, left + start + i, static_cast<wchar_t>(character), run.colour, 0, true);
     }
+  }
+}
+
+// The picture as pixels, as large as `rows` rows and the terminal's width allow at 4:3, placed
+// after curses has drawn (see draw()).
+void TerminalFrontend::draw_pixels(const Image& image, int rows) {
+  int64_t height = static_cast<int64_t>(rows) * cell_height_;
+  int64_t width = std::min<int64_t>(static_cast<int64_t>(COLS) * cell_width_, height * 4 / 3);
+  height = std::min(height, width * 3 / 4);
+  int columns = static_cast<int>(width / cell_width_),
+      shown_rows = static_cast<int>(height / cell_height_);
+  if (columns <= 0 || shown_rows <= 0) return;
+  int left = (COLS - columns) / 2, top = (rows - shown_rows) / 2;
+  picture_ =
+      "\x1b"
+      "7";  // the cursor where curses left it, put back after the picture
+  if (graphics_ == TerminalGraphics::Kitty) picture_ += kDeleteKittyImages;
+  char place[32];
+  std::snprintf(place, sizeof place, "\x1b[%d;%dH", top + 1, left + 1);
+  picture_ += place;
+  picture_ += pixel_picture(image, columns, shown_rows, cell_width_, cell_height_, graphics_);
+  picture_ +=
+      "\x1b"
+      "8";
 }
 
 void TerminalFrontend::draw() {
@@ -389,7 +473,19 @@ void TerminalFrontend::draw() {
   bool graphics = pc::mode_is_graphics(b.mode);
   if (b.mode != shown_mode_) stale_ = true;
   shown_mode_ = b.mode;
-  if (stale_ || graphics) erase();
+  pending_ = false;
+  if (graphics) drawn_at_ms_ = monotonic_ms();
+  if (stale_ && picture_shown_) {
+    // Pixels curses knows nothing of: the whole terminal is cleared and drawn again.
+    if (graphics_ == TerminalGraphics::Kitty) {
+      std::fflush(stdout);
+      write_all(STDOUT_FILENO, kDeleteKittyImages);
+    }
+    clear();
+    picture_shown_ = false;
+  } else if (stale_ || graphics) {
+    erase();
+  }
   stale_ = false;
   if (graphics)
     draw_graphics(b);
@@ -397,18 +493,20 @@ void TerminalFrontend::draw() {
     draw_text(b);
   if (asking_) draw_question();
   refresh();
+  if (!picture_.empty()) {
+    std::fflush(stdout);
+    write_all(STDOUT_FILENO, picture_);
+    picture_.clear();
+    picture_shown_ = true;
+  }
 }
 
-void TerminalFrontend::draw_notice(int columns, int view_rows, int view_columns) {
+void TerminalFrontend::draw_notice(int columns, const char* detail) {
   int row = LINES - 1;
   if (row < 0 || COLS <= 0) return;
   char text[200];
-  int length =
-      std::snprintf(text, sizeof text, "Terminal %dx%d is smaller than the PC's %dx%d: enlarge it",
-                    COLS, LINES, columns, pc::kTextRows);
-  if (view_rows > 0 && length > 0 && length < static_cast<int>(sizeof text))
-    std::snprintf(text + length, sizeof text - length, "; showing rows %d-%d, columns %d-%d",
-                  pan_row_ + 1, pan_row_ + view_rows, pan_column_ + 1, pan_column_ + view_columns);
+  std::snprintf(text, sizeof text, "Terminal %dx%d is smaller than the PC's %dx%d: enlarge it%s",
+                COLS, LINES, columns, pc::kTextRows, detail);
   std::size_t used = std::strlen(text);
   for (int column = 0; column < COLS; ++column)
     put(row, column, static_cast<wchar_t>(column < static_cast<int>(used) ? text[column] : ' '), 0,
@@ -450,6 +548,11 @@ void TerminalFrontend::take_key(const std::string& bytes, FrontendEvents& events
 void TerminalFrontend::show(const pc::MachineBlock& screen) {
   *screen_copy_ = screen;
   have_screen_ = true;
+  if (pc::mode_is_graphics(screen.mode) && screen.mode == shown_mode_ &&
+      monotonic_ms() - drawn_at_ms_ < gap_ms()) {
+    pending_ = true;  // step() draws it when its turn comes
+    return;
+  }
   draw();
 }
 
@@ -485,6 +588,10 @@ void TerminalFrontend::read_keys(FrontendEvents& events) {
     } else if (next_kind == OK && (next == '[' || next == 'O')) {
       while (get_wch(&next) == OK && !(next >= 0x40 && next <= 0x7E)) {
       }
+    } else if (next_kind == OK && next == '_') {
+      // APC up to ST (ESC and a backslash): a late answer to the kitty graphics query.
+      bool escape = false;
+      while (get_wch(&next) == OK && !(escape && next == '\\')) escape = next == 27;
     } else if (next_kind == OK) {
       take_key(pc_bytes_for_alt(static_cast<wchar_t>(next)), events);
     } else {
@@ -508,8 +615,8 @@ int64_t TerminalFrontend::step(FrontendEvents& events) {
       events.closed = true;  // the terminal went away
     }
   }
-  if (stale_) draw();
-  return -1;
+  if (stale_ || (pending_ && monotonic_ms() >= drawn_at_ms_ + gap_ms())) draw();
+  return pending_ ? drawn_at_ms_ + gap_ms() : -1;
 }
 
 std::vector<int> TerminalFrontend::input_fds() const {

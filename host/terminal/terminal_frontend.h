@@ -1,8 +1,8 @@
 // The terminal front-end: the CGA screen drawn with curses in the terminal the host runs in.
 // Text modes cell for cell in the 16 colours (bright backgrounds included), code page 437 as
-// Unicode and the cursor; graphics modes in half-block characters at the finest grid the
-// terminal's size allows. Ctrl+Q or Ctrl+C asks to quit. The terminal is restored on every way
-// out.
+// Unicode and the cursor; graphics modes in sixels or the kitty protocol when the terminal says
+// it has them, else as a mosaic of symbols with the text on whole cells as characters.
+// Ctrl+Q or Ctrl+C asks to quit. The terminal is restored on every way out.
 #pragma once
 
 #include <memory>

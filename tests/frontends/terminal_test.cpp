@@ -2,6 +2,8 @@
 // mode 4 screen in its colours, keys through terminfo, and the terminal put back on every way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frontend_support.h"
 #include "host/render.h"
 #include "host/terminal/terminal_colours.h"
@@ -95,18 +97,23 @@ class TerminalTest : public ::testing::Test {
   // Starts the probe with the terminal front-end in a fresh tmux pane of the given size.
   void start(const std::string& host_arguments, int width = 80, int height = 25,
              const std::string& term = "tmux-256color") {
+    start_host(PROBE_PATH, host_arguments, width, height, term);
+  }
+  // The same for `host` (the probe or pchost), started in `folder`.
+  void start_host(const std::string& host, const std::string& host_arguments, int width = 80,
+                  int height = 25, const std::string& term = "tmux-256color",
+                  const std::string& folder = ".") {
     std::string command =
-        "env LANG=C.UTF-8 TERM=" + term +
+        "cd " + shell_quoted(folder) + " && env LANG=C.UTF-8 TERM=" + term +
         " LSAN_OPTIONS=print_suppressions=0:suppressions=" + shell_quoted(LSAN_SUPPRESSIONS) + " " +
-        std::string(PROBE_PATH) + " --frontend=terminal " + host_arguments + " 2>" +
-        shell_quoted(dir / "host.log") + "; echo $? > " + shell_quoted(dir / "status") +
-        "; sleep 30";
+        host + " --frontend=terminal " + host_arguments + " 2>" + shell_quoted(dir / "host.log") +
+        "; echo $? > " + shell_quoted(dir / "status") + "; sleep 30";
     tmux("new-session -d -s t -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
          shell_quoted(command));
   }
   std::string probe(const std::string& steps) { return "-- " + steps + " ready:" + dir / "ready"; }
   std::string capture(bool colours = false) {
-    return tmux(std::string("capture-pane -p ") + (colours ? "-e " : "") + "-t t");
+    return tmux(std::string("capture-pane -p ") + (colours ? "-e -N " : "") + "-t t");
   }
   // The host's exit status once it ends, -1 if it does not.
   int ended() {
@@ -283,6 +290,27 @@ TEST_F(TerminalTest, Mode4ScreenIsDrawnInItsColoursAndRedrawnOnResize) {
   EXPECT_EQ(ended(), 0) << read_text(dir / "host.log");
 }
 
+// A graphics screen in a terminal under 80x25 is scaled into it above a notice on the bottom row.
+TEST_F(TerminalTest, AGraphicsScreenInASmallTerminalIsScaledAndSaysSo) {
+  start("--speed=fast " + probe("mode4"), 60, 20);
+  ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
+  std::vector<int> bands;
+  for (int cga : {0, 3, 5, 7}) bands.push_back(palette_colour(cga));
+  std::vector<std::vector<Cell>> rows;
+  std::vector<std::string> pane;
+  EXPECT_TRUE(eventually([&] {
+    rows = parse_capture(capture(true));
+    pane = lines_of(capture());
+    return rows.size() >= 20 && pane.size() == 20u && background_runs(rows[15]) == bands;
+  }));
+  ASSERT_EQ(pane.size(), 20u);
+  std::string notice =
+      "Terminal 60x20 is smaller than the PC's 80x25: enlarge it; the picture is scaled to fit";
+  EXPECT_EQ(without_trailing_blanks(pane[19]), notice.substr(0, 60));
+  tmux("send-keys -t t Enter");
+  EXPECT_EQ(ended(), 0) << read_text(dir / "host.log");
+}
+
 // Text after graphics on a terminal larger than the text screen: the picture is gone from the
 // whole terminal, not only from the 80 by 25 cells the text covers.
 TEST_F(TerminalTest, AChangeOfModeClearsTheWholeTerminal) {
@@ -356,6 +384,26 @@ TEST_F(TerminalTest, SpeechKeysAreTheHostsAndRepeatWhatIsSaid) {
   EXPECT_EQ(said[2], said[1]) << "the last words again";
 }
 
+// The answer to the kitty graphics query that comes after the front-end stopped waiting for it,
+// and an unknown CSI sequence, reach the program as nothing; the keys around them do.
+TEST_F(TerminalTest, LateAnswersOfTheTerminalAreNoKeys) {
+  start(probe("text keys:2:" + dir / "keys"));
+  ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
+  ASSERT_TRUE(eventually([&] { return capture().find("\u2550") != std::string::npos; }));
+  pause_ms(100);
+  std::string answer;  // ESC _ Gi=31;OK ESC \ ESC [ ? 6 2 c, as hex bytes
+  for (unsigned char c : std::string("\x1b_Gi=31;OK\x1b\\\x1b[?62c")) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x ", c);
+    answer += hex;
+  }
+  tmux("send-keys -t t A");
+  tmux("send-keys -t t -H " + answer);
+  tmux("send-keys -t t Enter");
+  ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
+  EXPECT_EQ(read_text(dir / "keys"), "65 13 ");
+}
+
 // Ctrl+Q and Ctrl+C ask on the bottom row; Y ends with status 0, N or Escape gives the row back
 // to the screen, and neither the question nor its answer reaches the program.
 TEST_F(TerminalTest, QuitKeysAskBeforeTheyQuit) {
@@ -414,6 +462,144 @@ TEST_F(TerminalTest, TheTerminalIsPutBackWhenTheHostIsKilledOrCrashes) {
     run_output(std::string("kill -") + signal_name + " " + pid);
     EXPECT_NE(ended(), -1);
     EXPECT_EQ(tmux("display -p -t t '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+    tmux("kill-session -t t");
+  }
+}
+
+// The keys of the practice test up to question 12, as a student types them, then on to the
+// graphs of questions 15 to 18.
+const std::string kEnter = "\r";
+std::string practice_keys(bool to_graphs) {
+  auto answer = [](const std::string& letter) { return letter + kEnter + kEnter; };
+  auto explained = [](const std::string& letter) {
+    return letter + kEnter + "E" + kEnter + kEnter;
+  };
+  std::string keys = "1" + kEnter + explained("A") + answer("E") + answer("A") + answer("B") +
+                     explained("B") + answer("B") + kEnter + kEnter + answer("A") + answer("C") +
+                     answer("C") + answer("A") + answer("D");
+  if (to_graphs) keys += answer("A") + answer("C") + explained("A");
+  return keys;
+}
+
+// A cell the mosaic fills with white (the front-end draws a cell of one colour as a blank).
+bool lit(const Cell& cell) {
+  return cell.character == " " && cell.background == palette_colour(15);
+}
+
+// The pane row that holds `text`, or -1.
+int row_with(const std::vector<std::string>& pane, const std::string& text) {
+  for (std::size_t row = 0; row < pane.size(); ++row)
+    if (pane[row].find(text) != std::string::npos) return static_cast<int>(row);
+  return -1;
+}
+
+// The course itself in an 80x25 tmux pane, which answers that it has no pixel graphics: the
+// practice test's triangle, the graphs' bars and the labs' text can be read in the mosaic.
+TEST_F(TerminalTest, TheCoursesFiguresCanBeReadInTheSymbolMosaic) {
+  enum Figure { Triangle, Graphs, LabTitles };
+  const struct {
+    Figure figure;
+    std::string keys;
+    const char* shown;  // text on the screen once the keys are used up
+  } cases[] = {
+      {Triangle, practice_keys(false), "12. In the figure below, D is a point on side AC"},
+      {Graphs, practice_keys(true), "Questions 15-18 refer to the above graphs."},
+      {LabTitles, "2" + kEnter + "3" + kEnter, "What happens to an inequality such as"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    std::remove((dir / "status").c_str());
+    std::ofstream(dir / "keys", std::ios::binary) << c.keys;
+    start_host(PCHOST_PATH,
+               "--speed=fast --keys=" + dir / "keys" + " --dump=" + dir / "dump.txt -- tutor TUTOR",
+               80, 25, "tmux-256color", COURSE_DIR);
+    std::vector<std::string> pane;
+    ASSERT_TRUE(eventually([&] {
+      pane = lines_of(capture());
+      return row_with(pane, c.shown) >= 0;
+    })) << capture()
+        << read_text(dir / "host.log");
+    pause_ms(300);
+    pane = lines_of(capture());
+    auto cells = parse_capture(capture(true));
+    tmux("send-keys -t t C-q y");
+    ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
+    ASSERT_EQ(pane.size(), 25u);
+
+    if (c.figure == Triangle) {
+      // B at the apex, A, D and C under the base; between them the two sides, and the base
+      // drawn across from A to C.
+      int apex = -1;
+      for (int row = 0; row < 25 && apex < 0; ++row)
+        if (without_trailing_blanks(pane[row]).find_first_not_of(' ') != std::string::npos &&
+            pane[row].find_first_not_of(' ') == pane[row].find('B') &&
+            without_trailing_blanks(pane[row]).size() == pane[row].find('B') + 1)
+          apex = row;
+      int corners = row_with(pane, "A     8    D     10     C");
+      ASSERT_GE(apex, 0);
+      ASSERT_GT(corners, apex + 3);
+      int b_column = static_cast<int>(pane[apex].find('B'));
+      int a_column = static_cast<int>(pane[corners].find('A'));
+      int c_column = static_cast<int>(pane[corners].find('C'));
+      for (int row = apex + 1; row < corners - 1; ++row) {
+        std::string left = characters(pane[row], a_column, b_column - a_column + 1);
+        std::string right = characters(pane[row], b_column, c_column - b_column + 1);
+        EXPECT_NE(without_trailing_blanks(left), "") << "left side, row " << row;
+        EXPECT_NE(without_trailing_blanks(right), "") << "right side, row " << row;
+      }
+      std::string base = characters(pane[corners - 1], a_column + 1, c_column - a_column - 1);
+      EXPECT_EQ(base.find(' '), std::string::npos) << pane[corners - 1];
+      EXPECT_GE(row_with(pane, "In the figure,"), 0);
+    } else if (c.figure == Graphs) {
+      // Graphs I and III are bar graphs: each bar of the dump, where its column stands in the
+      // pane, is at least as many rows high there as it fills whole cells in the dump, and no
+      // higher than the cells it touches.
+      std::vector<std::string> dump = lines_of(read_text(dir / "dump.txt"));
+      ASSERT_GE(dump.size(), 201u);
+      auto dot = [&](int y, int x) { return dump[1 + y][x] != '0'; };
+      int bars = 0;
+      for (auto [from, to] : {std::pair{0, 80}, std::pair{90, 170}}) {
+        int axis = from, most = 0;
+        for (int y = from; y < to; ++y) {
+          int count = 0;
+          for (int x = 30; x < 310; ++x) count += dot(y, x);
+          if (count > most) most = count, axis = y;
+        }
+        for (int x = 30; x < 310;) {
+          int end = x;
+          while (end < 310 && dot(axis - 1, end)) ++end;
+          if (end - x < 12) {
+            x = end + 1;
+            continue;
+          }
+          int middle = (x + end) / 2, top = axis - 1;
+          while (top > from && dot(top - 1, middle)) --top;
+          // The cell rows the bar fills, and those it touches, its axis included.
+          int full = 0, touched = 0;
+          for (int row = 0; row < 25; ++row) {
+            full += row * 8 >= top && row * 8 + 7 < axis;
+            touched += row * 8 <= axis && row * 8 + 7 >= top;
+          }
+          int shown = 0;
+          for (int row = from / 8; row < to / 8; ++row)
+            shown +=
+                static_cast<int>(cells[row].size()) > middle / 8 && lit(cells[row][middle / 8]);
+          EXPECT_GE(shown, full) << "the bar at dot column " << middle;
+          EXPECT_LE(shown, touched) << "the bar at dot column " << middle;
+          ++bars;
+          x = end + 1;
+        }
+      }
+      EXPECT_EQ(bars, 10);
+    } else {
+      EXPECT_EQ(without_trailing_blanks(pane[row_with(pane, "INEQUALITIES")])
+                    .substr(pane[row_with(pane, "INEQUALITIES")].find('I')),
+                "INEQUALITIES");
+      for (const char* line :
+           {"What happens to an inequality such as", "X < Y when you add the same number to",
+            "1     Adding to both sides"})
+        EXPECT_GE(row_with(pane, line), 0) << line;
+    }
     tmux("kill-session -t t");
   }
 }

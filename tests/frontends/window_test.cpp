@@ -12,55 +12,11 @@
 #include "host/window/window_frontend.h"
 #include "pc/pc.h"
 // After the test framework, whose names Xlib's macros (None, Bool) would replace.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "x_server.h"
 
 namespace {
 
 using namespace frontend_test;
-
-class XServer {
- public:
-  // Starts Xvfb on the first free display number; "" when it cannot.
-  static const std::string& display() {
-    static XServer server;
-    return server.display_;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  std::string display_;
-  pid_t pid_ = -1;
-  XServer() {
-    if (!exists("/usr/bin/Xvfb") || !exists("/usr/bin/xdotool")) return;
-    int report[2];
-    if (pipe(report) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(report[0]);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::string fd = std::to_string(report[1]);
-      // Xvfb takes the first free display itself and tells its number.
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
-            "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(98);
-    }
-    close(report[1]);
-    std::string number;
-    pollfd wait_for{report[0], POLLIN, 0};
-    char c;
-    while (poll(&wait_for, 1, 10000) == 1 && read(report[0], &c, 1) == 1 && c != '\n') number += c;
-    close(report[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-};
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -68,8 +24,8 @@ class WindowTest : public ::testing::Test {
   std::string display;
 
   void SetUp() override {
-    display = XServer::display();
-    if (display.empty()) GTEST_SKIP() << "no Xvfb or xdotool";
+    display = XServer::shared().display();
+    if (display.empty() || !exists("/usr/bin/xdotool")) GTEST_SKIP() << "no Xvfb or xdotool";
   }
 
   std::vector<std::string> environment() const {
@@ -256,31 +212,6 @@ Geometry window_geometry(const std::string& display, unsigned long window) {
   }
   XCloseDisplay(d);
   return geometry;
-}
-
-// The whole window as the X server shows it.
-host::Image window_picture(const std::string& display, unsigned long window) {
-  host::Image picture;
-  Display* d = XOpenDisplay(display.c_str());
-  if (!d) return picture;
-  XWindowAttributes attributes{};
-  if (XGetWindowAttributes(d, window, &attributes))
-    if (XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
-      picture.width = attributes.width;
-      picture.height = attributes.height;
-      picture.rgb.reserve(static_cast<std::size_t>(picture.width) * picture.height * 3);
-      for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-          unsigned long pixel = XGetPixel(image, x, y);
-          picture.rgb.push_back(static_cast<uint8_t>(pixel >> 16));
-          picture.rgb.push_back(static_cast<uint8_t>(pixel >> 8));
-          picture.rgb.push_back(static_cast<uint8_t>(pixel));
-        }
-      XDestroyImage(image);
-    }
-  XCloseDisplay(d);
-  return picture;
 }
 
 // The private X server has no window manager to grant full screen: the window covers the screen

@@ -1,0 +1,137 @@
+#include "host/terminal/graphics_text.h"
+
+#include <unordered_map>
+
+#include "runtime/runtime.h"
+
+namespace host {
+namespace {
+
+constexpr int kCell = 8, kHalf = 4, kRows = 25;
+
+// Letters, digits, punctuation and the symbols of formulas. Blocks, shades and box pieces stay
+// in the picture: as characters they would break up the areas they fill.
+bool reads_as_text(int code) {
+  return (code >= 33 && code <= 126) || (code >= 128 && code <= 175) ||
+         (code >= 224 && code <= 254);
+}
+
+struct Fonts {
+  std::unordered_map<uint64_t, uint8_t> adapter;  // 8 rows of 8 dots
+  std::unordered_map<uint32_t, uint8_t> small;    // 8 rows of 3 dots
+};
+
+Fonts fonts(const pc::MachineBlock& block) {
+  Fonts f;
+  for (int code = 33; code < 255; ++code) {  // ASCII first: it wins over look-alikes
+    if (!reads_as_text(code)) continue;
+    uint8_t rows[8];
+    pc::graphics_glyph(block, static_cast<uint8_t>(code), rows);
+    uint64_t key = 0;
+    for (uint8_t row : rows) key = key << 8 | row;
+    if (key) f.adapter.emplace(key, static_cast<uint8_t>(code));
+  }
+  for (int code = 33; code < 127; ++code) {
+    uint32_t key = 0;
+    for (int i = 0; i < 24; ++i) key = key << 1 | (course::kSmallFont[code][i] != 0);
+    if (key) f.small.emplace(key, static_cast<uint8_t>(code));
+  }
+  return f;
+}
+
+struct Cell {
+  enum Kind { Blank, Text, Other } kind = Blank;
+  std::u32string text;  // one adapter character, or two half cells of the small font
+  bool small = false;
+  int colour = 0;
+};
+
+Cell read_cell(const Fonts& f, const std::vector<uint8_t>& dots, int width, int row, int column) {
+  Cell cell;
+  uint8_t bits[8] = {};
+  for (int line = 0; line < kCell; ++line)
+    for (int x = 0; x < kCell; ++x) {
+      int c = dots[static_cast<std::size_t>(row * kCell + line) * width + column * kCell + x];
+      if (c == 0) continue;
+      if (cell.colour != 0 && c != cell.colour) return {Cell::Other, {}, false, 0};
+      cell.colour = c;
+      bits[line] |= static_cast<uint8_t>(0x80 >> x);
+    }
+  if (cell.colour == 0) return cell;
+  cell.kind = Cell::Other;
+  uint64_t key = 0;
+  for (uint8_t b : bits) key = key << 8 | b;
+  if (auto found = f.adapter.find(key); found != f.adapter.end()) {
+    cell.kind = Cell::Text;
+    cell.text = pc::cp437_to_unicode(found->second);
+    return cell;
+  }
+  // GRTEXT puts its 3-dot glyphs on half cells: the fourth column of each half stays dark.
+  std::u32string halves;
+  for (int half = 0; half < 2; ++half) {
+    uint32_t small = 0;
+    for (uint8_t b : bits) {
+      uint8_t part = static_cast<uint8_t>(b << (half * kHalf)) >> kHalf;  // 4 dots, left first
+      if (part & 1) return cell;
+      small = small << 3 | part >> 1;
+    }
+    if (small == 0) {
+      halves += U' ';
+      continue;
+    }
+    auto found = f.small.find(small);
+    if (found == f.small.end()) return cell;
+    halves += static_cast<char32_t>(found->second);
+  }
+  cell.kind = Cell::Text;
+  cell.small = true;
+  cell.text = halves;
+  return cell;
+}
+
+}  // namespace
+
+std::vector<TextRun> find_text(const pc::MachineBlock& block, const std::vector<uint8_t>& dots,
+                               int width) {
+  std::vector<TextRun> runs;
+  if (width % kCell != 0 || dots.size() < static_cast<std::size_t>(width) * kRows * kCell)
+    return runs;
+  const Fonts f = fonts(block);
+  const int columns = width / kCell;
+  for (int row = 0; row < kRows; ++row) {
+    std::vector<Cell> cells;
+    cells.reserve(columns);
+    for (int column = 0; column < columns; ++column)
+      cells.push_back(read_cell(f, dots, width, row, column));
+    for (int column = 0; column < columns;) {
+      if (cells[column].kind != Cell::Text) {
+        ++column;
+        continue;
+      }
+      TextRun run{row, column, column, column * kCell, {}, cells[column].colour};
+      int end = column;  // one past the run's last text cell
+      std::u32string text;
+      for (int at = column; at < columns; ++at) {
+        const Cell& cell = cells[at];
+        if (cell.kind == Cell::Text && cell.colour == run.colour) {
+          text += cell.text;
+          end = at + 1;
+        } else if (cell.kind == Cell::Blank && at + 1 < columns &&
+                   cells[at + 1].kind == Cell::Text && cells[at + 1].colour == run.colour) {
+          text += cells[at - 1].small ? U"  " : U" ";
+        } else {
+          break;
+        }
+      }
+      run.last_cell = end - 1;
+      std::size_t lead = text.find_first_not_of(U' ');
+      run.x += static_cast<int>(lead) * kHalf;  // only a small-font half cell can lead blank
+      run.text = text.substr(lead, text.find_last_not_of(U' ') - lead + 1);
+      runs.push_back(std::move(run));
+      column = end;
+    }
+  }
+  return runs;
+}
+
+}  // namespace host

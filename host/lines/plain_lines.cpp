@@ -1,7 +1,7 @@
 #include "host/lines/plain_lines.h"
 
-#include "host/utf8.h"
 #include "host/render.h"
+#include "host/utf8.h"
 
 namespace host {
 namespace {

@@ -18,17 +18,17 @@ struct SettingCase {
 
 TEST(Settings, EachSettingTakesItsValuesAndRefusesOthersByName) {
   const SettingCase cases[] = {
-      {"aspect", "4:3", true},     {"aspect", "square", true},  {"aspect", "16:9", false},
-      {"scale", "auto", true},     {"scale", "3", true},        {"scale", "0", false},
-      {"scale", "9", false},       {"scale", "2x", false},      {"volume", "0", true},
-      {"volume", "100", true},     {"volume", "101", false},    {"volume", "-1", false},
-      {"volume", "", false},       {"mute", "on", true},        {"mute", "yes", true},
-      {"mute", "maybe", false},    {"fullscreen", "off", true}, {"colours", "256", true},
-      {"colours", "direct", true}, {"colours", "88", false},    {"frontend", "window", true},
-      {"frontend", "x11", false},  {"speed", "fast", true},     {"speed", "slow", false},
-      {"screenshots", "", false},  {"volumes", "10", false},     {"contrast", "high", true},
+      {"aspect", "4:3", true},      {"aspect", "square", true},  {"aspect", "16:9", false},
+      {"scale", "auto", true},      {"scale", "3", true},        {"scale", "0", false},
+      {"scale", "9", false},        {"scale", "2x", false},      {"volume", "0", true},
+      {"volume", "100", true},      {"volume", "101", false},    {"volume", "-1", false},
+      {"volume", "", false},        {"mute", "on", true},        {"mute", "yes", true},
+      {"mute", "maybe", false},     {"fullscreen", "off", true}, {"colours", "256", true},
+      {"colours", "direct", true},  {"colours", "88", false},    {"frontend", "window", true},
+      {"frontend", "x11", false},   {"speed", "fast", true},     {"speed", "slow", false},
+      {"screenshots", "", false},   {"volumes", "10", false},    {"contrast", "high", true},
       {"contrast", "normal", true}, {"contrast", "max", false},  {"zoom", "1", true},
-      {"zoom", "3", true},         {"zoom", "4", false},        {"zoom", "0", false},
+      {"zoom", "3", true},          {"zoom", "4", false},        {"zoom", "0", false},
       {"frontend", "lines", true},
   };
   for (const SettingCase& c : cases) {

@@ -25,6 +25,7 @@ const char* const kUsage =
     "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS]\n"
     "  --drive=L:DIR       drive letter L is the folder DIR (repeatable)\n"
     "  --speed=classic|fast\n"
+    "  --trace             name on standard error the source line of every runtime message\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "  Ctrl+Q (in the terminal also Ctrl+C) asks to quit the course: Y quits, N goes back\n"
@@ -200,6 +201,8 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
         return "a drive is L:DIR: " + value;
       options.drives.emplace_back(
           static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), value.substr(2));
+    } else if (arg == "--trace") {
+      options.trace = true;
     } else if (take_value(arg, "--speed", value)) {
       if (value == "classic")
         options.speed = Speed::Classic;

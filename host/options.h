@@ -22,6 +22,7 @@ struct Options {
   int64_t clock_start = 0;  // virtual clock start, seconds since 1970 of the local wall clock
   std::vector<std::pair<char, std::string>> drives;  // letter (upper case), folder
   Speed speed = Speed::Default;
+  bool trace = false;                // each runtime message's source line on standard error
   std::vector<std::string> program;  // the program and its arguments
 };
 

@@ -72,6 +72,7 @@ class Session : public pc::MachineHost {
   void waiting(pc::WaitKind kind) override;
   void display_changed() override;
   void tone(unsigned hz, unsigned ms) override;
+  void trace(const std::string& line) override;
 
  private:
   const Options& options_;
@@ -125,6 +126,10 @@ class Session : public pc::MachineHost {
 Session::~Session() {
   for (int fd : {wake_fd_, signal_fd_})
     if (fd >= 0) close(fd);
+}
+
+void Session::trace(const std::string& line) {
+  if (options_.trace) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 bool Session::prepare(std::string& error) {

@@ -1,7 +1,9 @@
 // Cost of the course runtime per statement: a mix of COMPUT, IFGOTO and SETSTR run through the
-// argument list and the symbol table, full at 80 entries, against the same work written directly
-// in C++. Prints the ratio at the end.
-//   build/bin/bench_runtime [--benchmark_min_time=2s]
+// argument list and the symbol table, against the same work written directly in C++, with a
+// small table (the mix's own eight variables) and with tutor's table of 80 entries. Each mix runs
+// two ways: as compiled content runs it (argument texts split by coursec, names bound on first
+// use) and through setargs with every name searched on every use, as content ran before.
+//   build/bin/bench_runtime [--benchmark_repetitions=8] [--benchmark_min_time=0.2s]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,12 +12,19 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "runtime/runtime.h"
 
 namespace {
 
 constexpr int kStatementsPerRound = 3;
+constexpr int kRepeats = 10;  // rounds a measured iteration runs
+constexpr const char* kMix[kStatementsPerRound] = {
+    "F1,YCOL3,ITEM,+,10,*,10,+",
+    "PRA025,ITEM,!=,7,&,ITEM,!=,23,&,ANGLZ,!=,21",
+    "S3,S1,S,\" < \",S2,S",
+};
 
 void declare(const char* args, bool strings) {
   course::setargs(args);
@@ -40,36 +49,98 @@ void declare_full_table() {
   while (course::Runtime::current().symbols.count < 80) declare("0,9,PAD", false);
 }
 
+// Only the variables the mix uses.
+void declare_small_table() {
+  declare("30,S1,S2,S3", true);
+  declare("80,S", true);
+  declare("-99,999,ITEM,F1", false);
+  declare("-999,900,ANGLZ,YCOL3", false);
+}
+
 void set_text(const char* name, const char* value) {
   course::setargs((std::string(name) + ",\"" + value + "\"").c_str());
   course::SETSTR();
 }
 
-void BM_Runtime(benchmark::State& state) {
+// A runtime on a private machine whose messages go nowhere, with the table declared.
+struct MixFixture {
   std::unique_ptr<pc::Machine> machine = pc::Machine::create(true, 0);
   int null_fd = ::open("/dev/null", O_WRONLY);
-  machine->console().redirect_output(null_fd);
-  course::Runtime runtime(*machine);
-  declare_full_table();
-  set_text("S1", "3");
-  set_text("S", "4");
-  set_text("S2", "7");
-  int32_t& item = runtime.symbols.entries[course::lookup("ITEM")].value;
+  std::unique_ptr<course::Runtime> runtime;
+
+  explicit MixFixture(int table_size) {
+    machine->console().redirect_output(null_fd);
+    runtime = std::make_unique<course::Runtime>(*machine);
+    if (table_size >= 80) {
+      declare_full_table();
+    } else {
+      declare_small_table();
+    }
+    set_text("S1", "3");
+    set_text("S", "4");
+    set_text("S2", "7");
+  }
+  ~MixFixture() {
+    runtime.reset();
+    ::close(null_fd);
+  }
+  int32_t& item() { return runtime->symbols.entries[course::lookup("ITEM")].value; }
+};
+
+// The mix as coursec compiles it: one routine of kRepeats rounds of the three statements.
+struct CompiledMix {
+  std::vector<course::SplitText> texts;
+  std::vector<course::Step> steps;
+  course::CompiledRoutine routine{};
+  course::CompiledProgram program{};
+  CompiledMix() {
+    for (const char* text : kMix) texts.emplace_back(text);
+    int (*const routines[])() = {&course::COMPUT, nullptr, &course::SETSTR};
+    for (int round = 0; round < kRepeats; ++round) {
+      for (int i = 0; i < kStatementsPerRound; ++i) {
+        // IFGOTO goes on with the next step either way.
+        const int32_t next = static_cast<int32_t>(steps.size()) + 1;
+        steps.push_back({routines[i] ? course::StepOp::Statement : course::StepOp::JumpIf, 0, next,
+                         0, &texts[i].args(), routines[i], nullptr});
+      }
+    }
+    routine = {steps.data(), static_cast<int32_t>(steps.size()), 0};
+    program = {&routine, nullptr, 80, 400};
+  }
+};
+
+// range(0): the table's size; range(1): 1 as compiled content runs, 0 through setargs.
+void BM_Runtime(benchmark::State& state) {
+  MixFixture fixture(static_cast<int>(state.range(0)));
+  const bool compiled = state.range(1) != 0;
+  CompiledMix mix;
+  int32_t& item = fixture.item();
   int32_t round = 0;
   for (auto _ : state) {
-    item = round++ & 31;
-    course::setargs("F1,YCOL3,ITEM,+,10,*,10,+");
-    course::COMPUT();
-    course::setargs("PRA025,ITEM,!=,7,&,ITEM,!=,23,&,ANGLZ,!=,21");
-    benchmark::DoNotOptimize(course::IFGOTO(true));
-    course::setargs("S3,S1,S,\" < \",S2,S");
-    course::SETSTR();
+    if (compiled) {
+      item = round++ & 31;
+      course::run_routine(mix.program, 0);
+      continue;
+    }
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+      item = round++ & 31;
+      course::setargs(kMix[0]);
+      course::COMPUT();
+      course::setargs(kMix[1]);
+      benchmark::DoNotOptimize(course::IFGOTO(true));
+      course::setargs(kMix[2]);
+      course::SETSTR();
+    }
   }
-  benchmark::DoNotOptimize(runtime.symbols.entries[0].value);
-  state.SetItemsProcessed(state.iterations() * kStatementsPerRound);
-  ::close(null_fd);
+  benchmark::DoNotOptimize(fixture.runtime->symbols.entries[0].value);
+  state.SetItemsProcessed(state.iterations() * kStatementsPerRound * kRepeats);
 }
-BENCHMARK(BM_Runtime);
+BENCHMARK(BM_Runtime)
+    ->ArgNames({"table", "compiled"})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Args({80, 0})
+    ->Args({80, 1});
 
 // The same three steps on plain variables.
 struct Plain {
@@ -89,37 +160,50 @@ void BM_Direct(benchmark::State& state) {
   Plain v;
   int32_t round = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(v);
-    v.item = round++ & 31;
-    int32_t r = static_cast<int32_t>((static_cast<uint32_t>(v.ycol3) + v.item) * 10u + 10u);
-    if (r >= -99 && r <= 999) v.f1 = r;
-    benchmark::DoNotOptimize(v.item != 7 && v.item != 23 && v.anglz != 21);
-    std::size_t used = 0;
-    const char* sources[] = {v.s1, v.s, " < ", v.s2, v.s};
-    for (const char* source : sources)
-      if (!append(v.s3, 30, used, source)) break;
-    v.s3[used] = 0;
-    benchmark::ClobberMemory();
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+      benchmark::DoNotOptimize(v);
+      v.item = round++ & 31;
+      int32_t r = static_cast<int32_t>((static_cast<uint32_t>(v.ycol3) + v.item) * 10u + 10u);
+      if (r >= -99 && r <= 999) v.f1 = r;
+      benchmark::DoNotOptimize(v.item != 7 && v.item != 23 && v.anglz != 21);
+      std::size_t used = 0;
+      const char* sources[] = {v.s1, v.s, " < ", v.s2, v.s};
+      for (const char* source : sources)
+        if (!append(v.s3, 30, used, source)) break;
+      v.s3[used] = 0;
+      benchmark::ClobberMemory();
+    }
   }
-  state.SetItemsProcessed(state.iterations() * kStatementsPerRound);
+  state.SetItemsProcessed(state.iterations() * kStatementsPerRound * kRepeats);
 }
 BENCHMARK(BM_Direct);
 
+// Prints, after the table of runs, each mix's time per statement and its ratio to direct C++.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // The least CPU time of each benchmark's repetitions: other work on the machine only adds.
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        per_statement_[run.benchmark_name()] =
-            run.GetAdjustedRealTime() / kStatementsPerRound;  // in the run's time unit (ns)
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      double ns = run.GetAdjustedCPUTime() / (kStatementsPerRound * kRepeats);
+      auto [at, fresh] = per_statement_.try_emplace(run.run_name.str(), ns);
+      if (!fresh && ns < at->second) at->second = ns;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    double runtime = per_statement_["BM_Runtime"], direct = per_statement_["BM_Direct"];
-    if (runtime > 0 && direct > 0)
-      std::printf("per statement: runtime %.1f ns, direct C++ %.2f ns, ratio %.0f\n", runtime,
-                  direct, runtime / direct);
+    double direct = per_statement_["BM_Direct"];
+    if (direct <= 0) return;
+    std::printf("\nper statement (direct C++ %.2f ns)   setargs, searched   compiled, bound\n",
+                direct);
+    for (int table : {8, 80}) {
+      std::string name = "BM_Runtime/table:" + std::to_string(table) + "/compiled:";
+      double before = per_statement_[name + "0"], after = per_statement_[name + "1"];
+      if (before > 0 && after > 0)
+        std::printf("table of %2d entries         %7.1f ns %5.1fx   %7.1f ns %5.1fx\n", table,
+                    before, before / direct, after, after / direct);
+    }
   }
 
  private:
@@ -128,7 +212,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+// Repetitions of every benchmark in turn, so that what else the machine runs falls on all alike.
 int main(int argc, char** argv) {
+  benchmark::AddCustomContext("figures", "the least CPU time of the repetitions, per statement");
+  std::vector<char*> args(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=8";
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  char min_time[] = "--benchmark_min_time=0.2s";
+  args.insert(args.begin() + 1, {repetitions, interleaving, min_time});
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -23,7 +23,8 @@ function(add_course_task name)
     OUTPUT ${cpp}
     COMMAND coursec --emit-cpp=${cpp} --entry=${ARG_ENTRY} ${sources}
     DEPENDS coursec ${sources}
-            ${CMAKE_SOURCE_DIR}/runtime/runtime.h ${CMAKE_SOURCE_DIR}/runtime/statement_table.h
+            ${CMAKE_SOURCE_DIR}/runtime/compiled_content.h
+            ${CMAKE_SOURCE_DIR}/runtime/statement_table.h
             ${CMAKE_SOURCE_DIR}/pc/pc.h
     COMMENT "coursec: course task ${name}"
     VERBATIM)

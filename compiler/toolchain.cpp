@@ -307,7 +307,9 @@ Toolchain find_toolchain() {
 std::vector<std::string> compile_command(const Toolchain& toolchain, const std::string& cpp_file,
                                          const std::string& module) {
   std::vector<std::string> argv = toolchain.compiler;
-  argv.insert(argv.end(), {"-std=c++20", "-O1", "-fPIC", "-shared"});
+  // A module is mostly tables; without page-aligned code and data segments it is a third smaller
+  // (a program file is extracted whole before it is loaded).
+  argv.insert(argv.end(), {"-std=c++20", "-O1", "-fPIC", "-shared", "-Wl,-z,noseparate-code"});
   argv.insert(argv.end(), toolchain.flags.begin(), toolchain.flags.end());
   argv.insert(argv.end(), {"-I", toolchain.include_dir, "-o", module, cpp_file});
   return argv;

@@ -27,6 +27,7 @@ const char* const kUsage =
     "  --drive=L:DIR       drive letter L is the folder DIR (repeatable)\n"
     "  --speed=classic|fast\n"
     "  --speech-log=FILE   every utterance of speech as a line of FILE (also with speech off)\n"
+    "  --trace             name on standard error the source line of every runtime message\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "  Ctrl+Q (in the terminal also Ctrl+C) asks to quit the course: Y quits, N goes back\n"
@@ -210,6 +211,8 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
     } else if (take_value(arg, "--speech-log", value)) {
       if (value.empty()) return "no file for the speech log";
       options.speech_log = value;
+    } else if (arg == "--trace") {
+      options.trace = true;
     } else if (take_value(arg, "--speed", value)) {
       if (value == "classic")
         options.speed = Speed::Classic;

@@ -23,6 +23,7 @@ struct Options {
   std::vector<std::pair<char, std::string>> drives;  // letter (upper case), folder
   Speed speed = Speed::Default;
   std::string speech_log;  // every utterance of speech as a line (speech listens even when off)
+  bool trace = false;      // each runtime message's source line on standard error
   std::vector<std::string> program;  // the program and its arguments
 };
 

@@ -62,6 +62,7 @@ class Session : public pc::MachineHost {
   void display_changed() override;
   void tone(unsigned hz, unsigned ms) override;
   void notice(const pc::Notice& notice) override;
+  void trace(const std::string& line) override;
 
  private:
   const Options& options_;
@@ -121,6 +122,10 @@ Session::~Session() {
   speech_.reset();  // the voice's thread wakes the loop through wake_fd_
   for (int fd : {wake_fd_, signal_fd_})
     if (fd >= 0) close(fd);
+}
+
+void Session::trace(const std::string& line) {
+  if (options_.trace) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 bool Session::prepare(std::string& error) {

@@ -56,6 +56,10 @@ void Machine::tell(NoticeKind kind, std::string text) {
   if (listening()) host_->notice(Notice{kind, std::move(text)});
 }
 
+void Machine::trace(const std::string& line) {
+  if (host_) host_->trace(line);
+}
+
 void Machine::request_tone(unsigned hz, unsigned ms) {
   ++tones_;
   if (host_) host_->tone(hz, ms);

@@ -112,6 +112,8 @@ class MachineHost {
   virtual void tone(unsigned hz, unsigned ms) = 0;
   // A notice for the listener (only while the machine is listening).
   virtual void notice(const Notice& notice) { (void)notice; }
+  // A line for whoever traces the program (a statement's message and its source line).
+  virtual void trace(const std::string& line) { (void)line; }
 };
 
 // Where a program that is not a task comes from: a course program file, loaded into this
@@ -369,6 +371,8 @@ class Machine {
   void set_listening(bool listening) { listening_ = listening; }
   bool listening() const { return listening_ && host_ != nullptr; }
   void tell(NoticeKind kind, std::string text);
+  // Passes a line for tracing to the host (with none, it goes nowhere).
+  void trace(const std::string& line);
   // Classic speed: the video services take the original PC's time.
   void set_paced(bool paced) { paced_ = paced; }
   bool paced() const { return paced_; }

@@ -5,6 +5,7 @@
 // one through `Runtime::current()`. Tests make a fresh one on a private machine.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "runtime/compiled_content.h"
 #include "runtime/statement_table.h"
 
 namespace course {
@@ -42,14 +44,89 @@ CourseConfig parse_config(const std::string& base_name, const uint8_t* bytes, st
 // ---------------------------------------------------------------------------------------------
 // Statement arguments
 
-struct StatementArgs {
-  char text[kMaxArgText + 1] = {};
-  int16_t start[kMaxFields];  // -1: absent
-  StatementArgs() {
-    for (auto& s : start) s = -1;
+// How a binding word reads: the table's generation when the name was searched, whether the name
+// carries a subscript, and the first entry of the group found (or not found) + 1. Zero: never
+// bound. Read and written whole, so that programs on two machines that share compiled content
+// never see half of one.
+struct BindingWord {
+  static constexpr int kGenerationShift = 17;
+  static constexpr uint64_t kSubscripted = uint64_t{1} << 16;
+  static constexpr uint64_t kGroupMask = 0xFFFF;
+  static constexpr int kUnbound = -2;
+  static uint64_t make(uint64_t generation, bool subscripted, int group) {
+    return generation << kGenerationShift | (subscripted ? kSubscripted : 0) |
+           static_cast<uint64_t>(group + 1);
   }
-  bool present(int k) const { return k >= 0 && k < kMaxFields && start[k] >= 0; }
+  static bool current(uint64_t word, uint64_t generation) {
+    return word >> kGenerationShift == generation;
+  }
+  static int group(uint64_t word) { return static_cast<int>(word & kGroupMask) - 1; }
+  static uint64_t load(NameBinding& binding) {
+    return binding.word.load(std::memory_order_relaxed);
+  }
+  static void store(NameBinding& binding, uint64_t word) {
+    binding.word.store(word, std::memory_order_relaxed);
+  }
+  // The entry bound to a name without a subscript while the table has `generation`, kNotFound
+  // when none was found, or kUnbound.
+  static int plain_entry(NameBinding& binding, uint64_t generation) {
+    uint64_t word = load(binding);
+    if (!current(word, generation) || (word & kSubscripted)) return kUnbound;
+    return group(word);
+  }
+};
+
+// The current statement's fields: a text that setargs split into its own storage, or a prepared
+// one that use_args points at.
+struct StatementArgs {
+  const char* text = own_text;
+  const int16_t* start = own_start;
+  const int32_t* number = own_number;  // each field's decimal_value
+  int count = 0;
+  int length = 0;
+  NameBinding* bindings = nullptr;  // nullptr: names are searched on every use
+  const char* file = nullptr;
+  int line = 0;
+
+  char own_text[kMaxArgText + 1] = {};
+  int16_t own_start[kMaxFields] = {};
+  int32_t own_number[kMaxFields] = {};
+
+  StatementArgs() = default;
+  StatementArgs(const StatementArgs&) = delete;
+  StatementArgs& operator=(const StatementArgs&) = delete;
+
+  bool present(int k) const { return k >= 0 && k < count; }
   const char* field(int k) const { return present(k) ? text + start[k] : nullptr; }
+  // The length of a present field.
+  std::size_t field_size(int k) const {
+    return static_cast<std::size_t>((k + 1 < count ? start[k + 1] - 1 : length) - start[k]);
+  }
+  // The field that begins at `place` when its name can be bound, else -1.
+  int bound_field_at(const char* place) const {
+    if (!bindings || !place) return -1;
+    auto offset = reinterpret_cast<uintptr_t>(place) - reinterpret_cast<uintptr_t>(text);
+    if (offset > static_cast<uintptr_t>(kMaxArgText)) return -1;
+    for (int k = 0; k < count; ++k)
+      if (start[k] == static_cast<int16_t>(offset)) return k;
+    return -1;
+  }
+};
+
+// An argument text split at run time into storage of its own, as coursec splits it, for content
+// that is not compiled (tests, benchmarks).
+class SplitText {
+ public:
+  explicit SplitText(std::string_view text);
+  SplitText(SplitText&&) = default;
+  const PreparedArgs& args() const { return args_; }
+
+ private:
+  std::unique_ptr<char[]> text_;
+  std::unique_ptr<int16_t[]> start_;
+  std::unique_ptr<int32_t[]> number_;
+  std::unique_ptr<NameBinding[]> bindings_;
+  PreparedArgs args_{};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -66,7 +143,13 @@ struct Symbol {
 
 constexpr int kNotFound = -1;
 
+// A number no other table, and no earlier state of any table, has had.
+uint64_t new_table_generation();
+
 struct SymbolTable {
+  // Changes whenever the entries change, which drops every binding made before.
+  uint64_t generation = new_table_generation();
+  void changed() { generation = new_table_generation(); }
   std::unique_ptr<Symbol[]> entries;
   int capacity = 0;  // MAXSYMS, set by the first declaration
   int count = 0;
@@ -131,7 +214,11 @@ class Runtime {
   // A runtime on `machine` (not owned). Becomes the current one.
   explicit Runtime(pc::Machine& machine);
   ~Runtime();
-  static Runtime& current();
+  static Runtime& current() {
+    if (!current_) no_runtime();
+    return *current_;
+  }
+  static Runtime* running() { return current_; }  // nullptr when none
 
   pc::Machine& machine;
   pc::Video& video;
@@ -152,9 +239,12 @@ class Runtime {
   FILE* printerStream = nullptr;
   int32_t longStack[10] = {};
   int longDepth = 0;
-  int cursorEnd = 7;  // end scan line of the text cursor when it is shown
+  int cursorEnd = 7;    // end scan line of the text cursor when it is shown
+  std::string scratch;  // where SETSTR gathers its text, kept to spare allocations
 
  private:
+  static Runtime* current_;
+  [[noreturn]] static void no_runtime();
   Runtime* previous_;
 };
 
@@ -201,6 +291,18 @@ struct RoutineDepth {
 // Arguments and variables
 
 void setargs(const char* text);
+// Makes `prepared` the current statement's fields (what setargs of its text would make).
+inline void use_args(const PreparedArgs& prepared) {
+  StatementArgs& args = Runtime::current().args;
+  args.text = prepared.text;
+  args.start = prepared.start;
+  args.number = prepared.number;
+  args.count = prepared.count;
+  args.length = prepared.length;
+  args.bindings = prepared.bindings;
+  args.file = prepared.file;
+  args.line = prepared.line;
+}
 int32_t getnum(int k);
 void getstr(int k, char* destination, std::size_t size);
 // The text getstr gives for field k, in place (valid until the next statement changes it).
@@ -208,14 +310,62 @@ std::string_view field_text(int k);
 // Entry index or kNotFound (reported unless `report` is false: work done only for a listener
 // must leave the screen as it is).
 int lookup(const char* name, bool report = true);
+// lookup of field k; a prepared field's name is searched only when the table has changed since
+// its last search (a field that begins where `name` points is bound the same way by lookup).
+int lookup_field_searched(int k);
+inline int lookup_field(int k) {
+  const Runtime& rt = Runtime::current();
+  if (rt.args.bindings && rt.args.present(k)) {
+    int entry = BindingWord::plain_entry(rt.args.bindings[k], rt.symbols.generation);
+    if (entry >= 0) return entry;
+  }
+  return lookup_field_searched(k);
+}
 
 // Shared readers and writers of numbers and variables.
-bool is_variable_name(const char* field);     // first character above "9" (codes 58 to 127)
-int32_t decimal_value(const char* text);      // blanks and tabs, sign, digits; wraps at 32 bits
-Symbol* symbol_at(int entry);                 // nullptr for kNotFound or past the entries
-int32_t number_value(int entry);              // a variable's value; 0 when not found
-void store_number(int entry, int32_t value);  // nothing when not found or a string variable
-char* string_text(int entry);  // a string variable's storage (maximum + 1 bytes), else nullptr
+// First character above "9" (codes 58 to 127).
+inline bool is_variable_name(const char* field) {
+  if (!field) return false;
+  auto first = static_cast<unsigned char>(field[0]);
+  return first > '9' && first < 128;
+}
+// nullptr for kNotFound or past the entries.
+inline Symbol* symbol_at(int entry) {
+  SymbolTable& table = Runtime::current().symbols;
+  if (entry < 0 || entry >= table.count) return nullptr;
+  return &table.entries[entry];
+}
+// A variable's value; 0 when not found.
+inline int32_t number_value(int entry) {
+  const Symbol* symbol = symbol_at(entry);
+  return symbol ? symbol->value : 0;
+}
+// Nothing when not found or a string variable.
+inline void store_number(int entry, int32_t value) {
+  Symbol* symbol = symbol_at(entry);
+  if (symbol && symbol->kind != 'S') symbol->value = value;
+}
+// A string variable's storage (maximum + 1 bytes) when `symbol` is one, else nullptr.
+inline char* string_storage(SymbolTable& table, const Symbol* symbol) {
+  if (!symbol || symbol->kind != 'S' || !table.pool) return nullptr;
+  int64_t end = int64_t{symbol->value} + symbol->maximum + 1;
+  if (symbol->value < 0 || symbol->maximum < 0 || end > table.poolSize) return nullptr;
+  return table.pool.get() + symbol->value;
+}
+inline char* string_text(int entry) {
+  return string_storage(Runtime::current().symbols, symbol_at(entry));
+}
+// A string variable's text, up to its maximum length; empty when `entry` is none. Content texts
+// are short, so the length is counted here rather than by a library call.
+inline std::string_view variable_text(int entry) {
+  const Symbol* symbol = symbol_at(entry);
+  const char* text = string_storage(Runtime::current().symbols, symbol);
+  if (!text) return {};
+  const auto maximum = static_cast<std::size_t>(symbol->maximum);
+  std::size_t length = 0;
+  while (length < maximum && text[length]) ++length;
+  return {text, length};
+}
 
 // Writes a printf-style message to standard output (at the cursor when it is the console).
 void message(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -227,19 +377,7 @@ bool is_arithmetic_operator(char c);
 int32_t arithmetic(char op, int32_t a, int32_t b);
 
 // ---------------------------------------------------------------------------------------------
-// Statement routines
-
-#define COURSE_DECLARE_Routine(name) int name();
-#define COURSE_DECLARE_Inline(name) void inline_##name();
-#define COURSE_DECLARE_DeclareNum(name) void name(int maxsyms);
-#define COURSE_DECLARE_DeclareStr(name) void name(int maxsyms, int strsize);
-#define COURSE_DECLARE_Condition(name) int name(bool with_label);
-#define COURSE_DECLARE_CallSelection(name) int name##_value();
-#define COURSE_DECLARE_JumpSelection(name) int name##_value();
-#define COURSE_DECLARE_Keytrap(name) void name(int key);
-#define COURSE_DECLARE(name, kind, trap) COURSE_DECLARE_##kind(name)
-COURSE_STATEMENTS(COURSE_DECLARE)
-#undef COURSE_DECLARE
+// Statement routines: declared in runtime/compiled_content.h
 
 // Our extension of the language: `describe "ITEM"` in a source calls describe("ITEM"). While the
 // machine listens, it tells the host the text of the description frame ITEM names (a frame item

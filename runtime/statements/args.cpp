@@ -1,65 +1,84 @@
 // The statement argument list: storing and splitting an argument text, and reading its fields.
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/runtime.h"
 
 namespace course {
 
-bool is_variable_name(const char* field) {
-  if (!field) return false;
-  auto first = static_cast<unsigned char>(field[0]);
-  return first > '9' && first < 128;
+namespace {
+
+// Splits `text` (at most kMaxArgText bytes, copied to `into`) at commas outside double quotes
+// into at most kMaxFields fields, with each field's number; returns their number.
+int split(const char* text, std::size_t length, char* into, int16_t* start, int32_t* number) {
+  std::memmove(into, text, length);
+  into[length] = 0;
+  if (length == 0) return 0;
+  start[0] = 0;
+  bool quoted = false;
+  int fields = 1;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (into[i] == '"') {
+      quoted = !quoted;
+    } else if (into[i] == ',' && !quoted && fields < kMaxFields) {
+      into[i] = 0;
+      start[fields++] = static_cast<int16_t>(i + 1);
+    }
+  }
+  for (int k = 0; k < fields; ++k) number[k] = decimal_value(into + start[k]);
+  return fields;
 }
 
-int32_t decimal_value(const char* text) {
-  if (!text) return 0;
-  while (*text == ' ' || *text == '\t') ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  uint32_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text)
-    value = value * 10u + static_cast<uint32_t>(*text - '0');
-  return static_cast<int32_t>(negative ? 0u - value : value);
-}
+}  // namespace
 
 void setargs(const char* text) {
   StatementArgs& args = Runtime::current().args;
   std::size_t length = text ? strnlen(text, kMaxArgText) : 0;
-  std::memmove(args.text, text ? text : "", length);
-  args.text[length] = 0;
-  for (auto& start : args.start) start = -1;
-  if (length == 0) return;
-  args.start[0] = 0;
-  bool quoted = false;
-  int fields = 1;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (args.text[i] == '"') {
-      quoted = !quoted;
-    } else if (args.text[i] == ',' && !quoted && fields < kMaxFields) {
-      args.text[i] = 0;
-      args.start[fields++] = static_cast<int16_t>(i + 1);
-    }
-  }
+  args.count = split(text ? text : "", length, args.own_text, args.own_start, args.own_number);
+  args.length = static_cast<int>(length);
+  args.text = args.own_text;
+  args.start = args.own_start;
+  args.number = args.own_number;
+  args.bindings = nullptr;
+  args.file = nullptr;
+  args.line = 0;
+}
+
+SplitText::SplitText(std::string_view text)
+    : text_(std::make_unique<char[]>(kMaxArgText + 1)),
+      start_(std::make_unique<int16_t[]>(kMaxFields)),
+      number_(std::make_unique<int32_t[]>(kMaxFields)),
+      bindings_(std::make_unique<NameBinding[]>(kMaxFields)) {
+  std::size_t length = std::min<std::size_t>(text.size(), kMaxArgText);
+  length = strnlen(text.data(), length);
+  int count = split(text.data(), length, text_.get(), start_.get(), number_.get());
+  args_ = {text_.get(),
+           start_.get(),
+           number_.get(),
+           static_cast<int16_t>(count),
+           static_cast<int16_t>(length),
+           bindings_.get(),
+           nullptr,
+           0};
 }
 
 int32_t getnum(int k) {
-  const char* field = Runtime::current().args.field(k);
+  const StatementArgs& args = Runtime::current().args;
+  const char* field = args.field(k);
   if (!field) return 0;
-  if (is_variable_name(field)) return number_value(lookup(field));
-  return decimal_value(field);
+  if (is_variable_name(field)) return number_value(lookup_field(k));
+  return args.number[k];
 }
 
 std::string_view field_text(int k) {
-  const char* field = Runtime::current().args.field(k);
+  const StatementArgs& args = Runtime::current().args;
+  const char* field = args.field(k);
   if (!field) return {};
   if (field[0] == '"') {
-    std::size_t length = std::strlen(field);
+    std::size_t length = args.field_size(k);
     return std::string_view(field + 1, length >= 2 ? length - 2 : 0);
   }
-  int entry = lookup(field);
-  const char* text = string_text(entry);
-  if (!text) return {};
-  return std::string_view(text, strnlen(text, static_cast<std::size_t>(symbol_at(entry)->maximum)));
+  return variable_text(lookup_field(k));
 }
 
 void getstr(int k, char* destination, std::size_t size) {

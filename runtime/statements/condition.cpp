@@ -16,23 +16,28 @@ struct Operand {
   int32_t number = 0;
 };
 
-Operand operand(const char* field) {
+Operand operand(int k) {
   Operand result;
+  const StatementArgs& args = Runtime::current().args;
+  const char* field = args.field(k);
   if (!field) return result;
   if (field[0] == '"') {
-    std::size_t length = std::strlen(field);
+    std::size_t length = args.field_size(k);
     result.is_text = true;
     result.text = std::string_view(field + 1, length >= 2 ? length - 2 : 0);
   } else if (is_variable_name(field)) {
-    int entry = lookup(field);
-    if (const char* text = string_text(entry)) {
+    int entry = lookup_field(k);
+    const Symbol* symbol = symbol_at(entry);
+    if (symbol && symbol->kind != 'S') {
+      result.number = symbol->value;
+    } else if (string_text(entry)) {
       result.is_text = true;
-      result.text = std::string_view(text, strnlen(text, symbol_at(entry)->maximum));
+      result.text = variable_text(entry);
     } else {
       result.number = number_value(entry);
     }
   } else {
-    result.number = decimal_value(field);
+    result.number = args.number[k];
   }
   return result;
 }
@@ -49,16 +54,19 @@ int compare(const Operand& left, const Operand& right) {
 }
 
 // A term whose operands are of different kinds, or whose operator is unknown, is false.
-bool holds(const char* op, const Operand& left, const Operand& right) {
-  if (!op || left.is_text != right.is_text) return false;
+bool holds(int k, const Operand& left, const Operand& right) {
+  const StatementArgs& args = Runtime::current().args;
+  if (!args.present(k) || left.is_text != right.is_text) return false;
   int order = compare(left, right);
-  std::string_view o(op);
-  if (o == "=") return order == 0;
-  if (o == ">") return order > 0;
-  if (o == "<") return order < 0;
-  if (o == ">=") return order >= 0;
-  if (o == "<=") return order <= 0;
-  if (o == "!=") return order != 0;
+  const char* op = args.field(k);
+  const std::size_t size = args.field_size(k);
+  if (size == 1 && op[0] == '=') return order == 0;
+  if (size == 1 && op[0] == '>') return order > 0;
+  if (size == 1 && op[0] == '<') return order < 0;
+  if (size != 2 || op[1] != '=') return false;
+  if (op[0] == '>') return order >= 0;
+  if (op[0] == '<') return order <= 0;
+  if (op[0] == '!') return order != 0;
   return false;
 }
 
@@ -69,9 +77,9 @@ int IFGOTO(bool with_label) {
   int result = 0;
   for (int j = 0, s = with_label ? 1 : 0; args.present(s + 4 * j); ++j) {
     int first = s + 4 * j;
-    Operand left = operand(args.field(first));
-    Operand right = operand(args.field(first + 2));
-    int term = holds(args.field(first + 1), left, right) ? 1 : 0;
+    Operand left = operand(first);
+    Operand right = operand(first + 2);
+    int term = holds(first + 1, left, right) ? 1 : 0;
     if (j == 0) {
       result = term;
     } else if (args.field(first - 1)[0] == '|') {

@@ -1,5 +1,6 @@
 // Numeric statements: SETNUM, COMPUT, INCNUM, DECNUM, RANDOM and NUMTAB. Arithmetic is done on
 // unsigned 32-bit values so that it wraps as the PC's did.
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/runtime.h"
@@ -13,21 +14,25 @@ int32_t wrap(uint32_t value) { return static_cast<int32_t>(value); }
 void add_to_each(int first_field, uint32_t step) {
   const StatementArgs& args = Runtime::current().args;
   for (int k = first_field; args.present(k); ++k) {
-    int entry = lookup(args.field(k));
+    int entry = lookup_field(k);
     store_number(entry, wrap(static_cast<uint32_t>(number_value(entry)) + step));
   }
 }
 
-void push(Runtime& rt, int32_t value) {
-  if (rt.longDepth == 10) {
-    message("\nERROR, Long Stack Overflow has occurred");
-    rt.longDepth = 0;
-    return;
+// COMPUT's stack of ten values, kept in the statement while it runs and left in the runtime.
+struct LongStack {
+  int32_t values[10];  // only those below depth are read
+  int depth = 0;
+  void push(int32_t value) {
+    if (depth == 10) {
+      message("\nERROR, Long Stack Overflow has occurred");
+      depth = 0;
+      return;
+    }
+    values[depth++] = value;
   }
-  rt.longStack[rt.longDepth++] = value;
-}
-
-int32_t pop(Runtime& rt) { return rt.longDepth > 0 ? rt.longStack[--rt.longDepth] : 0; }
+  int32_t pop() { return depth > 0 ? values[--depth] : 0; }
+};
 
 }  // namespace
 
@@ -51,12 +56,14 @@ int32_t arithmetic(char op, int32_t a, int32_t b) {
   }
 }
 
-bool is_arithmetic_operator(char c) { return c != 0 && std::strchr("+-*/%", c) != nullptr; }
+bool is_arithmetic_operator(char c) {
+  return c == '+' || c == '-' || c == '*' || c == '/' || c == '%';
+}
 
 int SETNUM() {
   int32_t value = getnum(0);
   const StatementArgs& args = Runtime::current().args;
-  for (int k = 1; args.present(k); ++k) store_number(lookup(args.field(k)), value);
+  for (int k = 1; args.present(k); ++k) store_number(lookup_field(k), value);
   return 0;
 }
 
@@ -73,22 +80,24 @@ int DECNUM() {
 int COMPUT() {
   Runtime& rt = Runtime::current();
   const StatementArgs& args = rt.args;
-  int target = lookup(args.field(0));
-  rt.longDepth = 0;
+  int target = lookup_field(0);
+  LongStack stack;
   for (int k = 1; args.present(k); ++k) {
     const char* token = args.field(k);
     if (token[0] >= '0' && token[0] <= '9') {
-      push(rt, decimal_value(token));
+      stack.push(args.number[k]);
     } else if (is_arithmetic_operator(token[0])) {
-      bool enough = rt.longDepth >= 2;
-      int32_t b = pop(rt);
-      int32_t a = pop(rt);
-      push(rt, enough ? arithmetic(token[0], a, b) : 0);
+      bool enough = stack.depth >= 2;
+      int32_t b = stack.pop();
+      int32_t a = stack.pop();
+      stack.push(enough ? arithmetic(token[0], a, b) : 0);
     } else {
-      push(rt, number_value(lookup(token)));
+      stack.push(number_value(lookup_field(k)));
     }
   }
-  int32_t result = rt.longDepth > 0 ? rt.longStack[rt.longDepth - 1] : 0;
+  std::copy(stack.values, stack.values + stack.depth, rt.longStack);
+  rt.longDepth = stack.depth;
+  int32_t result = stack.depth > 0 ? stack.values[stack.depth - 1] : 0;
   const Symbol* symbol = symbol_at(target);
   if (!symbol) return 0;
   if (result < symbol->minimum || result > symbol->maximum) {
@@ -101,7 +110,7 @@ int COMPUT() {
 
 void inline_RANDOM() {
   Runtime& rt = Runtime::current();
-  int target = lookup(rt.args.field(0));
+  int target = lookup_field(0);
   int high = static_cast<int16_t>(getnum(2));
   int low = static_cast<int16_t>(getnum(1));
   rt.randomState = rt.randomState * 0x41C64E6Du + 0x3039u;
@@ -132,7 +141,7 @@ int NUMTAB() {
     }
     case 'G': {
       int k = static_cast<int16_t>(getnum(1));
-      int entry = lookup(rt.args.field(2));
+      int entry = lookup_field(2);
       if (in_table(k)) store_number(entry, rt.numericTable[k]);
       break;
     }

@@ -71,6 +71,7 @@ void start_up(const char* base_name) {
   rt.display.kind = 'T';
   rt.symbols.poolUsed = 0;
   rt.symbols.count = 0;
+  rt.symbols.changed();
 }
 
 void close_down() {

@@ -10,12 +10,6 @@ namespace course {
 
 namespace {
 
-std::string_view variable_text(int entry) {
-  const char* text = string_text(entry);
-  if (!text) return {};
-  return std::string_view(text, strnlen(text, static_cast<std::size_t>(symbol_at(entry)->maximum)));
-}
-
 // Sets a string variable's text; the text is already known to fit.
 void store_text(int entry, std::string_view text) {
   char* storage = string_text(entry);
@@ -35,10 +29,12 @@ const char* field0() {
 // The sources are gathered before the target is written, so a source that is the target itself
 // gives its old text.
 int SETSTR() {
-  const StatementArgs& args = Runtime::current().args;
-  int target = lookup(args.field(0));
+  Runtime& rt = Runtime::current();
+  const StatementArgs& args = rt.args;
+  int target = lookup_field(0);
   const Symbol* symbol = string_text(target) ? symbol_at(target) : nullptr;
-  std::string built;
+  std::string& built = rt.scratch;
+  built.clear();
   for (int k = 1; args.present(k); ++k) {
     std::string_view source = field_text(k);
     if (symbol && built.size() + source.size() > static_cast<std::size_t>(symbol->maximum)) {
@@ -52,9 +48,8 @@ int SETSTR() {
 }
 
 int SUBSTR() {
-  const StatementArgs& args = Runtime::current().args;
-  int target = lookup(args.field(0));
-  int source = lookup(args.field(1));
+  int target = lookup_field(0);
+  int source = lookup_field(1);
   int first = static_cast<int16_t>(getnum(2)) - 1;
   int last = static_cast<int16_t>(getnum(3));
   if (last < first + 1) {
@@ -75,9 +70,8 @@ int SUBSTR() {
 }
 
 int LENGTH() {
-  const StatementArgs& args = Runtime::current().args;
-  int target = lookup(args.field(0));
-  int source = lookup(args.field(1));
+  int target = lookup_field(0);
+  int source = lookup_field(1);
   int length = static_cast<int>(variable_text(source).size());
   const Symbol* symbol = symbol_at(target);
   if (!symbol) return 0;
@@ -92,9 +86,8 @@ int LENGTH() {
 // The digits of the magnitude from the lowest up, then reversed; a target too short for them
 // keeps as many characters as it holds.
 int NUMSTR() {
-  const StatementArgs& args = Runtime::current().args;
-  int target = lookup(args.field(0));
-  int32_t value = number_value(lookup(args.field(1)));
+  int target = lookup_field(0);
+  int32_t value = number_value(lookup_field(1));
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   char digits[12];
   int n = 0;
@@ -109,9 +102,8 @@ int NUMSTR() {
 }
 
 int STRNUM() {
-  const StatementArgs& args = Runtime::current().args;
-  int target = lookup(args.field(0));
-  std::string text(variable_text(lookup(args.field(1))));
+  int target = lookup_field(0);
+  std::string text(variable_text(lookup_field(1)));
   store_number(target, decimal_value(text.c_str()));
   return 0;
 }

@@ -1,6 +1,7 @@
 // The symbol table: declarations, the name search with one subscript, access to a found entry.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "runtime/runtime.h"
 
@@ -42,6 +43,7 @@ DeclaredItem declared_item(const char* field) {
 
 void append(SymbolTable& table, const DeclaredItem& item, int made, char kind, int32_t minimum,
             int32_t maximum) {
+  if (made > 0) table.changed();
   for (int i = 0; i < made; ++i) {
     Symbol& symbol = table.entries[table.count++];
     std::memcpy(symbol.name, item.name, sizeof symbol.name);
@@ -93,13 +95,56 @@ void DCLSTR(int maxsyms, int strsize) {
   }
 }
 
-int lookup(const char* name, bool report) {
+namespace {
+
+// The first entry of the first group whose name is the first six characters of `name`, or
+// kNotFound. Only the first entry of each group is compared, so an array is skipped whole.
+int find_group(const SymbolTable& table, std::string_view name) {
+  char key[kNameLength + 1] = {};
+  std::memcpy(key, name.data(), std::min<std::size_t>(name.size(), kNameLength));
+  for (int e = 0; e < table.count; e += std::max<int>(table.entries[e].count, 1)) {
+    const Symbol& symbol = table.entries[e];
+    if (symbol.name[0] == key[0] && std::memcmp(symbol.name, key, sizeof key) == 0) return e;
+  }
+  return kNotFound;
+}
+
+int report_not_found(std::string_view name) {
+  message("%s ERROR, %.*s VARIABLE NOT FOUND\n", "", static_cast<int>(name.size()), name.data());
+  return kNotFound;
+}
+
+uint64_t bind(const SymbolTable& table, const char* name) {
+  std::size_t length = strnlen(name, kMaxArgText);
+  const char* bracket = static_cast<const char*>(std::memchr(name, '[', length));
+  std::size_t name_length = bracket ? static_cast<std::size_t>(bracket - name) : length;
+  int group = find_group(table, std::string_view(name, name_length));
+  return BindingWord::make(table.generation, bracket != nullptr, group);
+}
+
+// The name search of `name` with its subscript; with `binding`, the group found by the last
+// search while the table was as it is now.
+int resolve(const char* name, NameBinding* binding, bool report) {
   const SymbolTable& table = Runtime::current().symbols;
+  uint64_t word = 0;
+  if (binding) {
+    word = BindingWord::load(*binding);
+    if (!BindingWord::current(word, table.generation)) {
+      word = bind(table, name);
+      BindingWord::store(*binding, word);
+    }
+    if (!(word & BindingWord::kSubscripted)) {
+      int group = BindingWord::group(word);
+      if (group != kNotFound || !report) return group;
+      return report_not_found({name, strnlen(name, kMaxArgText)});
+    }
+  }
+
   char copy[kMaxArgText + 1];
   std::size_t length = name ? strnlen(name, kMaxArgText) : 0;
   std::memcpy(copy, name ? name : "", length);
   copy[length] = 0;
-
+  // The subscript's variable is looked up before the name itself, so its report comes first.
   int index = 0;
   if (char* bracket = std::strchr(copy, '[')) {
     *bracket = 0;
@@ -111,42 +156,29 @@ int lookup(const char* name, bool report) {
       index = static_cast<int16_t>(decimal_value(subscript));
     }
   }
-
-  char key[kNameLength + 1] = {};
-  std::memcpy(key, copy, std::min<std::size_t>(std::strlen(copy), kNameLength));
-  for (int e = 0; e < table.count; e += std::max<int>(table.entries[e].count, 1)) {
-    const Symbol& symbol = table.entries[e];
-    if (symbol.name[0] != key[0] || std::memcmp(symbol.name, key, sizeof key) != 0) continue;
-    if (index >= 0 && index < symbol.count) return e + index;
-    break;
-  }
-  if (report) message("%s ERROR, %s VARIABLE NOT FOUND\n", "", copy);
-  return kNotFound;
+  std::string_view key(copy);
+  int group = binding ? BindingWord::group(word) : find_group(table, key);
+  if (group != kNotFound && index >= 0 && index < table.entries[group].count) return group + index;
+  return report ? report_not_found(key) : kNotFound;
 }
 
-Symbol* symbol_at(int entry) {
-  SymbolTable& table = Runtime::current().symbols;
-  if (entry < 0 || entry >= table.count) return nullptr;
-  return &table.entries[entry];
+}  // namespace
+
+uint64_t new_table_generation() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-int32_t number_value(int entry) {
-  const Symbol* symbol = symbol_at(entry);
-  return symbol ? symbol->value : 0;
+int lookup(const char* name, bool report) {
+  const StatementArgs& args = Runtime::current().args;
+  int k = args.bound_field_at(name);
+  return resolve(name, k >= 0 ? &args.bindings[k] : nullptr, report);
 }
 
-void store_number(int entry, int32_t value) {
-  Symbol* symbol = symbol_at(entry);
-  if (symbol && symbol->kind != 'S') symbol->value = value;
-}
-
-char* string_text(int entry) {
-  const Symbol* symbol = symbol_at(entry);
-  SymbolTable& table = Runtime::current().symbols;
-  if (!symbol || symbol->kind != 'S' || !table.pool) return nullptr;
-  int64_t end = int64_t{symbol->value} + symbol->maximum + 1;
-  if (symbol->value < 0 || symbol->maximum < 0 || end > table.poolSize) return nullptr;
-  return table.pool.get() + symbol->value;
+int lookup_field_searched(int k) {
+  const StatementArgs& args = Runtime::current().args;
+  const char* name = args.field(k);
+  return resolve(name, name && args.bindings ? &args.bindings[k] : nullptr, true);
 }
 
 }  // namespace course

@@ -139,21 +139,17 @@ TEST_F(CoursecTest, EmitsTheModuleOrATask) {
   write("p.crs", kProgram);
   ASSERT_EQ(run({COURSEC_PATH, "--emit-cpp=p.cpp", "p.crs"}), 0) << output();
   std::string cpp = read("p.cpp");
-  EXPECT_NE(cpp.find("switch (course::WAITKY()) {\n    case -10: r_HITF10(); break;\n  }"),
-            std::string::npos)
-      << cpp;
   EXPECT_NE(cpp.find("extern \"C\" const char course_program_name[] = \"P\";"), std::string::npos);
   EXPECT_NE(cpp.find("extern \"C\" int course_program_entry(pc::Machine& machine, "
-                     "const std::vector<std::string>& args) {\n"
-                     "  return course::run_program(machine, args, &r_MAIN);"),
+                     "const std::vector<std::string>& args) {\n"),
             std::string::npos)
       << cpp;
 
   ASSERT_EQ(run({COURSEC_PATH, "--emit-cpp=p.cpp", "--entry=p_task", "p.crs"}), 0) << output();
   cpp = read("p.cpp");
-  EXPECT_NE(cpp.find("\nint p_task(pc::Machine& machine, const std::vector<std::string>& args) {\n"
-                     "  return course::run_program(machine, args, &r_MAIN);"),
-            std::string::npos)
+  EXPECT_NE(
+      cpp.find("\nint p_task(pc::Machine& machine, const std::vector<std::string>& args) {\n"),
+      std::string::npos)
       << cpp;
   EXPECT_EQ(cpp.find("course_program_"), std::string::npos);
   // Written through a file of its own beside p.cpp, and nothing else is left, also when the
@@ -290,6 +286,15 @@ TEST_F(CoursecTest, BuiltProgramRunsAndEndsWithItsEndrunStatus) {
 
   EXPECT_EQ(run({PCHOST_PATH, "--frontend=none", "--keys=keys", "--", "P P > out.txt"}), 42)
       << output();
+  EXPECT_EQ(read("out.txt"), " ERROR, NOSUCH VARIABLE NOT FOUND\r\n");
+
+  // With --trace the message also names its source line on standard error; what the program
+  // writes stays as it was.
+  EXPECT_EQ(run({path("P"), "--frontend=none", "--keys=keys", "--trace", "--", "P"}), 42);
+  EXPECT_EQ(output(), "p.crs:19: ERROR, NOSUCH VARIABLE NOT FOUND\n");
+  EXPECT_EQ(run({PCHOST_PATH, "--frontend=none", "--keys=keys", "--trace", "--", "P P > out.txt"}),
+            42);
+  EXPECT_EQ(output(), "p.crs:19: ERROR, NOSUCH VARIABLE NOT FOUND\n");
   EXPECT_EQ(read("out.txt"), " ERROR, NOSUCH VARIABLE NOT FOUND\r\n");
 }
 

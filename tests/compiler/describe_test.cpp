@@ -1,5 +1,4 @@
-// Our `describe "ITEM"` line: the items it takes, the errors for the ones it does not, and the
-// call it compiles to.
+// Our `describe "ITEM"` line: the items it takes and the errors for the ones it does not.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,19 +18,10 @@ Compilation compiled(const std::string& line) {
 
 class AcceptedItem : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(AcceptedItem, CompilesToOneCallWithTheItemAsWritten) {
-  const std::string item = GetParam();
-  Compilation result = compiled("  describe \"" + item + "\"");
-  ASSERT_TRUE(result.ok()) << result.error_text();
-  EXPECT_NE(result.cpp.find("  course::describe(\"" + item + "\");\n"), std::string::npos)
-      << result.cpp;
-  // The two setargs are DCLNUM's and the entry routine's end (ENDRUN "0"): describe leaves the
-  // arguments alone.
-  std::size_t setargs = 0;
-  for (std::size_t at = result.cpp.find("course::setargs("); at != std::string::npos;
-       at = result.cpp.find("course::setargs(", at + 1))
-    ++setargs;
-  EXPECT_EQ(setargs, 2u) << result.cpp;
+// What the line does when it runs is shown by the content script behaviour/describe.crs.
+TEST_P(AcceptedItem, Compiles) {
+  Compilation result = compiled("  describe \"" + std::string(GetParam()) + "\"");
+  EXPECT_TRUE(result.ok()) << result.error_text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, AcceptedItem,
@@ -85,18 +75,6 @@ TEST(Describe, OutsideARoutineIsAnError) {
   Compilation result = compile({{"a.crs", std::string(kHeader) + "describe \"612\"\n"}});
   EXPECT_NE(result.brief_text().find("a.crs:2:1: describe outside a routine\n"), std::string::npos)
       << result.brief_text();
-}
-
-TEST(Describe, StandsAmongStatementsInItsPlace) {
-  Compilation result =
-      compiled("  SETNUM \"1,X\"\n  if \"X,=,1\"\n    describe \"[X]600\"\n  end\n  CLRSCR \"0\"");
-  ASSERT_TRUE(result.ok()) << result.error_text();
-  const std::size_t test = result.cpp.find("if (course::IFGOTO(false)) {");
-  const std::size_t call = result.cpp.find("    course::describe(\"[X]600\");\n");
-  const std::size_t after = result.cpp.find("course::CLRSCR();");
-  ASSERT_NE(call, std::string::npos) << result.cpp;
-  EXPECT_LT(test, call);
-  EXPECT_LT(call, after);
 }
 
 }  // namespace

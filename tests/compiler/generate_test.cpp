@@ -42,8 +42,9 @@ TEST(Generated, EntryIsATaskFunctionOrTheModuleSymbols) {
 // no line of the C++ begins with what follows a line break in the name.
 TEST(Generated, FileNamesCannotEndTheirCommentOrLiteral) {
   const std::string name = "a\nint x;\r\"y\\\".crs";
-  Compilation result =
-      compile({{name, "program P symbols 5 strings 5\nroutine M\n  DCLNUM \"0,9,X\"\n  SETNUM \"1,X\"\nend\n"}});
+  Compilation result = compile(
+      {{name,
+        "program P symbols 5 strings 5\nroutine M\n  DCLNUM \"0,9,X\"\n  SETNUM \"1,X\"\nend\n"}});
   ASSERT_TRUE(result.ok()) << result.error_text();
   for (const char* escaped : {"\nint x;", "\n\"y", "\r"})
     EXPECT_EQ(result.cpp.find(escaped), std::string::npos) << escaped << "\n" << result.cpp;

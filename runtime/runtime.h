@@ -372,9 +372,29 @@ void message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 int condition(const char* text);
 
-// COMPUT's arithmetic: op is one of + - * / %, wrapping at 32 bits.
-bool is_arithmetic_operator(char c);
-int32_t arithmetic(char op, int32_t a, int32_t b);
+// COMPUT's arithmetic: op is one of + - * / %, wrapping at 32 bits. Division and remainder by 0
+// give 0; the most negative value divided by -1 wraps.
+inline bool is_arithmetic_operator(char c) {
+  return c == '+' || c == '-' || c == '*' || c == '/' || c == '%';
+}
+inline int32_t arithmetic(char op, int32_t a, int32_t b) {
+  const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+  switch (op) {
+    case '+':
+      return static_cast<int32_t>(ua + ub);
+    case '-':
+      return static_cast<int32_t>(ua - ub);
+    case '*':
+      return static_cast<int32_t>(ua * ub);
+    case '/':
+      if (b == 0) return 0;
+      if (b == -1) return static_cast<int32_t>(0u - ua);
+      return a / b;
+    default:
+      if (b == 0 || b == -1) return 0;
+      return a % b;
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Statement routines: declared in runtime/compiled_content.h

@@ -36,30 +36,6 @@ struct LongStack {
 
 }  // namespace
 
-// Division and remainder by 0 give 0; the most negative value divided by -1 wraps.
-int32_t arithmetic(char op, int32_t a, int32_t b) {
-  uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-  switch (op) {
-    case '+':
-      return wrap(ua + ub);
-    case '-':
-      return wrap(ua - ub);
-    case '*':
-      return wrap(ua * ub);
-    case '/':
-      if (b == 0) return 0;
-      if (b == -1) return wrap(0u - ua);
-      return a / b;
-    default:
-      if (b == 0 || b == -1) return 0;
-      return a % b;
-  }
-}
-
-bool is_arithmetic_operator(char c) {
-  return c == '+' || c == '-' || c == '*' || c == '/' || c == '%';
-}
-
 int SETNUM() {
   int32_t value = getnum(0);
   const StatementArgs& args = Runtime::current().args;

@@ -166,6 +166,9 @@ TEST_F(TerminalTest, HighContrastTextStandsSevenToOne) {
   start("--contrast=high --colours=256 --dump=" + dir / "dump.txt " + probe("text"));
   ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
   std::vector<std::vector<Cell>> cells;
+  // The probe's screen is drawn once its box (double lines) is there.
+  ASSERT_TRUE(eventually([&] { return capture().find("\u2550") != std::string::npos; }));
+  pause_ms(100);
   EXPECT_TRUE(eventually([&] {
     cells = parse_capture(capture(true));
     return cells.size() >= 25 && cells[24].size() >= 80;
@@ -244,9 +247,12 @@ TEST_F(TerminalTest, ASmallTerminalShowsThePartAroundTheCursorAndSaysSo) {
     std::vector<std::string> small = pane;
 
     tmux("resize-window -t t -x 80 -y 25");
+    // Grown: the notice gone and the redrawn screen settled (the same in two captures).
     EXPECT_TRUE(eventually([&] {
       pane = lines_of(capture());
-      return pane.size() == 25u && pane[24].find("smaller") == std::string::npos;
+      if (pane.size() != 25u || pane[24].find("smaller") != std::string::npos) return false;
+      pause_ms(50);
+      return lines_of(capture()) == pane;
     })) << (pane.empty() ? "" : pane.back());
     tmux("send-keys -t t Enter");
     ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");

@@ -313,14 +313,15 @@ int lookup(const char* name, bool report = true);
 // lookup of field k; a prepared field's name is searched only when the table has changed since
 // its last search (a field that begins where `name` points is bound the same way by lookup).
 int lookup_field_searched(int k);
-inline int lookup_field(int k) {
-  const Runtime& rt = Runtime::current();
+// The statements' hot paths pass the runtime they already hold rather than ask for it again.
+inline int lookup_field(const Runtime& rt, int k) {
   if (rt.args.bindings && rt.args.present(k)) {
     int entry = BindingWord::plain_entry(rt.args.bindings[k], rt.symbols.generation);
     if (entry >= 0) return entry;
   }
   return lookup_field_searched(k);
 }
+inline int lookup_field(int k) { return lookup_field(Runtime::current(), k); }
 
 // Shared readers and writers of numbers and variables.
 // First character above "9" (codes 58 to 127).
@@ -330,11 +331,11 @@ inline bool is_variable_name(const char* field) {
   return first > '9' && first < 128;
 }
 // nullptr for kNotFound or past the entries.
-inline Symbol* symbol_at(int entry) {
-  SymbolTable& table = Runtime::current().symbols;
+inline Symbol* symbol_at(const SymbolTable& table, int entry) {
   if (entry < 0 || entry >= table.count) return nullptr;
   return &table.entries[entry];
 }
+inline Symbol* symbol_at(int entry) { return symbol_at(Runtime::current().symbols, entry); }
 // A variable's value; 0 when not found.
 inline int32_t number_value(int entry) {
   const Symbol* symbol = symbol_at(entry);
@@ -346,7 +347,7 @@ inline void store_number(int entry, int32_t value) {
   if (symbol && symbol->kind != 'S') symbol->value = value;
 }
 // A string variable's storage (maximum + 1 bytes) when `symbol` is one, else nullptr.
-inline char* string_storage(SymbolTable& table, const Symbol* symbol) {
+inline char* string_storage(const SymbolTable& table, const Symbol* symbol) {
   if (!symbol || symbol->kind != 'S' || !table.pool) return nullptr;
   int64_t end = int64_t{symbol->value} + symbol->maximum + 1;
   if (symbol->value < 0 || symbol->maximum < 0 || end > table.poolSize) return nullptr;
@@ -357,14 +358,28 @@ inline char* string_text(int entry) {
 }
 // A string variable's text, up to its maximum length; empty when `entry` is none. Content texts
 // are short, so the length is counted here rather than by a library call.
-inline std::string_view variable_text(int entry) {
-  const Symbol* symbol = symbol_at(entry);
-  const char* text = string_storage(Runtime::current().symbols, symbol);
+inline std::string_view variable_text(const SymbolTable& table, int entry) {
+  const Symbol* symbol = symbol_at(table, entry);
+  const char* text = string_storage(table, symbol);
   if (!text) return {};
   const auto maximum = static_cast<std::size_t>(symbol->maximum);
   std::size_t length = 0;
   while (length < maximum && text[length]) ++length;
   return {text, length};
+}
+inline std::string_view variable_text(int entry) {
+  return variable_text(Runtime::current().symbols, entry);
+}
+// field_text of the current statement of `rt`.
+inline std::string_view field_text(const Runtime& rt, int k) {
+  const StatementArgs& args = rt.args;
+  if (!args.present(k)) return {};
+  const char* field = args.text + args.start[k];
+  if (field[0] == '"') {
+    std::size_t length = args.field_size(k);
+    return std::string_view(field + 1, length >= 2 ? length - 2 : 0);
+  }
+  return variable_text(rt.symbols, lookup_field(rt, k));
 }
 
 // Writes a printf-style message to standard output (at the cursor when it is the console).

@@ -70,16 +70,7 @@ int32_t getnum(int k) {
   return args.number[k];
 }
 
-std::string_view field_text(int k) {
-  const StatementArgs& args = Runtime::current().args;
-  const char* field = args.field(k);
-  if (!field) return {};
-  if (field[0] == '"') {
-    std::size_t length = args.field_size(k);
-    return std::string_view(field + 1, length >= 2 ? length - 2 : 0);
-  }
-  return variable_text(lookup_field(k));
-}
+std::string_view field_text(int k) { return field_text(Runtime::current(), k); }
 
 void getstr(int k, char* destination, std::size_t size) {
   if (!destination || size == 0) return;

@@ -16,23 +16,24 @@ struct Operand {
   int32_t number = 0;
 };
 
-Operand operand(int k) {
+// Inlined into IFGOTO: handing each operand back through memory cost more than reading it.
+[[gnu::always_inline]] inline Operand operand(const Runtime& rt, int k) {
   Operand result;
-  const StatementArgs& args = Runtime::current().args;
-  const char* field = args.field(k);
-  if (!field) return result;
+  const StatementArgs& args = rt.args;
+  if (!args.present(k)) return result;
+  const char* field = args.text + args.start[k];
   if (field[0] == '"') {
     std::size_t length = args.field_size(k);
     result.is_text = true;
     result.text = std::string_view(field + 1, length >= 2 ? length - 2 : 0);
   } else if (is_variable_name(field)) {
-    int entry = lookup_field(k);
-    const Symbol* symbol = symbol_at(entry);
+    int entry = lookup_field(rt, k);
+    const Symbol* symbol = symbol_at(rt.symbols, entry);
     if (symbol && symbol->kind != 'S') {
       result.number = symbol->value;
-    } else if (string_text(entry)) {
+    } else if (string_storage(rt.symbols, symbol)) {
       result.is_text = true;
-      result.text = variable_text(entry);
+      result.text = variable_text(rt.symbols, entry);
     } else {
       result.number = number_value(entry);
     }
@@ -54,11 +55,10 @@ int compare(const Operand& left, const Operand& right) {
 }
 
 // A term whose operands are of different kinds, or whose operator is unknown, is false.
-bool holds(int k, const Operand& left, const Operand& right) {
-  const StatementArgs& args = Runtime::current().args;
+bool holds(const StatementArgs& args, int k, const Operand& left, const Operand& right) {
   if (!args.present(k) || left.is_text != right.is_text) return false;
   int order = compare(left, right);
-  const char* op = args.field(k);
+  const char* op = args.text + args.start[k];
   const std::size_t size = args.field_size(k);
   if (size == 1 && op[0] == '=') return order == 0;
   if (size == 1 && op[0] == '>') return order > 0;
@@ -73,16 +73,17 @@ bool holds(int k, const Operand& left, const Operand& right) {
 }  // namespace
 
 int IFGOTO(bool with_label) {
-  const StatementArgs& args = Runtime::current().args;
+  const Runtime& rt = Runtime::current();
+  const StatementArgs& args = rt.args;
   int result = 0;
   for (int j = 0, s = with_label ? 1 : 0; args.present(s + 4 * j); ++j) {
     int first = s + 4 * j;
-    Operand left = operand(first);
-    Operand right = operand(first + 2);
-    int term = holds(first + 1, left, right) ? 1 : 0;
+    Operand left = operand(rt, first);
+    Operand right = operand(rt, first + 2);
+    int term = holds(args, first + 1, left, right) ? 1 : 0;
     if (j == 0) {
       result = term;
-    } else if (args.field(first - 1)[0] == '|') {
+    } else if (args.text[args.start[first - 1]] == '|') {
       result = result | term;
     } else {
       result = result & term;

@@ -1,6 +1,5 @@
 // Numeric statements: SETNUM, COMPUT, INCNUM, DECNUM, RANDOM and NUMTAB. Arithmetic is done on
 // unsigned 32-bit values so that it wraps as the PC's did.
-#include <algorithm>
 #include <cstring>
 
 #include "runtime/runtime.h"
@@ -20,19 +19,17 @@ void add_to_each(int first_field, uint32_t step) {
 }
 
 // COMPUT's stack of ten values, kept in the statement while it runs and left in the runtime.
-struct LongStack {
-  int32_t values[10];  // only those below depth are read
-  int depth = 0;
-  void push(int32_t value) {
-    if (depth == 10) {
-      message("\nERROR, Long Stack Overflow has occurred");
-      depth = 0;
-      return;
-    }
-    values[depth++] = value;
+constexpr int kLongStackSize = 10;
+
+// Pushes `value`; a full stack is reported and emptied, and the value dropped.
+void push(int32_t* values, int& depth, int32_t value) {
+  if (depth == kLongStackSize) {
+    message("\nERROR, Long Stack Overflow has occurred");
+    depth = 0;
+    return;
   }
-  int32_t pop() { return depth > 0 ? values[--depth] : 0; }
-};
+  values[depth++] = value;
+}
 
 }  // namespace
 
@@ -56,31 +53,38 @@ int DECNUM() {
 int COMPUT() {
   Runtime& rt = Runtime::current();
   const StatementArgs& args = rt.args;
-  int target = lookup_field(0);
-  LongStack stack;
-  for (int k = 1; args.present(k); ++k) {
-    const char* token = args.field(k);
-    if (token[0] >= '0' && token[0] <= '9') {
-      stack.push(args.number[k]);
-    } else if (is_arithmetic_operator(token[0])) {
-      bool enough = stack.depth >= 2;
-      int32_t b = stack.pop();
-      int32_t a = stack.pop();
-      stack.push(enough ? arithmetic(token[0], a, b) : 0);
+  int target = lookup_field(rt, 0);
+  int32_t values[kLongStackSize] = {};  // only those below depth are read
+  int depth = 0;
+  for (int k = 1; k < args.count; ++k) {
+    const char first = args.text[args.start[k]];
+    if (first >= '0' && first <= '9') {
+      push(values, depth, args.number[k]);
+    } else if (is_arithmetic_operator(first)) {
+      // Two values give one, which always fits; fewer than two give 0 on an emptied stack.
+      if (depth >= 2) {
+        values[depth - 2] = arithmetic(first, values[depth - 2], values[depth - 1]);
+        --depth;
+      } else {
+        values[0] = 0;
+        depth = 1;
+      }
     } else {
-      stack.push(number_value(lookup_field(k)));
+      const Symbol* symbol = symbol_at(rt.symbols, lookup_field(rt, k));
+      push(values, depth, symbol ? symbol->value : 0);
     }
   }
-  std::copy(stack.values, stack.values + stack.depth, rt.longStack);
-  rt.longDepth = stack.depth;
-  int32_t result = stack.depth > 0 ? stack.values[stack.depth - 1] : 0;
-  const Symbol* symbol = symbol_at(target);
+  static_assert(sizeof rt.longStack == sizeof values);
+  std::memcpy(rt.longStack, values, sizeof values);  // a fixed size: a few moves
+  rt.longDepth = depth;
+  int32_t result = depth > 0 ? values[depth - 1] : 0;
+  Symbol* symbol = symbol_at(rt.symbols, target);
   if (!symbol) return 0;
   if (result < symbol->minimum || result > symbol->maximum) {
     message("\nCOMPUT ERROR, illegal value, %s =%ld", args.field(0), static_cast<long>(result));
     return 0;
   }
-  store_number(target, result);
+  if (symbol->kind != 'S') symbol->value = result;
   return 0;
 }
 

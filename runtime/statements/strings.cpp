@@ -24,26 +24,55 @@ const char* field0() {
   return field ? field : "";
 }
 
+// Copies a short text with a few moves, not a library call: content texts are a few characters.
+inline void copy_text(char* destination, const char* source, std::size_t length) {
+  if (length >= 16) {
+    std::memcpy(destination, source, length);
+  } else if (length >= 8) {
+    std::memcpy(destination, source, 8);
+    std::memcpy(destination + length - 8, source + length - 8, 8);
+  } else if (length >= 4) {
+    std::memcpy(destination, source, 4);
+    std::memcpy(destination + length - 4, source + length - 4, 4);
+  } else if (length >= 2) {
+    std::memcpy(destination, source, 2);
+    std::memcpy(destination + length - 2, source + length - 2, 2);
+  } else if (length == 1) {
+    destination[0] = source[0];
+  }
+}
+
 }  // namespace
 
 // The sources are gathered before the target is written, so a source that is the target itself
-// gives its old text.
+// gives its old text. Without a string target the sources are still read, for their reports.
 int SETSTR() {
   Runtime& rt = Runtime::current();
   const StatementArgs& args = rt.args;
-  int target = lookup_field(0);
-  const Symbol* symbol = string_text(target) ? symbol_at(target) : nullptr;
-  std::string& built = rt.scratch;
-  built.clear();
-  for (int k = 1; args.present(k); ++k) {
-    std::string_view source = field_text(k);
-    if (symbol && built.size() + source.size() > static_cast<std::size_t>(symbol->maximum)) {
+  int target = lookup_field(rt, 0);
+  const Symbol* symbol = symbol_at(rt.symbols, target);
+  char* storage = string_storage(rt.symbols, symbol);
+  const auto maximum = storage ? static_cast<std::size_t>(symbol->maximum) : 0;
+  char short_text[128];
+  char* built = short_text;
+  if (maximum >= sizeof short_text) {
+    rt.scratch.resize(maximum);
+    built = rt.scratch.data();
+  }
+  std::size_t used = 0;
+  for (int k = 1; k < args.count; ++k) {
+    std::string_view source = field_text(rt, k);
+    if (!storage) continue;
+    if (used + source.size() > maximum) {
       message("\nSETSTR ERROR, Exceeds maximum length, %s", field0());
       break;
     }
-    built.append(source);
+    copy_text(built + used, source.data(), source.size());
+    used += source.size();
   }
-  store_text(target, built);
+  if (!storage) return 0;
+  copy_text(storage, built, used);
+  storage[used] = 0;
   return 0;
 }
 

@@ -32,7 +32,7 @@ write_source() {
       print "  INCNUM \"N\""
       print "  SHOWTX \"1,16,4,7,H,1,\"MENU\"\""
       printf "  ONGOTO \"X,L%d,L%d\"\n", i, (i >= 8 ? i - 8 : 0)
-      print "  DRLINE \"184,125,184,140,3\""
+      print "  DRLINE \"184,125,184,140,3,0\""
     }
     print "end"
   }' > "$work/big.crs"

@@ -476,14 +476,28 @@ TEST_F(WindowTest, ZoomShowsThePartAroundTheCursorMagnified) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.keys);
     if (*step.keys) xdotool(std::string("key ") + step.keys);
-    char name[64];
-    std::snprintf(name, sizeof name, "/screen-%04d-4x3.png", ++shot);
+    // Alt+S again only when no screenshot came; a slow one that comes late is taken as well.
+    auto shot_name = [&](int n) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/screen-%04d-4x3.png", n);
+      return std::string(name);
+    };
+    const int first = shot + 1;
     bool saved = false;
     for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
       xdotool("key alt+s");
-      saved = wait_for_file(shots + name, 2000);
+      saved = eventually(
+          [&] {
+            for (int n = first + attempt; n >= first; --n)
+              if (exists(shots + shot_name(n))) return (shot = n, true);
+            return false;
+          },
+          3000);
     }
     ASSERT_TRUE(saved);
+    pause_ms(200);  // a late second screenshot of this step, if any, is written meanwhile
+    while (exists(shots + shot_name(shot + 1))) ++shot;
+    const std::string name = shot_name(shot);
     host::Image shown, whole;
     ASSERT_TRUE(read_png(shots + name, shown));
     ASSERT_TRUE(read_png(shots + "/screen-0001.png", whole));

@@ -12,8 +12,8 @@
 namespace coursec {
 namespace {
 
+using course::FieldInfo;
 using course::FieldRole;
-using course::FieldSpec;
 using course::StatementForm;
 
 constexpr std::size_t kNameLength = 6;  // the runtime knows a variable by its first six
@@ -83,7 +83,7 @@ struct Declaration {
 
 // One argument text being checked: where it stands and its fields.
 // Our describe line takes one field, a frame item as GETTXT's.
-constexpr course::FieldSpec kDescribeItem[] = {{course::FieldRole::FrameItem, "item"}};
+constexpr course::FieldInfo kDescribeItem[] = {{course::FieldRole::FrameItem, "item"}};
 constexpr course::StatementForm kDescribeForm{nullptr, false, kDescribeItem};
 
 struct Arguments {
@@ -353,8 +353,8 @@ class Analysis {
       step.dispatch = bindings_;
   }
 
-  static std::string field_name(std::size_t k, const FieldSpec& spec) {
-    return "field " + std::to_string(k) + " (" + spec.meaning + ")";
+  static std::string field_name(std::size_t k, const FieldInfo& field_info) {
+    return "field " + std::to_string(k) + " (" + field_info.meaning + ")";
   }
 
   // The number of fields, then each field by its role.
@@ -370,9 +370,9 @@ class Analysis {
     if (count < least) {
       std::string missing;
       for (std::size_t k = count; k < least; ++k) {
-        const FieldSpec& spec =
+        const FieldInfo& field_info =
             k < fixed ? form.fields[k] : form.fields[fixed + (k - fixed) % group];
-        missing += (missing.empty() ? "" : ", ") + std::string(spec.meaning);
+        missing += (missing.empty() ? "" : ", ") + std::string(field_info.meaning);
       }
       const std::string of = repeats ? " of at least " : " of its ";
       errors_.add(args.at_end(), args.name + " has " + std::to_string(count) + of +
@@ -399,9 +399,10 @@ class Analysis {
     int stack = 0;
     for (std::size_t k = 0; k < checked; ++k) {
       if (k >= total && !repeats) break;
-      const FieldSpec& spec = k < fixed ? form.fields[k] : form.fields[fixed + (k - fixed) % group];
-      check_field(args, k, spec, stack);
-      if (spec.role == FieldRole::Operator && k + 1 < checked) check_term(args, k);
+      const FieldInfo& field_info =
+          k < fixed ? form.fields[k] : form.fields[fixed + (k - fixed) % group];
+      check_field(args, k, field_info, stack);
+      if (field_info.role == FieldRole::Operator && k + 1 < checked) check_term(args, k);
     }
   }
 
@@ -427,15 +428,15 @@ class Analysis {
                 left == 'T' ? "a literal text goes in double quotes" : "", args.width(op + 1));
   }
 
-  void check_field(const Arguments& args, std::size_t k, const FieldSpec& spec, int& stack) {
+  void check_field(const Arguments& args, std::size_t k, const FieldInfo& field_info, int& stack) {
     const std::string_view field = args.field(k);
     const Location where = args.at_field(k);
     const int width = args.width(k);
-    const std::string what = field_name(k, spec);
+    const std::string what = field_name(k, field_info);
     auto fail = [&](std::string message, std::string hint = "") {
       errors_.add(where, std::move(message), std::move(hint), width);
     };
-    switch (spec.role) {
+    switch (field_info.role) {
       case FieldRole::Number:
         return check_number(args, k, what);
       case FieldRole::NumericTarget:
@@ -455,11 +456,11 @@ class Analysis {
         return check_declared(args, k);
       case FieldRole::ShowItem:
       case FieldRole::FrameItem:
-        return check_item(args, k, spec, what);
+        return check_item(args, k, field_info, what);
       case FieldRole::Flag:
       case FieldRole::TrapFlag:
       case FieldRole::Option:
-        return check_flag(args, k, spec, what);
+        return check_flag(args, k, field_info, what);
       case FieldRole::Present:
       case FieldRole::Unused:
       case FieldRole::Keyword:
@@ -534,20 +535,20 @@ class Analysis {
                 args.width(k));
   }
 
-  void check_flag(const Arguments& args, std::size_t k, const FieldSpec& spec,
+  void check_flag(const Arguments& args, std::size_t k, const FieldInfo& field_info,
                   const std::string& what) {
     const std::string_view field = args.field(k);
-    const std::string letters = letters_text(spec.letters);
+    const std::string letters = letters_text(field_info.letters);
     if (field.empty())
       return errors_.add(args.at_field(k), what + " is empty; it takes " + letters);
-    if (std::string_view(spec.letters).find(field[0]) != std::string_view::npos) return;
+    if (std::string_view(field_info.letters).find(field[0]) != std::string_view::npos) return;
     std::string hint;
     const char other = std::isupper(static_cast<unsigned char>(field[0]))
                            ? static_cast<char>(std::tolower(static_cast<unsigned char>(field[0])))
                            : static_cast<char>(std::toupper(static_cast<unsigned char>(field[0])));
-    if (std::string_view(spec.letters).find(other) != std::string_view::npos)
+    if (std::string_view(field_info.letters).find(other) != std::string_view::npos)
       hint = std::string("letters differ by case: ") + other;
-    if (spec.role == FieldRole::Option)
+    if (field_info.role == FieldRole::Option)
       return errors_.warn(args.at(args.spans[k].offset),
                           "option letter " + printable(field.substr(0, 1)) + " is not one of " +
                               letters + " in " + what + "; it takes the default",
@@ -695,12 +696,12 @@ class Analysis {
                   static_cast<int>(part.size()));
   }
 
-  void check_item(const Arguments& args, std::size_t k, const FieldSpec& spec,
+  void check_item(const Arguments& args, std::size_t k, const FieldInfo& field_info,
                   const std::string& what) {
     const std::string_view field = args.field(k);
     const std::size_t offset = args.spans[k].offset;
     if (field.starts_with('[')) {
-      if (spec.role == FieldRole::FrameItem && field.size() > kFrameItemLength)
+      if (field_info.role == FieldRole::FrameItem && field.size() > kFrameItemLength)
         errors_.add(args.at_field(k), what + " holds at most 14 characters", "", args.width(k));
       const std::size_t close = field.find(']');
       if (close == std::string_view::npos)
@@ -711,7 +712,7 @@ class Analysis {
       return;
     }
     if (field.starts_with('"')) {
-      if (spec.role == FieldRole::FrameItem)
+      if (field_info.role == FieldRole::FrameItem)
         return errors_.add(args.at_field(k),
                            what +
                                " takes a frame number, a numeric variable or [FIELD]FRAME, "
@@ -720,8 +721,8 @@ class Analysis {
       return check_literal(args, k);
     }
     if (is_name(field))
-      return check_variable(args, k,
-                            spec.role == FieldRole::FrameItem ? Wanted::Number : Wanted::Any, what);
+      return check_variable(
+          args, k, field_info.role == FieldRole::FrameItem ? Wanted::Number : Wanted::Any, what);
     check_frame_number(args, offset, field);
   }
 

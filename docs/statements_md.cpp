@@ -151,7 +151,7 @@ const char* kind_text(course::StatementKind kind) {
   return "?";
 }
 
-std::string allowed(const course::FieldSpec& field) {
+std::string allowed(const course::FieldInfo& field) {
   if (!field.letters) return role_values(field.role);
   std::string text;
   for (const char* c = field.letters; *c; ++c)
@@ -190,7 +190,7 @@ void write_form(std::ostream& out, const course::StatementInfo& info,
   }
   out << "\n| field | role | meaning | allowed |\n|---|---|---|---|\n";
   for (std::size_t k = 0; k < form.fields.size(); ++k) {
-    const course::FieldSpec& field = form.fields[k];
+    const course::FieldInfo& field = form.fields[k];
     out << "| " << k << (field.optional ? " (optional)" : "") << " | " << role_name(field.role)
         << " | " << cell(field.meaning) << " | " << cell(allowed(field)) << " |\n";
   }

@@ -123,7 +123,7 @@ enum class FieldRole {
   Keyword,           // the form's own word, written exactly
 };
 
-struct FieldSpec {
+struct FieldInfo {
   FieldRole role;
   const char* meaning;            // a few words, as the reference and the diagnostics name it
   const char* letters = nullptr;  // Flag, TrapFlag, Option: the letters it names
@@ -136,7 +136,7 @@ struct FieldSpec {
 struct StatementForm {
   const char* selector;  // nullptr: the form taken when no other matches
   bool whole_selector;   // the selector is the whole field, not its first character
-  std::span<const FieldSpec> fields;
+  std::span<const FieldInfo> fields;
   int repeat_from = -1;  // fields[repeat_from..] repeat as a group, as often as the text holds
   int min_repeats = 1;   // how often the group must be there at least
 };
@@ -156,77 +156,77 @@ namespace statement_fields {
 using R = FieldRole;
 inline constexpr const char* kYesNo = "YN";
 
-inline constexpr FieldSpec kDclnum[] = {
+inline constexpr FieldInfo kDclnum[] = {
     {R::Number, "minimum"}, {R::Number, "maximum"}, {R::Declared, "name"}};
 inline constexpr StatementForm DCLNUM[] = {{nullptr, false, kDclnum, 2}};
 
-inline constexpr FieldSpec kDclstr[] = {{R::Number, "maximum length"}, {R::Declared, "name"}};
+inline constexpr FieldInfo kDclstr[] = {{R::Number, "maximum length"}, {R::Declared, "name"}};
 inline constexpr StatementForm DCLSTR[] = {{nullptr, false, kDclstr, 1}};
 
-inline constexpr FieldSpec kSetnum[] = {{R::Number, "value"}, {R::NumericTarget, "variable"}};
+inline constexpr FieldInfo kSetnum[] = {{R::Number, "value"}, {R::NumericTarget, "variable"}};
 inline constexpr StatementForm SETNUM[] = {{nullptr, false, kSetnum, 1}};
 
-inline constexpr FieldSpec kComput[] = {{R::NumericTarget, "target"}, {R::Token, "token"}};
+inline constexpr FieldInfo kComput[] = {{R::NumericTarget, "target"}, {R::Token, "token"}};
 inline constexpr StatementForm COMPUT[] = {{nullptr, false, kComput, 1}};
 
-inline constexpr FieldSpec kStep[] = {{R::NumericTarget, "variable"}};
+inline constexpr FieldInfo kStep[] = {{R::NumericTarget, "variable"}};
 inline constexpr StatementForm INCNUM[] = {{nullptr, false, kStep, 0}};
 inline constexpr StatementForm DECNUM[] = {{nullptr, false, kStep, 0}};
 
-inline constexpr FieldSpec kRandom[] = {
+inline constexpr FieldInfo kRandom[] = {
     {R::NumericTarget, "variable"}, {R::Number, "low"}, {R::Number, "high"}};
 inline constexpr StatementForm RANDOM[] = {{nullptr, false, kRandom}};
 
-inline constexpr FieldSpec kNumtabFill[] = {
+inline constexpr FieldInfo kNumtabFill[] = {
     {R::Keyword, "I: fill"}, {R::Number, "from"}, {R::Number, "to"}, {R::Number, "value"}};
-inline constexpr FieldSpec kNumtabPut[] = {
+inline constexpr FieldInfo kNumtabPut[] = {
     {R::Keyword, "P: put"}, {R::Number, "entry"}, {R::Number, "value"}};
-inline constexpr FieldSpec kNumtabGet[] = {
+inline constexpr FieldInfo kNumtabGet[] = {
     {R::Keyword, "G: get"}, {R::Number, "entry"}, {R::NumericTarget, "variable"}};
 inline constexpr StatementForm NUMTAB[] = {
     {"I", false, kNumtabFill}, {"P", false, kNumtabPut}, {"G", false, kNumtabGet}};
 
-inline constexpr FieldSpec kIfgoto[] = {{R::Label, "label"},         {R::Operand, "left operand"},
+inline constexpr FieldInfo kIfgoto[] = {{R::Label, "label"},         {R::Operand, "left operand"},
                                         {R::Operator, "operator"},   {R::Operand, "right operand"},
                                         {R::Connector, "connector"}, {R::Operand, "left operand"},
                                         {R::Operator, "operator"},   {R::Operand, "right operand"}};
 inline constexpr StatementForm IFGOTO[] = {{nullptr, false, kIfgoto, 4, 0}};
 // The condition of `if` and `elif`: IFGOTO's fields without the label.
 inline constexpr StatementForm kCondition[] = {
-    {nullptr, false, std::span<const FieldSpec>(kIfgoto).subspan(1), 3, 0}};
+    {nullptr, false, std::span<const FieldInfo>(kIfgoto).subspan(1), 3, 0}};
 
-inline constexpr FieldSpec kSetstr[] = {{R::StringTarget, "target"}, {R::Text, "source"}};
+inline constexpr FieldInfo kSetstr[] = {{R::StringTarget, "target"}, {R::Text, "source"}};
 inline constexpr StatementForm SETSTR[] = {{nullptr, false, kSetstr, 1}};
 
-inline constexpr FieldSpec kSubstr[] = {{R::StringTarget, "target"},
+inline constexpr FieldInfo kSubstr[] = {{R::StringTarget, "target"},
                                         {R::StringSource, "source"},
                                         {R::Number, "first position"},
                                         {R::Number, "last position"}};
 inline constexpr StatementForm SUBSTR[] = {{nullptr, false, kSubstr}};
 
-inline constexpr FieldSpec kLength[] = {{R::NumericTarget, "target"}, {R::StringSource, "source"}};
+inline constexpr FieldInfo kLength[] = {{R::NumericTarget, "target"}, {R::StringSource, "source"}};
 inline constexpr StatementForm LENGTH[] = {{nullptr, false, kLength}};
 inline constexpr StatementForm STRNUM[] = {{nullptr, false, kLength}};
 
-inline constexpr FieldSpec kNumstr[] = {{R::StringTarget, "target"}, {R::NumericSource, "source"}};
+inline constexpr FieldInfo kNumstr[] = {{R::StringTarget, "target"}, {R::NumericSource, "source"}};
 inline constexpr StatementForm NUMSTR[] = {{nullptr, false, kNumstr}};
 
-inline constexpr FieldSpec kEndrun[] = {{R::Number, "exit status"}};
+inline constexpr FieldInfo kEndrun[] = {{R::Number, "exit status"}};
 inline constexpr StatementForm ENDRUN[] = {{nullptr, false, kEndrun}};
 
-inline constexpr FieldSpec kCursor[] = {{R::Number, "0 hides, other values show"}};
+inline constexpr FieldInfo kCursor[] = {{R::Number, "0 hides, other values show"}};
 inline constexpr StatementForm CURSOR[] = {{nullptr, false, kCursor}};
 
-inline constexpr FieldSpec kOncall[] = {{R::Number, "selector"}, {R::Routine, "routine"}};
+inline constexpr FieldInfo kOncall[] = {{R::Number, "selector"}, {R::Routine, "routine"}};
 inline constexpr StatementForm ONCALL[] = {{nullptr, false, kOncall, 1}};
 
-inline constexpr FieldSpec kOngoto[] = {{R::Number, "selector"}, {R::Label, "label"}};
+inline constexpr FieldInfo kOngoto[] = {{R::Number, "selector"}, {R::Label, "label"}};
 inline constexpr StatementForm ONGOTO[] = {{nullptr, false, kOngoto, 1}};
 
-inline constexpr FieldSpec kKeytrap[] = {{R::FunctionKey, "key"}, {R::Routine, "routine"}};
+inline constexpr FieldInfo kKeytrap[] = {{R::FunctionKey, "key"}, {R::Routine, "routine"}};
 inline constexpr StatementForm KEYTRAP[] = {{nullptr, false, kKeytrap}};
 
-inline constexpr FieldSpec kShowtx[] = {{R::Number, "row"},
+inline constexpr FieldInfo kShowtx[] = {{R::Number, "row"},
                                         {R::Number, "column"},
                                         {R::Number, "foreground"},
                                         {R::Number, "background"},
@@ -236,10 +236,10 @@ inline constexpr FieldSpec kShowtx[] = {{R::Number, "row"},
                                         {R::Present, "reverse video in monochrome", nullptr, true}};
 inline constexpr StatementForm SHOWTX[] = {{nullptr, false, kShowtx}};
 
-inline constexpr FieldSpec kClrscr[] = {{R::Number, "background"}};
+inline constexpr FieldInfo kClrscr[] = {{R::Number, "background"}};
 inline constexpr StatementForm CLRSCR[] = {{nullptr, false, kClrscr}};
 
-inline constexpr FieldSpec kWindow[] = {
+inline constexpr FieldInfo kWindow[] = {
     {R::Number, "top row"},
     {R::Number, "left column"},
     {R::Number, "bottom row"},
@@ -249,16 +249,16 @@ inline constexpr FieldSpec kWindow[] = {
     {R::Present, "open from the middle", nullptr, true}};
 inline constexpr StatementForm WINDOW[] = {{nullptr, false, kWindow}};
 
-inline constexpr FieldSpec kScreen[] = {{R::Number, "video mode"}};
+inline constexpr FieldInfo kScreen[] = {{R::Number, "video mode"}};
 inline constexpr StatementForm SCREEN[] = {{nullptr, false, kScreen}};
 
-inline constexpr FieldSpec kPalete[] = {{R::Number, "palette"}};
+inline constexpr FieldInfo kPalete[] = {{R::Number, "palette"}};
 inline constexpr StatementForm PALETE[] = {{nullptr, false, kPalete}};
 
-inline constexpr FieldSpec kPause[] = {{R::Number, "seconds"}};
+inline constexpr FieldInfo kPause[] = {{R::Number, "seconds"}};
 inline constexpr StatementForm PAUSE[] = {{nullptr, false, kPause}};
 
-inline constexpr FieldSpec kDefwin[] = {{R::Number, "window"},
+inline constexpr FieldInfo kDefwin[] = {{R::Number, "window"},
                                         {R::Number, "top row"},
                                         {R::Number, "left column"},
                                         {R::Number, "bottom row"},
@@ -272,10 +272,10 @@ inline constexpr FieldSpec kDefwin[] = {{R::Number, "window"},
                                         {R::Flag, "shadow", kYesNo}};
 inline constexpr StatementForm DEFWIN[] = {{nullptr, false, kDefwin}};
 
-inline constexpr FieldSpec kWintxt[] = {{R::Number, "window"}, {R::ShowItem, "item"}};
+inline constexpr FieldInfo kWintxt[] = {{R::Number, "window"}, {R::ShowItem, "item"}};
 inline constexpr StatementForm WINTXT[] = {{nullptr, false, kWintxt, 1}};
 
-inline constexpr FieldSpec kLoadpc[] = {
+inline constexpr FieldInfo kLoadpc[] = {
     {R::Text, "file"},
     {R::Option, "layout", "CEeMVW"},
     {R::Present, "C: F replaces, other merges; M: offset; W: top row", nullptr, true},
@@ -284,20 +284,20 @@ inline constexpr FieldSpec kLoadpc[] = {
     {R::Number, "W: right column", nullptr, true}};
 inline constexpr StatementForm LOADPC[] = {{nullptr, false, kLoadpc}};
 
-inline constexpr FieldSpec kGettxt[] = {{R::StringTarget, "target"}, {R::FrameItem, "item"}};
+inline constexpr FieldInfo kGettxt[] = {{R::StringTarget, "target"}, {R::FrameItem, "item"}};
 inline constexpr StatementForm GETTXT[] = {{nullptr, false, kGettxt}};
 
-inline constexpr FieldSpec kWaitky[] = {{R::Flag, "mode", "0123456"},
+inline constexpr FieldInfo kWaitky[] = {{R::Flag, "mode", "0123456"},
                                         {R::NumericTarget, "result"},
                                         {R::TrapFlag, "trap flag", kYesNo, true},
                                         {R::NumericTarget, "key as read", nullptr, true}};
 inline constexpr StatementForm WAITKY[] = {{nullptr, false, kWaitky}};
 
-inline constexpr FieldSpec kTimeky[] = {
+inline constexpr FieldInfo kTimeky[] = {
     {R::NumericTarget, "seconds left"}, {R::Number, "seconds"}, {R::NumericTarget, "key"}};
 inline constexpr StatementForm TIMEKY[] = {{nullptr, false, kTimeky}};
 
-inline constexpr FieldSpec kInpnum[] = {{R::NumericTarget, "variable"},
+inline constexpr FieldInfo kInpnum[] = {{R::NumericTarget, "variable"},
                                         {R::Flag, "echo", kYesNo},
                                         {R::Number, "foreground"},
                                         {R::Number, "background"},
@@ -308,7 +308,7 @@ inline constexpr FieldSpec kInpnum[] = {{R::NumericTarget, "variable"},
 inline constexpr StatementForm INPNUM[] = {{nullptr, false, kInpnum}};
 
 inline constexpr const char* kCaseLetters = "ULN";
-inline constexpr FieldSpec kInpstr[] = {
+inline constexpr FieldInfo kInpstr[] = {
     {R::StringTarget, "variable"},
     {R::Flag, "echo", kYesNo},
     {R::Number, "foreground"},
@@ -320,7 +320,7 @@ inline constexpr FieldSpec kInpstr[] = {
     {R::TrapFlag, "trap flag", kYesNo}};
 inline constexpr StatementForm INPSTR[] = {{nullptr, false, kInpstr}};
 
-inline constexpr FieldSpec kInpkey[] = {
+inline constexpr FieldInfo kInpkey[] = {
     {R::StringTarget, "variable"},
     {R::Flag, "echo", kYesNo},
     {R::Number, "foreground"},
@@ -329,71 +329,71 @@ inline constexpr FieldSpec kInpkey[] = {
     {R::TrapFlag, "trap flag", kYesNo}};
 inline constexpr StatementForm INPKEY[] = {{nullptr, false, kInpkey}};
 
-inline constexpr FieldSpec kChooseKey[] = {
+inline constexpr FieldInfo kChooseKey[] = {
     {R::Keyword, "0: one key"},    {R::Character, "lowest key"},
     {R::Character, "highest key"}, {R::NumericTarget, "variable"},
     {R::Flag, "echo", kYesNo},     {R::Number, "foreground"},
     {R::Number, "background"},     {R::TrapFlag, "trap flag", kYesNo}};
-inline constexpr FieldSpec kChoose[] = {
+inline constexpr FieldInfo kChoose[] = {
     {R::Number, "digits"},     {R::Number, "low"},
     {R::Number, "high"},       {R::NumericTarget, "variable"},
     {R::Flag, "echo", kYesNo}, {R::Number, "foreground"},
     {R::Number, "background"}, {R::TrapFlag, "trap flag", kYesNo}};
 inline constexpr StatementForm CHOOSE[] = {{"0", false, kChooseKey}, {nullptr, false, kChoose}};
 
-inline constexpr FieldSpec kDrline[] = {{R::Number, "row 1"},  {R::Number, "column 1"},
+inline constexpr FieldInfo kDrline[] = {{R::Number, "row 1"},  {R::Number, "column 1"},
                                         {R::Number, "row 2"},  {R::Number, "column 2"},
                                         {R::Number, "colour"}, {R::Number, "spacing"}};
 inline constexpr StatementForm DRLINE[] = {{nullptr, false, kDrline}};
 
-inline constexpr FieldSpec kDrrect[] = {{R::Number, "row 1"},
+inline constexpr FieldInfo kDrrect[] = {{R::Number, "row 1"},
                                         {R::Number, "column 1"},
                                         {R::Number, "row 2"},
                                         {R::Number, "column 2"},
                                         {R::Number, "colour"}};
 inline constexpr StatementForm DRRECT[] = {{nullptr, false, kDrrect}};
 
-inline constexpr FieldSpec kDrtri[] = {
+inline constexpr FieldInfo kDrtri[] = {
     {R::Number, "row 1"},  {R::Number, "column 1"},
     {R::Number, "row 2"},  {R::Number, "column 2"},
     {R::Number, "row 3"},  {R::Number, "column 3"},
     {R::Number, "colour"}, {R::Unused, "not read", nullptr, true}};
 inline constexpr StatementForm DRTRI[] = {{nullptr, false, kDrtri}};
 
-inline constexpr FieldSpec kDrring[] = {
+inline constexpr FieldInfo kDrring[] = {
     {R::Number, "text row"}, {R::Number, "text column"}, {R::Number, "colour"}};
 inline constexpr StatementForm DRRING[] = {{nullptr, false, kDrring}};
 
-inline constexpr FieldSpec kRadicl[] = {{R::Number, "text row"},
+inline constexpr FieldInfo kRadicl[] = {{R::Number, "text row"},
                                         {R::Number, "text column"},
                                         {R::Number, "width in cells"},
                                         {R::Number, "colour"}};
 inline constexpr StatementForm RADICL[] = {{nullptr, false, kRadicl}};
 
-inline constexpr FieldSpec kGrfill[] = {
+inline constexpr FieldInfo kGrfill[] = {
     {R::Number, "row"}, {R::Number, "column"}, {R::Number, "colour"}};
 inline constexpr StatementForm GRFILL[] = {{nullptr, false, kGrfill}};
 
-inline constexpr FieldSpec kGrdigt[] = {{R::Glyph, "glyph"},
+inline constexpr FieldInfo kGrdigt[] = {{R::Glyph, "glyph"},
                                         {R::Number, "row"},
                                         {R::Number, "column"},
                                         {R::Flag, "placement (U raised, D lowered, X dots)", "UDX"},
                                         {R::Number, "colour"}};
 inline constexpr StatementForm GRDIGT[] = {{nullptr, false, kGrdigt}};
 
-inline constexpr FieldSpec kGrtext[] = {{R::Number, "text row"},
+inline constexpr FieldInfo kGrtext[] = {{R::Number, "text row"},
                                         {R::Number, "half-cell column"},
                                         {R::Number, "colour"},
                                         {R::Text, "text"}};
 inline constexpr StatementForm GRTEXT[] = {{nullptr, false, kGrtext}};
 
-inline constexpr FieldSpec kOpenfl[] = {{R::Number, "file number (0 is standard input)"},
+inline constexpr FieldInfo kOpenfl[] = {{R::Number, "file number (0 is standard input)"},
                                         {R::Text, "file name"},
                                         {R::Flag, "option (r, x, w, a)", "rxwa"},
                                         {R::NumericTarget, "error code"}};
 inline constexpr StatementForm OPENFL[] = {{nullptr, false, kOpenfl}};
 
-inline constexpr FieldSpec kDoscmdInterrupt[] = {{R::Keyword, "SYSINT"},
+inline constexpr FieldInfo kDoscmdInterrupt[] = {{R::Keyword, "SYSINT"},
                                                  {R::Number, "interrupt"},
                                                  {R::Number, "AX"},
                                                  {R::Number, "BX"},
@@ -403,11 +403,11 @@ inline constexpr FieldSpec kDoscmdInterrupt[] = {{R::Keyword, "SYSINT"},
                                                  {R::NumericTarget, "BX after", nullptr, true},
                                                  {R::NumericTarget, "CX after", nullptr, true},
                                                  {R::NumericTarget, "DX after", nullptr, true}};
-inline constexpr FieldSpec kDoscmd[] = {{R::Text, "command line"}};
+inline constexpr FieldInfo kDoscmd[] = {{R::Text, "command line"}};
 inline constexpr StatementForm DOSCMD[] = {{"SYSINT", true, kDoscmdInterrupt},
                                            {nullptr, false, kDoscmd}};
 
-inline constexpr FieldSpec kDatime[] = {{R::StringTarget, "target (29 characters)"}};
+inline constexpr FieldInfo kDatime[] = {{R::StringTarget, "target (29 characters)"}};
 inline constexpr StatementForm DATIME[] = {{nullptr, false, kDatime}};
 
 }  // namespace statement_fields

@@ -260,9 +260,7 @@ void Session::serve_wait(pc::WaitKind kind) {
   // The program is parked in its wait: one copy of the screen serves every reader below.
   machine_->copy_block(screen_);
   if (!options_.snapshots_dir.empty()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/%04d.txt", ++snapshots_);
-    if (!write_output(options_.snapshots_dir + name, dump(screen_), snapshot_failed_))
+    if (!write_snapshot(options_.snapshots_dir, snapshots_, dump(screen_), snapshot_failed_))
       failed_ = true;
   }
   if (speech_) speech_->settle(screen_);

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "compiler/coursec_config.h"
+#include "course_build_id.h"
 #include "tools/authoring/output_file.h"
 
 extern char** environ;
@@ -25,13 +26,15 @@ namespace {
 
 std::string reason() { return std::strerror(errno); }
 
-// The trailer that ends a course program file: the module's offset and size, then the magic. The
-// loader reads it (host/program_file.h describes the whole format).
-constexpr std::string_view kProgramMagic = "COURSEC PROGRAM1";
+// The trailer that ends a course program file: the module's offset and size, the build id of the
+// runtime's headers it was compiled against, then the magic and the format version. The loader
+// reads it (host/program_file.h describes the whole format).
+constexpr std::string_view kProgramMagic = "COURSEC PROGRAM2";
 std::string program_trailer(uint64_t module_offset, uint64_t module_size) {
   std::string trailer;
   for (uint64_t value : {module_offset, module_size})
     for (int i = 0; i < 8; ++i) trailer += static_cast<char>((value >> (8 * i)) & 0xFF);
+  trailer += kCourseBuildId;
   return trailer += kProgramMagic;
 }
 

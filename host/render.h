@@ -62,6 +62,9 @@ double contrast_ratio(uint32_t a, uint32_t b);
 // and the others the colour of their hue that stands at least 7:1 against black.
 uint32_t dot_colour(int cga, Contrast contrast);
 
+// The image encoded as PNG; false (errno set) for an image without pixels.
+bool encode_png(const Image& image, std::string& bytes);
+// The image as the PNG file `path`, written as every output file is (false, errno set).
 bool write_png(const Image& image, const std::string& path);
 
 }  // namespace host

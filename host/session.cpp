@@ -54,7 +54,9 @@ std::string dos_name_of(const pc::Drives& drives, const std::string& host_path) 
   return host_path.find('/') == std::string::npos ? upper(host_path) : host_path;
 }
 
-constexpr int kGraceMs = 2000;    // between ending the machine and giving up on the program
+// Between ending the machine and giving up on a program that does not unwind (a task stuck in a
+// write nobody reads): the host then ends without it, within a second of being told to.
+constexpr int kGraceMs = 500;
 constexpr int64_t kFrameMs = 16;  // one 60 Hz display frame: the least time between two shows
 constexpr int kMessageRows = 4;   // console rows a failing program leaves for the user to read
 constexpr int64_t kJournalSaveMs = 1000;  // the journal is saved at most this often, and at the end
@@ -506,8 +508,7 @@ int Session::finish(bool program_ended) {
   if (!program_ended) std::fprintf(stderr, "pchost: the program did not end; given up\n");
   if (failed_) return kExitHostFailed;
   if (keys_ran_out_) return kExitKeysUsedUp;
-  // A quit the program did not get to finish (its output may be lost) is no normal end.
-  if (user_quit_) return program_ended ? 0 : kExitHostFailed;
+  if (user_quit_) return 0;
   if (ended_by_signal_ != 0) return 128 + ended_by_signal_;
   int status = program_status_;
   // What a failing program said on the console is the user's only clue: repeat it here.

@@ -278,7 +278,7 @@ TEST_P(LoopingTerminalTest, EndsAndRestoresTheTerminal) {
                       "\n"
                       "stty -a > before.txt\n"
                       "sh -c 'echo $$ > host.pid; exec env TERM=tmux-256color \"$0\" "
-                      "--frontend=terminal -- \"LOOP LOOP > log\"' '" PCHOST_PATH
+                      "--frontend=terminal --resume=no -- \"LOOP LOOP > log\"' '" PCHOST_PATH
                       "' 2> host.log\n"
                       "echo $? > status\n"
                       "stty -a > after.txt\n"

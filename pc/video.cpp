@@ -58,6 +58,10 @@ void Video::pace(int cost_us) {
   constexpr int64_t kStepUs = 3000;
   machine_.check_halted();
   if (cost_us <= 0 || !machine_.paced()) return;
+  if (machine_.inputs().replaying()) {  // a replay runs at full speed and owes nothing
+    owed_us_ = 0;
+    return;
+  }
   auto monotonic_us = [] {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "runtime/runtime.h"
-
 #include "tools/authoring/output_file.h"
 
 namespace host {

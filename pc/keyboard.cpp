@@ -35,6 +35,11 @@ int Keyboard::take_byte() {
   return byte;
 }
 
+int Keyboard::peek_byte() {
+  std::lock_guard lock(machine_.mutex_);
+  return queue_.empty() ? -1 : queue_.front();
+}
+
 int Keyboard::read_byte() {
   if (!key_waiting()) {
     machine_.wait_begin(WaitKind::Key);

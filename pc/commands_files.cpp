@@ -19,7 +19,8 @@ namespace {
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
+  struct stat first {
+  }, second{};
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
@@ -139,6 +140,7 @@ void Shell::copy(const std::string& tail) {
     std::string shown, name, host;
     bool ascii;
     DosDevice device;
+    bool explicit_mode = false;
   };
   std::vector<Piece> pieces;
   bool wildcards = false;
@@ -149,18 +151,23 @@ void Shell::copy(const std::string& tail) {
       DosPath path = drives.resolve(source.name);
       if (path.error == DosNameError::InvalidDrive || path.error == DosNameError::NotReady)
         if (!usable(path)) return say(copied(0));
-      pieces.push_back({upper(source.name), source.name, "", ascii_source, device});
+      pieces.push_back(
+          {upper(source.name), source.name, "", ascii_source, device, source.explicit_mode});
       continue;
     }
-    DosPath path = drives.resolve(source.name);
+    bool wild = has_wildcards(split_last(source.name).second);
+    DosPath path = drives.resolve(wild ? split_last(source.name).first : source.name);
     if (!usable(path)) return say(copied(0));
     std::string pattern = source.name;
-    if (is_folder(path.host)) pattern = as_folder(source.name) + "*.*";
-    else if (!has_wildcards(split_last(source.name).second)) pattern.clear();
+    if (!wild && is_folder(path.host))
+      pattern = as_folder(source.name) + "*.*";
+    else if (!wild)
+      pattern.clear();
     if (pattern.empty()) {
       struct stat info {};
       if (stat(path.host.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        pieces.push_back({upper(source.name), source.name, path.host, ascii_source, device});
+        pieces.push_back({upper(source.name), source.name, path.host, ascii_source, device,
+                          source.explicit_mode});
       else if (!joined)
         return say("File not found - " + upper(source.name) + "\r\n" + copied(0));
       continue;
@@ -169,8 +176,8 @@ void Shell::copy(const std::string& tail) {
     std::string folder = split_last(pattern).first;
     for (const DosEntry& entry : drives.find(pattern))
       if (!entry.folder)
-        pieces.push_back({upper(folder + entry.name), folder + entry.name, entry.host,
-                          ascii_source, DosDevice::None});
+        pieces.push_back({upper(folder + entry.name), folder + entry.name, entry.host, ascii_source,
+                          DosDevice::None, source.explicit_mode});
   }
   if (pieces.empty()) return say("File not found - " + upper(sources[0].name) + "\r\n" + copied(0));
 
@@ -181,16 +188,21 @@ void Shell::copy(const std::string& tail) {
   std::string destination_folder;
   std::string destination_pattern;
   if (destination_device == DosDevice::None) {
-    DosPath path = drives.resolve(destination);
+    bool wild = has_wildcards(split_last(destination).second);
+    DosPath path = drives.resolve(wild ? split_last(destination).first : destination);
     if (!usable(path)) return say(copied(0));
-    if (destination.empty() || is_folder(path.host)) {
+    if (wild) {
+      std::tie(destination_folder, destination_pattern) = split_last(destination);
+    } else if (destination.empty() || is_folder(path.host)) {
       destination_folder = as_folder(destination);
       destination_pattern = "*.*";
-    } else if (has_wildcards(split_last(destination).second)) {
-      std::tie(destination_folder, destination_pattern) = split_last(destination);
     }
   }
   bool into_one = destination_pattern.empty();
+  // Many files into one are joined as text, as with `+`, unless a switch says otherwise.
+  if (into_one && pieces.size() > 1)
+    for (Piece& piece : pieces)
+      if (!piece.explicit_mode) piece.ascii = true;
   auto read_piece = [&](const Piece& piece, std::string& bytes) -> bool {
     if (piece.device == DosDevice::Con) {
       if (read_text(machine, bytes, kMaxCopyBytes) == LineEnd::Break) return false;
@@ -200,7 +212,8 @@ void Shell::copy(const std::string& tail) {
       say("Insufficient memory\r\n");
       return false;
     }
-    if (piece.ascii) bytes.erase(std::find(bytes.begin(), bytes.end(), char(kEndOfFile)), bytes.end());
+    if (piece.ascii)
+      bytes.erase(std::find(bytes.begin(), bytes.end(), char(kEndOfFile)), bytes.end());
     return true;
   };
   auto write = [&](const std::string& name, std::string bytes, bool ascii_end) -> bool {
@@ -232,7 +245,8 @@ void Shell::copy(const std::string& tail) {
       if (show_names) say(piece.shown + "\r\n");
       std::string bytes;
       if (!read_piece(piece, bytes)) return say(copied(0));
-      if (all.size() + bytes.size() > kMaxCopyBytes) return say("Insufficient memory\r\n" + copied(0));
+      if (all.size() + bytes.size() > kMaxCopyBytes)
+        return say("Insufficient memory\r\n" + copied(0));
       all += bytes;
       any_ascii = any_ascii || piece.ascii;
     }
@@ -316,9 +330,9 @@ void Shell::type(const std::string& tail) {
     return say(text);
   }
   if (device != DosDevice::None) return;  // nothing comes from the others
+  if (has_wildcards(split_last(name).second)) return say("Invalid filename or file not found\r\n");
   DosPath path = machine.drives().resolve(name);
   if (!usable(path)) return;
-  if (has_wildcards(split_last(name).second)) return say("Invalid filename or file not found\r\n");
   File file(machine.drives().fopen(name, "rb"), std::fclose);
   if (file == nullptr) return say("File not found\r\n");
   // Only what the file holds now: output added to the same file is not read back.
@@ -348,7 +362,8 @@ void Shell::dir(const std::string& tail) {
   Drives& drives = machine.drives();
   Arguments args = arguments(tail);
   for (char letter : args.switches)
-    if (letter != 'W' && letter != 'P') return say("Invalid switch - /" + std::string(1, letter) + "\r\n");
+    if (letter != 'W' && letter != 'P')
+      return say("Invalid switch - /" + std::string(1, letter) + "\r\n");
   if (args.names.size() > 1) return say("Too many parameters\r\n");
   std::string name = args.names.empty() ? "" : args.names[0];
   std::string folder_name = name, pattern = "*.*";

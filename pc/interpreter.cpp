@@ -39,28 +39,43 @@ using Command = void (Shell::*)(const std::string& tail);
 
 const std::map<std::string, Command>& internal_commands() {
   static const std::map<std::string, Command> table = {
-      {"BREAK", &Shell::break_command}, {"CD", &Shell::cd},
-      {"CHCP", &Shell::chcp},           {"CHDIR", &Shell::cd},
-      {"CLS", &Shell::cls},             {"COPY", &Shell::copy},
-      {"CTTY", &Shell::ctty},           {"DATE", &Shell::date},
-      {"DEL", &Shell::del},             {"DIR", &Shell::dir},
-      {"ECHO", &Shell::echo_command},   {"ERASE", &Shell::del},
-      {"EXIT", &Shell::exit_command},   {"GOTO", &Shell::go_to},
-      {"MD", &Shell::md},               {"MKDIR", &Shell::md},
-      {"PATH", &Shell::path},           {"PAUSE", &Shell::pause},
-      {"PROMPT", &Shell::prompt},       {"RD", &Shell::rd},
-      {"REN", &Shell::ren},             {"RENAME", &Shell::ren},
-      {"RMDIR", &Shell::rd},            {"SET", &Shell::set},
-      {"SHIFT", &Shell::shift},         {"TIME", &Shell::time},
-      {"TYPE", &Shell::type},           {"VER", &Shell::ver},
-      {"VERIFY", &Shell::verify},       {"VOL", &Shell::vol},
+      {"BREAK", &Shell::break_command},
+      {"CD", &Shell::cd},
+      {"CHCP", &Shell::chcp},
+      {"CHDIR", &Shell::cd},
+      {"CLS", &Shell::cls},
+      {"COPY", &Shell::copy},
+      {"CTTY", &Shell::ctty},
+      {"DATE", &Shell::date},
+      {"DEL", &Shell::del},
+      {"DIR", &Shell::dir},
+      {"ECHO", &Shell::echo_command},
+      {"ERASE", &Shell::del},
+      {"EXIT", &Shell::exit_command},
+      {"GOTO", &Shell::go_to},
+      {"MD", &Shell::md},
+      {"MKDIR", &Shell::md},
+      {"PATH", &Shell::path},
+      {"PAUSE", &Shell::pause},
+      {"PROMPT", &Shell::prompt},
+      {"RD", &Shell::rd},
+      {"REN", &Shell::ren},
+      {"RENAME", &Shell::ren},
+      {"RMDIR", &Shell::rd},
+      {"SET", &Shell::set},
+      {"SHIFT", &Shell::shift},
+      {"TIME", &Shell::time},
+      {"TYPE", &Shell::type},
+      {"VER", &Shell::ver},
+      {"VERIFY", &Shell::verify},
+      {"VOL", &Shell::vol},
   };
   return table;
 }
 
 bool known_command(const std::string& name) {
-  return internal_commands().contains(name) || name == "IF" || name == "CALL" ||
-         name == "FOR" || name == "REM";
+  return internal_commands().contains(name) || name == "IF" || name == "CALL" || name == "FOR" ||
+         name == "REM";
 }
 
 bool is_drive(const std::string& word) {
@@ -150,8 +165,7 @@ struct Simple {
   void operator()(std::string text, bool from_batch) {
     Redirections redirections;
     if (!take_redirections(text, redirections)) return shell.say("Syntax error\r\n");
-    if (redirections.input.empty() && redirections.output.empty())
-      return command(text, from_batch);
+    if (redirections.input.empty() && redirections.output.empty()) return command(text, from_batch);
     Console& console = shell.machine.console();
     struct Restore {
       Console& console;
@@ -221,7 +235,8 @@ void Shell::execute(std::string line, bool from_batch) {
   File previous(nullptr, std::fclose);
   for (std::size_t i = 0; i < parts->size() && !exiting; ++i) {
     File next(i + 1 < parts->size() ? std::tmpfile() : nullptr, std::fclose);
-    if (i + 1 < parts->size() && next == nullptr) return say("Intermediate file error during pipe\r\n");
+    if (i + 1 < parts->size() && next == nullptr)
+      return say("Intermediate file error during pipe\r\n");
     {
       struct Restore {
         Console& console;
@@ -235,7 +250,9 @@ void Shell::execute(std::string line, bool from_batch) {
       if (next != nullptr) console.redirect_output(fileno(next.get()));
       std::size_t depth = frames.size();
       bool outer_echo = echo;
+      in_pipe = true;
       simple((*parts)[i], false);
+      in_pipe = false;
       // A batch file in a pipe runs to its end before the next command reads what it wrote.
       if (frames.size() > depth) run_batches(outer_echo, depth);
     }
@@ -313,7 +330,7 @@ void Shell::run(const std::string& word, const std::string& tail, bool call) {
     case Program::Kind::Batch: {
       std::vector<std::string> parameters = words(tail, is_delimiter);
       parameters.insert(parameters.begin(), word);
-      return start_batch(program.path, std::move(parameters), call);
+      return start_batch(program.path, std::move(parameters), call || in_pipe);
     }
   }
 }
@@ -445,8 +462,8 @@ std::optional<int> CommandInterpreter::run_program(const std::string& name,
   State& state = *state_;
   Run run(state);
   // A name with a slash is the host's own path (a program on the host's command line).
-  State::Program program = name.find('/') != std::string::npos ? state.host_program(name)
-                                                                : state.find_program(name);
+  State::Program program =
+      name.find('/') != std::string::npos ? state.host_program(name) : state.find_program(name);
   if (program.kind == State::Program::Kind::None ||
       program.kind == State::Program::Kind::NotRunnable)
     return std::nullopt;
@@ -463,8 +480,8 @@ std::optional<int> CommandInterpreter::run_program(const std::string& name,
 }
 
 ProgramFound CommandInterpreter::find(const std::string& name) const {
-  State::Program program = name.find('/') != std::string::npos ? state_->host_program(name)
-                                                                : state_->find_program(name);
+  State::Program program =
+      name.find('/') != std::string::npos ? state_->host_program(name) : state_->find_program(name);
   switch (program.kind) {
     case State::Program::Kind::None:
       return ProgramFound::Nothing;

@@ -15,10 +15,10 @@
 
 namespace pc::shell {
 
-constexpr std::size_t kMaxLine = 127;         // DOS's command line buffer
-constexpr std::size_t kMaxCallDepth = 32;     // batch files nested by CALL
-constexpr int kEndOfFile = 0x1A;              // Ctrl+Z
-constexpr int kBreak = 0x03;                  // Ctrl+C
+constexpr std::size_t kMaxLine = 127;             // DOS's command line buffer
+constexpr std::size_t kMaxCallDepth = 32;         // batch files nested by CALL
+constexpr int kEndOfFile = 0x1A;                  // Ctrl+Z
+constexpr int kBreak = 0x03;                      // Ctrl+C
 constexpr std::size_t kMaxCopyBytes = 16u << 20;  // what COPY holds at once
 
 // ---- words (command_line.cpp) ----
@@ -110,6 +110,7 @@ class Shell {
   bool echo = true;
   bool exiting = false;  // EXIT: the interpreter ends
   bool in_for = false;
+  bool in_pipe = false;  // a batch file started in a pipe runs as if CALLed
   bool break_on = false;
   bool verify_on = false;
   std::vector<Frame> frames;  // the batch files running, the innermost last

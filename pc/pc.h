@@ -75,6 +75,7 @@ enum class InputKind : uint8_t {
   ClockDate = 4,   // the date and time (DateTime packed by pack_date_time)
   KeyWait = 5,     // not read: the screen's fingerprint when the program waits for a key, checked
                    // again on replay so that a run that takes another path is caught there
+  KeyPeek = 6,     // the byte the keyboard would give next, left there (-1: none)
 };
 
 int64_t pack_date_time(const DateTime& t);

@@ -10,7 +10,8 @@ namespace {
 
 // /dev/null, by any name: the usual way to say "no keys".
 bool is_null_device(const std::string& path) {
-  struct stat named {}, null {};
+  struct stat named {
+  }, null{};
   return stat(path.c_str(), &named) == 0 && S_ISCHR(named.st_mode) &&
          stat("/dev/null", &null) == 0 && named.st_rdev == null.st_rdev;
 }

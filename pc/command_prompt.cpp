@@ -70,7 +70,8 @@ LineEnd read_edited_line(Machine& machine, std::string& line, const std::string&
     }
     if (key == 0) {
       int scan = console.read_byte();
-      if (scan == 0) key = kBreak;  // Ctrl+Break
+      if (scan == 0)
+        key = kBreak;  // Ctrl+Break
       else if (scan == kScanF3)
         while (line.size() < previous.size() && line.size() < kMaxLine) add(previous[line.size()]);
       else if ((scan == kScanF1 || scan == kScanRight) && line.size() < previous.size())

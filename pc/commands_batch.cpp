@@ -99,7 +99,8 @@ void Shell::for_command(const std::string& tail, bool from_batch) {
   std::string in = next_word(tail, at, is_delimiter);
   at = skip(tail, at, is_delimiter);
   std::size_t open = at;
-  std::size_t close = open < tail.size() && tail[open] == '(' ? tail.find(')', open) : std::string::npos;
+  std::size_t close =
+      open < tail.size() && tail[open] == '(' ? tail.find(')', open) : std::string::npos;
   if (variable.size() != 2 || variable[0] != '%' || variable[1] == '%' || upper(in) != "IN" ||
       close == std::string::npos)
     return say("Syntax error\r\n");

@@ -152,20 +152,47 @@ std::string Shell::prompt_text() {
     }
     char code = static_cast<char>(std::toupper(static_cast<unsigned char>(codes[++i])));
     switch (code) {
-      case 'P': out += drives.current_folder(drives.current()); break;
-      case 'N': out += drives.current(); break;
-      case 'G': out += '>'; break;
-      case 'L': out += '<'; break;
-      case 'B': out += '|'; break;
-      case 'Q': out += '='; break;
-      case '$': out += '$'; break;
-      case 'T': out += time_text(machine.clock().now()); break;
-      case 'D': out += date_text(machine.clock().now()); break;
-      case 'V': out += kVersion; break;
-      case 'H': out += '\b'; break;
-      case 'E': out += '\x1b'; break;
-      case '_': out += "\r\n"; break;
-      default: break;  // DOS shows nothing for an unknown code
+      case 'P':
+        out += drives.current_folder(drives.current());
+        break;
+      case 'N':
+        out += drives.current();
+        break;
+      case 'G':
+        out += '>';
+        break;
+      case 'L':
+        out += '<';
+        break;
+      case 'B':
+        out += '|';
+        break;
+      case 'Q':
+        out += '=';
+        break;
+      case '$':
+        out += '$';
+        break;
+      case 'T':
+        out += time_text(machine.clock().now());
+        break;
+      case 'D':
+        out += date_text(machine.clock().now());
+        break;
+      case 'V':
+        out += kVersion;
+        break;
+      case 'H':
+        out += '\b';
+        break;
+      case 'E':
+        out += '\x1b';
+        break;
+      case '_':
+        out += "\r\n";
+        break;
+      default:
+        break;  // DOS shows nothing for an unknown code
     }
   }
   return out;

@@ -43,8 +43,8 @@ bool text_of_file(Machine& machine, const std::string& name, std::string& text) 
   if (file == nullptr) return false;
   char chunk[4096];
   text.clear();
-  for (std::size_t got; text.size() < kMaxFilterInput &&
-                        (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;)
+  for (std::size_t got;
+       text.size() < kMaxFilterInput && (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;)
     text.append(chunk, got);
   text.erase(std::find(text.begin(), text.end(), char(kEndOfFile)), text.end());
   return true;
@@ -86,10 +86,14 @@ int find_task(Machine& machine, const std::vector<std::string>& args) {
     if (!have_needle && arg.size() >= 2 && arg[0] == '/') {
       for (std::size_t j = 1; j < arg.size(); ++j) {
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[j])));
-        if (letter == 'V') invert = true;
-        else if (letter == 'C') count = true;
-        else if (letter == 'N') number = true;
-        else if (letter == 'I') any_case = true;
+        if (letter == 'V')
+          invert = true;
+        else if (letter == 'C')
+          count = true;
+        else if (letter == 'N')
+          number = true;
+        else if (letter == 'I')
+          any_case = true;
         else if (letter != '/') {
           say(machine, "FIND: Invalid switch\r\n");
           return 2;

@@ -284,7 +284,8 @@ void Session::serve_wait(pc::WaitKind kind) {
     if (!write_snapshot(options_.snapshots_dir, snapshots_, dump(screen_), snapshot_failed_))
       failed_ = true;
   }
-  if (speech_) speech_->settle(screen_);
+  // A tone's hold is no pause to read in: what it shows is said at the wait that follows.
+  if (speech_ && !machine_->sounding()) speech_->settle(screen_);
   // The script answers waits for a key alone: a wait that time also ends (TIMEKY, a blinking
   // sign) runs its course, as it does while a student sits at the keyboard without typing.
   // Speech keys in it are the host's, taken at the wait they come to.
@@ -338,6 +339,7 @@ void Session::type_keys(const std::string& bytes) {
   }
   if (typed.empty()) return;
   speech_->stop();
+  speech_->key_given();
   machine_->keyboard().type(typed);
   release_hold();
 }

@@ -133,6 +133,9 @@ struct Audio {
 };
 bool synthesise(const Utterance& utterance, const Voice& voice, Audio& audio, std::string& error,
                 const std::function<void()>& first_samples = {});
+// The phonemes the voice says for `utterance`, in espeak-ng's own letters (as `espeak-ng -x`
+// writes them), by the same synthesis (tests). False with the reason in `error`.
+bool phonemes(const Utterance& utterance, const Voice& voice, std::string& out, std::string& error);
 
 // --- Speech in a run of the host ---
 

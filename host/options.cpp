@@ -25,6 +25,9 @@ const char* const kUsage =
     "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS]\n"
     "  --drive=L:DIR       drive letter L is the folder DIR (repeatable)\n"
     "  --speed=classic|fast\n"
+    "  --resume=ask|yes|no go on from where the last run of PROGRAM was left (default: ask,\n"
+    "                      but no with --frontend=none or --keys); the place is kept under\n"
+    "                      $XDG_STATE_HOME/vek-course (default ~/.local/state/vek-course)\n"
     "  --speech-log=FILE   every utterance of speech as a line of FILE (also with speech off)\n"
     "  --trace             name on standard error the source line of every runtime message\n"
     "  --help              show this help and exit\n"
@@ -173,6 +176,15 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
       options.speech_log = value;
     } else if (arg == "--trace") {
       options.trace = true;
+    } else if (take_value(arg, "--resume", value)) {
+      if (value == "ask")
+        options.resume = Resume::Ask;
+      else if (value == "yes")
+        options.resume = Resume::Yes;
+      else if (value == "no")
+        options.resume = Resume::No;
+      else
+        return "unknown resume choice: " + value;
     } else if (take_value(arg, "--speed", value)) {
       if (value == "classic")
         options.speed = Speed::Classic;

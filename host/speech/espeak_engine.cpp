@@ -191,10 +191,9 @@ bool synthesise(const Utterance& utterance, const Voice& voice, Audio& audio, st
 
 bool phonemes(const Utterance& utterance, const Voice& voice, std::string& out,
               std::string& error) {
-  if (espeak() == nullptr) {
-    error = "libespeak-ng.so.1 cannot be loaded";
-    return false;
-  }
+  // Initialising the library resets its trace: ready it first.
+  error = prepare(Output::Memory, voice, &memory_callback);
+  if (!error.empty()) return false;
   FILE* trace = std::tmpfile();
   if (trace == nullptr) {
     error = "no temporary file for the phonemes";

@@ -269,7 +269,8 @@ class Video {
 
  private:
   Machine& machine_;
-  int64_t owed_us_ = 0;  // pacing: time the requests have cost and not yet slept
+  int64_t owed_us_ = 0;      // pacing: time the requests have cost and not yet slept
+  int64_t paced_at_us_ = 0;  // when the debt was last counted (monotonic)
   void changed();
   void pace(int cost_us = 0);  // classic speed: the original's time for the request
   MachineBlock& block() const;

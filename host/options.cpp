@@ -32,12 +32,14 @@ const char* const kUsage =
     "                      $XDG_STATE_HOME/vek-course (default ~/.local/state/vek-course)\n"
     "  --speech-log=FILE   every utterance of speech as a line of FILE (also with speech off)\n"
     "  --trace             name on standard error the source line of every runtime message\n"
+    "  --trace=steps       also every statement run, FILE:LINE, and the variables it changed\n"
+    "  --trace-file=FILE   the trace into FILE instead of standard error\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "  Ctrl+Q (in the terminal also Ctrl+C) asks to quit the course: Y quits, N goes back\n"
-    "  In the window Alt+Z magnifies 1x, 2x, 3x around the cursor; Alt+arrows move the view\n"
+    "  In the window Alt+Z magnifies 1x, 2x, 3x around what changed; Alt+arrows move the view\n"
     "  With speech: Ctrl+R reads the whole screen, Ctrl+L the last words again, Ctrl+K the\n"
-    "  cursor's line; Ctrl+S or any key stops speaking\n"
+    "  cursor's line, Ctrl+D the figure's description; Ctrl+S or any key stops speaking\n"
     "Exit status: the program's own; 124 the keys ran out (--frontend=none), 125 the host\n"
     "failed or a wrong command line, 126 no program, 127 no such program, 128+N signal N.\n";
 
@@ -178,6 +180,11 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
       options.speech_log = value;
     } else if (arg == "--trace") {
       options.trace = true;
+    } else if (arg == "--trace=steps") {
+      options.trace = options.trace_steps = true;
+    } else if (take_value(arg, "--trace-file", value)) {
+      if (value.empty()) return "no file for the trace";
+      options.trace_file = value;
     } else if (take_value(arg, "--resume", value)) {
       if (value == "ask")
         options.resume = Resume::Ask;

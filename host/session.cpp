@@ -89,6 +89,7 @@ class Session : public pc::MachineHost {
   void tone(unsigned hz, unsigned ms) override;
   void notice(const pc::Notice& notice) override;
   void trace(const std::string& line) override;
+  bool traces_steps() const override { return options_.trace_steps; }
 
  private:
   const Options& options_;
@@ -102,6 +103,7 @@ class Session : public pc::MachineHost {
   int wake_fd_ = -1;
   int signal_fd_ = -1;
   bool wants_waits_ = false;
+  bool frontend_listens_ = false;
   bool shows_display_ = false;
 
   // Shared by the two threads, under mutex_.
@@ -111,6 +113,7 @@ class Session : public pc::MachineHost {
   uint64_t answered_seq_ = 0;  // waits the host answered
   pc::WaitKind wait_kind_ = pc::WaitKind::None;
   std::deque<std::pair<unsigned, unsigned>> tones_;
+  std::vector<pc::Notice> told_;  // notices for a front-end that listens
   bool program_ended_ = false;
   int program_status_ = 0;
   std::string program_error_;
@@ -123,7 +126,8 @@ class Session : public pc::MachineHost {
   uint64_t served_seq_ = 0;
   int snapshots_ = 0;
   bool failed_ = false;
-  bool snapshot_failed_ = false;  // said once
+  std::FILE* trace_out_ = nullptr;  // --trace-file
+  bool snapshot_failed_ = false;    // said once
   bool keys_ran_out_ = false;
   int ended_by_signal_ = 0;
   bool user_quit_ = false;   // the user quit through the front-end: a normal end
@@ -164,15 +168,24 @@ Session::~Session() {
   speech_.reset();  // the voice's thread wakes the loop through wake_fd_
   for (int fd : {wake_fd_, signal_fd_})
     if (fd >= 0) close(fd);
+  if (trace_out_) std::fclose(trace_out_);
 }
 
 void Session::trace(const std::string& line) {
-  if (options_.trace) std::fprintf(stderr, "%s\n", line.c_str());
+  if (options_.trace) std::fprintf(trace_out_ ? trace_out_ : stderr, "%s\n", line.c_str());
 }
 
 bool Session::prepare(std::string& error) {
   machine_ = prepare_machine(options_, keys_, error);
   if (!machine_) return false;
+  if (!options_.trace_file.empty()) {
+    trace_out_ = std::fopen(options_.trace_file.c_str(), "w");
+    if (!trace_out_) {
+      error = "cannot write " + options_.trace_file + ": " + std::strerror(errno);
+      return false;
+    }
+    std::setvbuf(trace_out_, nullptr, _IOLBF, 0);
+  }
   const std::string& printer = current_settings().printer;
   if (!printer.empty() && printer[0] == '|') {
     std::string command = printer.substr(1);
@@ -206,6 +219,8 @@ bool Session::prepare(std::string& error) {
 
   frontend_ = make_frontend(options_.frontend, options_, error);
   if (!frontend_) return false;
+  frontend_listens_ = frontend_->listens();
+  if (frontend_listens_) machine_->set_listening(true);
   FrontendKind kind = resolve_frontend(options_.frontend);
   wants_waits_ = !options_.keys_file.empty() || !options_.snapshots_dir.empty() ||
                  options_.virtual_clock || kind == FrontendKind::None ||
@@ -345,6 +360,10 @@ void Session::tone(unsigned hz, unsigned ms) {
 
 void Session::notice(const pc::Notice& notice) {
   if (speech_) speech_->notice(notice);
+  if (frontend_listens_) {
+    std::lock_guard lock(mutex_);
+    told_.push_back(notice);
+  }
 }
 
 void Session::run_program() {
@@ -377,11 +396,20 @@ void Session::run_program() {
 void Session::serve_wait(pc::WaitKind kind) {
   // The program is parked in its wait: one copy of the screen serves every reader below.
   machine_->copy_block(screen_);
+  if (frontend_listens_) {
+    std::vector<pc::Notice> told;
+    {
+      std::lock_guard lock(mutex_);
+      told.swap(told_);
+    }
+    for (const pc::Notice& notice : told) frontend_->told(notice);
+  }
   if (!options_.snapshots_dir.empty()) {
     if (!write_snapshot(options_.snapshots_dir, snapshots_, dump(screen_), snapshot_failed_))
       failed_ = true;
   }
-  if (speech_) speech_->settle(screen_);
+  // A tone's hold is no pause to read in: what it shows is said at the wait that follows.
+  if (speech_ && !machine_->sounding()) speech_->settle(screen_);
   // The script answers waits for a key alone: a wait that time also ends (TIMEKY, a blinking
   // sign) runs its course, as it does while a student sits at the keyboard without typing.
   // Speech keys in it are the host's, taken at the wait they come to.
@@ -436,6 +464,7 @@ void Session::type_keys(const std::string& bytes) {
   }
   if (typed.empty()) return;
   speech_->stop();
+  speech_->key_given();
   machine_->keyboard().type(typed);
   release_hold();
 }

@@ -245,8 +245,9 @@ const Row kRows[] = {
       "after"}},
     // ---- folders and drives ----
     {"FoldersMadeEnteredAndRemoved",
-     kOff + "MD NEW\nMKDIR NEW\nCHDIR NEW\nCD\nCOPY ..\\A.TXT > NUL\nCD ..\nRD NEW\nDEL NEW\\A.TXT\n"
-            "RMDIR NEW\nCD NOPE\nCD\\SUB\nCD\nRD \\SUB\nCD..\nCD\n",
+     kOff +
+         "MD NEW\nMKDIR NEW\nCHDIR NEW\nCD\nCOPY ..\\A.TXT > NUL\nCD ..\nRD NEW\nDEL NEW\\A.TXT\n"
+         "RMDIR NEW\nCD NOPE\nCD\\SUB\nCD\nRD \\SUB\nCD..\nCD\n",
      "",
      {"Unable to create directory", "C:\\NEW", "Invalid path, not directory,",
       "or directory not empty", "Invalid directory", "C:\\SUB", "Invalid path, not directory,",

@@ -57,7 +57,8 @@ int64_t monotonic_ms();
 std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options& options,
                                         std::string& error);
 
-// The kind Auto stands for on this machine.
+// The kind Auto stands for on this machine; a terminal without capabilities (TERM=dumb) is
+// written plain lines.
 FrontendKind resolve_frontend(FrontendKind kind);
 
 }  // namespace host

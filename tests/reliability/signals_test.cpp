@@ -193,7 +193,8 @@ TEST_P(SignalledTerminalTest, TheTerminalIsRestored) {
             // A sanitizer build leaves faults to the host's own handlers, as a plain build does.
             "sh -c 'echo $$ > host.pid; exec env TERM=tmux-256color "
             "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0 \"$0\" "
-            "--frontend=terminal --snapshots=snaps -- \"KEYLOG KEYLOG > log\"' '" PCHOST_PATH
+            "--frontend=terminal --resume=no --snapshots=snaps -- \"KEYLOG KEYLOG > log\"' "
+            "'" PCHOST_PATH
             "' 2> host.log\n"
             "echo $? > status\n"
             "stty -a > after.txt\n"
@@ -277,7 +278,7 @@ TEST_P(LoopingTerminalTest, EndsAndRestoresTheTerminal) {
                       "\n"
                       "stty -a > before.txt\n"
                       "sh -c 'echo $$ > host.pid; exec env TERM=tmux-256color \"$0\" "
-                      "--frontend=terminal -- \"LOOP LOOP > log\"' '" PCHOST_PATH
+                      "--frontend=terminal --resume=no -- \"LOOP LOOP > log\"' '" PCHOST_PATH
                       "' 2> host.log\n"
                       "echo $? > status\n"
                       "stty -a > after.txt\n"

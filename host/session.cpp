@@ -138,7 +138,8 @@ class Session : public pc::MachineHost {
   bool snapshot_failed_ = false;  // said once
   bool keys_ran_out_ = false;
   int ended_by_signal_ = 0;
-  bool user_quit_ = false;   // the user quit through the front-end: a normal end
+  bool user_quit_ = false;        // the user quit through the front-end: a normal end
+  std::string frontend_failure_;  // why the front-end could not go on
   int64_t give_up_ms_ = -1;  // after the machine was ended: when to stop waiting for the program
   int64_t last_show_ms_ = INT64_MIN / 2;
   bool woken_ = true;  // the wake-up descriptor may hold a count (read it only then)
@@ -592,7 +593,13 @@ int Session::finish(bool program_ended) {
   }
   {
     InFrontend inside(*this);
+    std::string failure = frontend_->end();
+    if (frontend_failure_.empty()) frontend_failure_ = failure;
     frontend_.reset();  // the terminal is the user's again before anything is printed to it
+  }
+  if (!frontend_failure_.empty()) {
+    std::fprintf(stderr, "pchost: %s\n", frontend_failure_.c_str());
+    failed_ = true;
   }
   if (speech_ && !speech_->log_error().empty()) {
     std::fprintf(stderr, "pchost: cannot write %s\n", speech_->log_error().c_str());
@@ -644,6 +651,10 @@ int Session::run() {
     }
     if (due >= 0) next = next < 0 ? due : std::min(next, due);
     if (!events.keys.empty()) type_keys(events.keys);
+    if (!events.failed.empty() && frontend_failure_.empty()) {
+      frontend_failure_ = events.failed;
+      end_machine();
+    }
     if ((events.closed || events.quit) && !user_quit_ && ended_by_signal_ == 0) {
       user_quit_ = true;
       end_machine();

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +25,9 @@ const char* const kUsage =
     "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS]\n"
     "  --drive=L:DIR       drive letter L is the folder DIR (repeatable)\n"
     "  --speed=classic|fast\n"
+    "  --resume=ask|yes|no go on from where the last run of PROGRAM was left (default: ask,\n"
+    "                      but no with --frontend=none or --keys); the place is kept under\n"
+    "                      $XDG_STATE_HOME/vek-course (default ~/.local/state/vek-course)\n"
     "  --speech-log=FILE   every utterance of speech as a line of FILE (also with speech off)\n"
     "  --trace             name on standard error the source line of every runtime message\n"
     "  --help              show this help and exit\n"
@@ -88,45 +90,6 @@ bool read_regular_file(const std::string& path, std::size_t limit, std::string& 
     }
   }
   ::close(fd);
-  return ok;
-}
-
-bool write_file_atomically(const std::string& path, std::string_view bytes, std::string& error) {
-  static std::atomic<unsigned> serial{0};
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(serial++);
-    // O_EXCL, and the mode through the umask as any new file gets it.
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error = reason(path);
-    return false;
-  }
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    ssize_t put = ::write(fd, data, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = ENOSPC;
-      ok = false;
-      break;
-    }
-    data += put;
-    left -= static_cast<std::size_t>(put);
-  }
-  if (::close(fd) != 0 && ok) ok = false;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    int why = errno;
-    error = path + ": " + std::strerror(why);
-    ::unlink(temporary.c_str());
-    errno = why;
-  }
   return ok;
 }
 
@@ -213,6 +176,15 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
       options.speech_log = value;
     } else if (arg == "--trace") {
       options.trace = true;
+    } else if (take_value(arg, "--resume", value)) {
+      if (value == "ask")
+        options.resume = Resume::Ask;
+      else if (value == "yes")
+        options.resume = Resume::Yes;
+      else if (value == "no")
+        options.resume = Resume::No;
+      else
+        return "unknown resume choice: " + value;
     } else if (take_value(arg, "--speed", value)) {
       if (value == "classic")
         options.speed = Speed::Classic;

@@ -11,6 +11,10 @@ namespace host {
 
 enum class FrontendKind { Auto, Window, Terminal, Lines, None };
 enum class Speed { Default, Classic, Fast };
+// Whether a run goes on from where the last one was left (its journal of inputs). Default: ask
+// with a window, terminal or lines front-end; no with none or a key script, so that scripted
+// runs stay the same.
+enum class Resume { Default, Ask, Yes, No };
 
 struct Options {
   FrontendKind frontend = FrontendKind::Auto;
@@ -22,6 +26,7 @@ struct Options {
   int64_t clock_start = 0;  // virtual clock start, seconds since 1970 of the local wall clock
   std::vector<std::pair<char, std::string>> drives;  // letter (upper case), folder
   Speed speed = Speed::Default;
+  Resume resume = Resume::Default;
   std::string speech_log;  // every utterance of speech as a line (speech listens even when off)
   bool trace = false;      // each runtime message's source line on standard error
   std::vector<std::string> program;  // the program and its arguments
@@ -50,10 +55,5 @@ constexpr std::size_t kSettingsLimit = 1u << 20;
 // file that cannot be read, is not a regular file (a folder, a device, a pipe) or is larger.
 bool read_regular_file(const std::string& path, std::size_t limit, std::string& bytes,
                        std::string& error);
-
-// Writes `bytes` as the file `path` through a temporary file in the same folder renamed into
-// place, so the file is either the old one or the new one whole. False, with the reason in
-// `error` (and errno kept), when anything fails; the temporary is gone then.
-bool write_file_atomically(const std::string& path, std::string_view bytes, std::string& error);
 
 }  // namespace host

@@ -67,19 +67,109 @@ struct DateTime {
 
 class Machine;
 
+// What the machine reads from outside it, each reading one entry of the journal.
+enum class InputKind : uint8_t {
+  KeyWaiting = 1,  // whether a key is waiting (0 or 1)
+  KeyByte = 2,     // a byte taken from the keyboard (-1: none was there)
+  ClockMs = 3,     // the monotonic clock in milliseconds
+  ClockDate = 4,   // the date and time (DateTime packed by pack_date_time)
+  KeyWait = 5,     // not read: the screen's fingerprint when the program waits for a key, checked
+                   // again on replay so that a run that takes another path is caught there
+};
+
+int64_t pack_date_time(const DateTime& t);
+DateTime unpack_date_time(int64_t packed);
+
+// Every input of the machine passes here: whether a key is waiting, the keys taken, every reading
+// of the clock (the random seed is one). While recording, each reading is kept as an entry; a
+// journal given back replays: the readings come from it, in order, and the machine does not
+// sleep, so the program takes the same path at full speed to where the journal ends, and goes on
+// live from there. Off (the default) readings pass untouched. Entries are kept encoded (a kind
+// byte and a variable-length value; clock readings as the change since the last one), at most
+// kMaxBytes: a full journal keeps what it has and records no more.
+class InputJournal {
+ public:
+  static constexpr std::size_t kMaxBytes = 4u << 20;
+
+  // Starts recording; `replay` (encoded entries, as bytes() gave them) is given back first.
+  // False, recording nothing, when `replay` is not a sequence of entries.
+  bool start(std::string replay = {});
+  bool recording() const { return recording_; }
+  // Readings still come from the journal (program thread).
+  bool replaying() const { return replay_end_ > position_; }
+  // The replay met a reading or a screen other than the journal's: from there on the run is live
+  // and the rest of the journal is dropped.
+  bool diverged() const { return diverged_; }
+  bool full() const { return full_; }
+
+  // A reading of `kind`: the journal's while replaying, else `live()`, kept while recording.
+  template <typename Live>
+  int64_t read(InputKind kind, Live live) {
+    int64_t value = 0;
+    if (take(kind, value)) return value;
+    value = live();
+    keep(kind, value);
+    return value;
+  }
+  // A mark of `kind` with `value`: checked against the journal while replaying, else kept.
+  void mark(InputKind kind, int64_t value);
+  // The last clock reading given back by the replay (-1: none).
+  int64_t replayed_ms() const { return replayed_ms_; }
+
+  // The encoded entries so far and their count (any thread).
+  std::string bytes() const;
+  std::size_t size() const;  // bytes
+  uint64_t entries() const;
+  // Decodes every entry of `bytes`; false when they are not a sequence of entries.
+  static bool decode(std::string_view bytes, std::vector<std::pair<InputKind, int64_t>>& out);
+
+ private:
+  mutable std::mutex mutex_;
+  std::string bytes_;
+  std::size_t position_ = 0;    // the next entry to replay
+  std::size_t replay_end_ = 0;  // where the replayed entries end
+  uint64_t entries_ = 0;
+  int64_t last_ms_ = 0;  // clock readings are kept as the change from the last one
+  int64_t replayed_ms_ = -1;
+  bool recording_ = false;
+  bool diverged_ = false;
+  bool full_ = false;
+  bool take(InputKind kind, int64_t& value);
+  void keep(InputKind kind, int64_t value);
+  void diverge();
+};
+
 // What a program tells a listener beside the screen (speech, a braille display) that the screen
 // alone does not say. Told only while the host listens, so a program without a listener does
 // exactly the same work as before.
 enum class NoticeKind {
-  Field,    // an input field begins: what it takes ("answer: a letter A to E")
-  Refused,  // a key the field or menu did not take
-  Echo,     // a key the field took, as shown
-  Erase,    // Backspace removed the character before the cursor
-  Figure,   // a description of the figure now on the screen
+  Field,         // an input field begins: what it takes ("answer: a letter A to E")
+  Refused,       // a key the field or menu did not take
+  Echo,          // a key the field took, as shown
+  Erase,         // Backspace removed the character before the cursor
+  Figure,        // a description of the figure now on the screen
+  GraphicsText,  // text drawn as dots in a graphics mode (GRTEXT, a raised or lowered digit)
+};
+// Where graphics text stands: the top-left corner of its first character's box in dots, the
+// dots from one character's start to the next, and whether it is raised (an exponent) or lowered
+// (an index) against the text cell whose corner it names. Colour 0 erases what was drawn there.
+enum class TextShift : uint8_t { None, Raised, Lowered };
+struct TextPlace {
+  int dot_row = 0, dot_column = 0;
+  int pitch = 8;       // GRTEXT's small font: 4
+  int height = 8;      // dot rows of a character's box
+  uint8_t mode = 0;    // the video mode it was drawn in
+  uint8_t colour = 0;  // the dots' colour
+  TextShift shift = TextShift::None;
+  bool figure_label = false;  // one glyph placed by its dots inside a figure (a vertex's letter)
+  // The text cell its first character begins in.
+  int cell_row() const { return dot_row < 0 ? -1 : dot_row / 8; }
+  int cell_column() const { return dot_column < 0 ? -1 : dot_column / 8; }
 };
 struct Notice {
   NoticeKind kind;
-  std::string text;
+  std::string text;   // in the PC's bytes
+  TextPlace place{};  // GraphicsText only
 };
 
 // Ends the running task with `status` (thrown by a program's way out; its task boundary catches
@@ -130,7 +220,10 @@ class Keyboard {
   explicit Keyboard(Machine& machine);
   // Types keys. A keyboard holds 4096 bytes; more are dropped, as a full PC buffer dropped keys.
   void type(const std::string& bytes);
+  // Whether a key is waiting, as the program sees it (an input of the journal).
   bool key_waiting();
+  // Whether typed keys are in the queue (the host's look; no input of the program).
+  bool typed_pending();
   // One byte, waiting for it (telling the host first). -1 when nothing can ever type it (a
   // machine with no host and no key left).
   int read_byte();
@@ -271,6 +364,11 @@ class Clock {
  private:
   friend class Machine;
   Machine& machine_;
+  // After a replay the real clock goes on from the last reading given back: this is added.
+  int64_t shift_ms_ = 0;
+  bool aligned_ = false;
+  int64_t live_ms();
+  DateTime live_now();
   bool virtual_ = false;
   int64_t epoch_ = 0;  // virtual clock start, seconds since 1970 (local time)
   std::atomic<int64_t> virtual_ms_{0};
@@ -359,6 +457,7 @@ class Machine {
   Console& console() { return *console_; }
   Clock& clock() { return *clock_; }
   Keyboard& keyboard() { return *keyboard_; }
+  InputJournal& inputs() { return inputs_; }
   Drives& drives() { return drives_; }
   TaskTable& tasks() { return tasks_; }
   std::map<std::string, std::string>& environment() { return environment_; }  // SET, %VAR%
@@ -371,6 +470,8 @@ class Machine {
   void set_listening(bool listening) { listening_ = listening; }
   bool listening() const { return listening_ && host_ != nullptr; }
   void tell(NoticeKind kind, std::string text);
+  // Graphics text drawn at `place` (told only while listening, as every notice).
+  void tell_text(std::string text, const TextPlace& place);
   // Passes a line for tracing to the host (with none, it goes nowhere).
   void trace(const std::string& line);
   // Classic speed: the video services take the original PC's time.
@@ -419,8 +520,10 @@ class Machine {
   friend class Keyboard;
   friend class Clock;
   void display_changed();
+  uint32_t screen_fingerprint() const;
   // Sleeps on the program thread until `deadline_ms` (monotonic ms; -1: none) passes, a key is
-  // typed (with `wake_on_key`), or the machine halts (then throws MachineHalted).
+  // typed (with `wake_on_key`), or the machine halts (then throws MachineHalted). A replay does
+  // not sleep.
   void sleep_until(int64_t deadline_ms, bool wake_on_key);
   // Wakes a sleep in progress to look again (a key typed, the machine halted).
   void wake_sleeper();
@@ -439,6 +542,7 @@ class Machine {
   Drives drives_;
   TaskTable tasks_;
   std::map<std::string, std::string> environment_;
+  InputJournal inputs_;
   std::unique_ptr<Video> video_;
   std::unique_ptr<Keyboard> keyboard_;
   std::unique_ptr<Console> console_;

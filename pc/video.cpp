@@ -56,6 +56,10 @@ void Video::pace(int cost_us) {
   constexpr int64_t kStepUs = 3000;
   machine_.check_halted();
   if (cost_us <= 0 || !machine_.paced()) return;
+  if (machine_.inputs().replaying()) {  // a replay runs at full speed and owes nothing
+    owed_us_ = 0;
+    return;
+  }
   owed_us_ += cost_us;
   if (owed_us_ < kStepUs) return;
   timespec start{}, end{};

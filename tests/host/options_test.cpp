@@ -26,7 +26,7 @@ TEST(Options, ParsesTheHostsOptionsUpToTheProgram) {
   ASSERT_EQ(host::parse_options(
                 {"--frontend=none", "--keys=k", "--snapshots=s", "--dump=d.txt", "--png=p.png",
                  "--clock=virtual:1987-03-03T14:15:09", "--drive=b:/floppy", "--drive=A:.",
-                 "--speed=classic", "--", "tutor", "TUTOR", "--dump=x"},
+                 "--speed=classic", "--resume=yes", "--", "tutor", "TUTOR", "--dump=x"},
                 o),
             "");
   EXPECT_EQ(o.frontend, FrontendKind::None);
@@ -40,6 +40,7 @@ TEST(Options, ParsesTheHostsOptionsUpToTheProgram) {
   EXPECT_EQ(o.drives[0], std::make_pair('B', std::string("/floppy")));
   EXPECT_EQ(o.drives[1], std::make_pair('A', std::string(".")));
   EXPECT_EQ(o.speed, Speed::Classic);
+  EXPECT_EQ(o.resume, host::Resume::Yes);
   EXPECT_EQ(o.program, (std::vector<std::string>{"tutor", "TUTOR", "--dump=x"}));
 
   Options plain;
@@ -47,6 +48,7 @@ TEST(Options, ParsesTheHostsOptionsUpToTheProgram) {
   EXPECT_EQ(plain.frontend, FrontendKind::Auto);
   EXPECT_FALSE(plain.virtual_clock);
   EXPECT_EQ(plain.speed, Speed::Default);
+  EXPECT_EQ(plain.resume, host::Resume::Default);
   EXPECT_EQ(plain.program.size(), 3u);
 
   Options lines;
@@ -68,6 +70,8 @@ TEST(Options, RefusesWhatItDoesNotKnow) {
       {"--frontend=tv", "x"},
       {"--frontend", "x"},
       {"--speed=slow", "x"},
+      {"--resume=maybe", "x"},
+      {"--resume", "x"},
       {"--clock=virtual:1987-03-03", "x"},
       {"--clock=virtual:1987-13-01T00:00:00", "x"},
       {"--clock=virtual:1987-04-31T00:00:00", "x"},
@@ -154,36 +158,6 @@ TEST_F(HostFiles, ReadsRegularFilesOfBoundedSizeOnly) {
       EXPECT_EQ(bytes, "0123456789");
     }
   }
-}
-
-// A write that fails anywhere leaves the old file whole and no temporary beside it.
-TEST_F(HostFiles, WritesAFileWholeOrNotAtAll) {
-  std::string error;
-  ASSERT_TRUE(host::write_file_atomically(dir + "/out", "old", error)) << error;
-  ASSERT_TRUE(host::write_file_atomically(dir + "/out", "new", error)) << error;
-  EXPECT_EQ(read("out"), "new");
-  std::filesystem::create_directories(dir + "/folder/inside");
-
-  EXPECT_FALSE(host::write_file_atomically(dir + "/folder", "x", error));  // the rename fails
-  EXPECT_EQ(error, dir + "/folder: Is a directory");
-  EXPECT_FALSE(host::write_file_atomically(dir + "/none/out", "x", error));
-  EXPECT_EQ(error, dir + "/none/out: No such file or directory");
-
-  // A full disk, as a file size limit in a child process.
-  pid_t child = fork();
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::string why;
-    bool written = host::write_file_atomically(dir + "/out", std::string(100000, 'x'), why);
-    _exit(!written && why == dir + "/out: File too large" ? 0 : 1);
-  }
-  int status = -1;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(read("out"), "new");
-  EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "out"}));
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ class Session : public pc::MachineHost {
   std::string program_error_;
   std::vector<std::string> load_errors_;  // program files that could not be loaded
   std::atomic<bool> display_dirty_{true};
+  // The program began a wait since the last show: what it drew is complete and shown at once.
+  std::atomic<bool> at_wait_{false};
 
   // The host loop's own.
   uint64_t served_seq_ = 0;
@@ -312,6 +314,11 @@ void Session::end_machine() {
 // --- The program thread ---
 
 void Session::waiting(pc::WaitKind kind) {
+  if (shows_display_) {
+    at_wait_.store(true, std::memory_order_release);
+    // A change held back for the frame's end is due now; the loop may be asleep until then.
+    if (!wants_waits_ && display_dirty_.load(std::memory_order_acquire)) wake();
+  }
   if (!wants_waits_) return;
   std::unique_lock lock(mutex_);
   uint64_t seq = ++wait_seq_;
@@ -462,9 +469,13 @@ void Session::serve_signals() {
   }
 }
 
+// A change is shown at once when the program has come to a wait (a key's echo, a drawing then
+// a pause: the whole of it in one frame), else at most once a display frame.
 void Session::show_if_due(int64_t now, int64_t& next) {
-  if (!shows_display_ || !display_dirty_.load(std::memory_order_acquire)) return;
-  if (now < last_show_ms_ + kFrameMs) {
+  if (!shows_display_) return;
+  bool at_wait = at_wait_.exchange(false, std::memory_order_acq_rel);
+  if (!display_dirty_.load(std::memory_order_acquire)) return;
+  if (!at_wait && now < last_show_ms_ + kFrameMs) {
     next = next < 0 ? last_show_ms_ + kFrameMs : std::min(next, last_show_ms_ + kFrameMs);
     return;
   }

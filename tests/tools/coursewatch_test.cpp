@@ -188,7 +188,7 @@ bool output_holds(const e2e::Scratch& dir, const std::string& text, int times = 
 }
 
 // A save of the frames alone makes the frame files again and runs the program as it was built;
-// frame numbers are still checked, so a frame the program shows that is gone fails the build.
+// frame numbers are still checked, so a frame the program shows that is gone is reported.
 TEST_F(CourseWatch, AChangeToTheFramesAloneRebuildsThemAndCompilesNothing) {
   Watching watching(dir_, {"-o", "W", "w.crs", "w.frames", "w.config", "--", "--frontend=none",
                            "--clock=virtual", "--snapshots=snaps"});
@@ -201,9 +201,12 @@ TEST_F(CourseWatch, AChangeToTheFramesAloneRebuildsThemAndCompilesNothing) {
   ASSERT_FALSE(screens.empty());
   EXPECT_EQ(screens.back().characters(2, 4, 20), "rewritten  frame ");
 
+  // A frame the program shows that no source defines any more is named by coursec --check.
   save(dir_, "w.frames", "%end `\n%frame 2\nnot the frame it shows\n");
-  EXPECT_TRUE(said("the build failed; waiting for a change to a source"));
+  EXPECT_TRUE(said("the program ended with status 7", 3));
   EXPECT_NE(e2e::read(dir_ / "errors").find("w.crs:3:"), std::string::npos)
+      << e2e::read(dir_ / "errors");
+  EXPECT_NE(e2e::read(dir_ / "errors").find("frame 1"), std::string::npos)
       << e2e::read(dir_ / "errors");
 }
 

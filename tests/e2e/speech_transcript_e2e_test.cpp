@@ -187,7 +187,7 @@ TEST_F(PracticeTranscript, SaysTheWordsThatDecideEachQuestion) {
        "Its bars: January, 4; February, 6; March, 3; April, 5; May, 7."},
       {"from Wednesday to Friday?",
        "Its points: Monday, 40; Tuesday, 45; Wednesday, 35; Thursday, 50; Friday, 55."},
-      {"One leg of a right triangle has length 4", "c is the square root of 52"},
+      {"One leg of a right triangle has length 4", "c equals the square root of 52"},
       {"(A) n squared plus 1. (B) n plus 2. (C) 3n. (D) 2n plus 1. (E) n times n times n."},
       {"The passage is mainly concerned with", "(D) how a honeybee tells others where food is."},
       {"the direction of the straight run of the dance shows",
@@ -206,6 +206,28 @@ TEST_F(PracticeTranscript, SaysTheWordsThatDecideEachQuestion) {
                   "c squared equals 52. Take 16 from both sides: x squared is 36",
                   "Check: 4 squared plus 6 squared equals 16 plus 36 equals 52 equals c squared.",
                   "Choice (E), 48, is 52 minus 4: it forgets to square the 4."});
+  // Where a figure splits the lines, its description tells its text in its place, and the
+  // labels on the screen are not read as well.
+  const std::string q12 = question_line(t, 12);
+  EXPECT_NE(q12.find("What is the value of x? The figure: triangle ABC"), std::string::npos) << q12;
+  EXPECT_NE(q12.find("triangle ABD has area 20 and triangle DBC has area x. (A) 16."),
+            std::string::npos)
+      << q12;
+  EXPECT_EQ(q12.find("A, 8, D, 10, C"), std::string::npos) << q12;
+  const std::string q19 = question_line(t, 19);
+  EXPECT_NE(q19.find("hypotenuse is. c equals the square root of 52: a square root sign stands "
+                     "over the 52. What is the length"),
+            std::string::npos)
+      << q19;
+  expect_said(t, {"the square of the hypotenuse: The figure: a right triangle with the right "
+                  "angle at C",
+                  "is c. Here c is the square root of 52",
+                  "Put the new fact in the diagram and follow it. The diagram has a box for each "
+                  "day, Monday through Saturday: H is on Tuesday and J on Wednesday",
+                  "(C) L gives a talk on Thursday. This must be true"});
+  EXPECT_FALSE(t.said("A, 4, C")) << "the figure's labels are its description's";
+  EXPECT_FALSE(t.said("Mon Tue Wed")) << "the diagram's days are its description's";
+
   // No sign reaches the voice as a sign.
   for (const std::string& line : t.lines)
     for (const char* sign : {" < ", " > ", " = ", " - 7", "3/4", "$8", "²"})
@@ -321,6 +343,7 @@ TEST(LabsTranscript, SaysTheMenusAndOneLabOfEachKind) {
        labs + geometry + "4" + kEnter + repeat(kEnter, 18),
        {"The Pythagorean theorem says that",
         // The text beside the figure read whole, the figure's values after it.
+        "3 - 4 - 5 TRIANGLE. A right triangle with the right angle at the lower left",
         "Multiply each side by 2: legs of 6 and 8 give a hypotenuse of 10. x equals 6 y equals 8 h "
         "equals 10.",
         "The longer leg y, across from the 60 degree angle, is x times root 3.",
@@ -347,6 +370,7 @@ TEST(LabsTranscript, SaysTheMenusAndOneLabOfEachKind) {
     SCOPED_TRACE(run.name);
     expect_readable(t);
     expect_said(t, run.phrases);
+    EXPECT_FALSE(t.said("TRIANGLE. y, h.")) << "a triangle's labels are its description's";
   }
 }
 

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,12 @@ HostKey host_key(std::string_view key) {
       return HostKey::RepeatFigure;
     case kStopKey:
       return HostKey::Stop;
+    case kFasterKey:
+      return HostKey::Faster;
+    case kSlowerKey:
+      return HostKey::Slower;
+    case kVerbosityKey:
+      return HostKey::Verbosity;
     default:
       return HostKey::None;
   }
@@ -42,6 +49,7 @@ std::unique_ptr<ScreenSpeech> ScreenSpeech::open(const SpeechConfig& config,
                                                  std::function<void()> wake, std::string& error) {
   std::unique_ptr<ScreenSpeech> speech(new ScreenSpeech());
   speech->said_ = config.said;
+  speech->rate_ = std::clamp(config.voice.rate, 80, 450);
   if (!config.log_file.empty()) {
     speech->log_file_ = config.log_file;
     speech->log_fd_ =
@@ -98,6 +106,17 @@ void ScreenSpeech::host_key(HostKey key, const pc::MachineBlock& screen) {
         break;
       case HostKey::RepeatFigure:
         utterance = builder_.figure();
+        break;
+      case HostKey::Faster:
+      case HostKey::Slower:
+        rate_ = std::clamp(rate_ + (key == HostKey::Faster ? kRateStep : -kRateStep), 80, 450);
+        if (engine_) engine_->set_rate(rate_);
+        utterance.pieces.push_back(Piece{"rate " + std::to_string(rate_) + ".", false});
+        break;
+      case HostKey::Verbosity:
+        builder_.set_brief(!builder_.brief());
+        utterance.pieces.push_back(
+            Piece{builder_.brief() ? "verbosity brief." : "verbosity full.", false});
         break;
       case HostKey::Stop:
       case HostKey::None:

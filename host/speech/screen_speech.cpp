@@ -6,33 +6,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/speech/speech.h"
 
 namespace host::speech {
 
 HostKey host_key(std::string_view key) {
+  static constexpr std::pair<char, HostKey> kKeys[] = {{kRepeatScreenKey, HostKey::RepeatScreen},
+                                                       {kRepeatLastKey, HostKey::RepeatLast},
+                                                       {kReadLineKey, HostKey::ReadLine},
+                                                       {kRepeatFigureKey, HostKey::RepeatFigure},
+                                                       {kStopKey, HostKey::Stop},
+                                                       {kFasterKey, HostKey::Faster},
+                                                       {kSlowerKey, HostKey::Slower},
+                                                       {kVerbosityKey, HostKey::Verbosity}};
   if (key.size() != 1) return HostKey::None;
-  switch (key[0]) {
-    case kRepeatScreenKey:
-      return HostKey::RepeatScreen;
-    case kRepeatLastKey:
-      return HostKey::RepeatLast;
-    case kReadLineKey:
-      return HostKey::ReadLine;
-    case kRepeatFigureKey:
-      return HostKey::RepeatFigure;
-    case kStopKey:
-      return HostKey::Stop;
-    case kFasterKey:
-      return HostKey::Faster;
-    case kSlowerKey:
-      return HostKey::Slower;
-    case kVerbosityKey:
-      return HostKey::Verbosity;
-    default:
-      return HostKey::None;
-  }
+  for (const auto& [byte, host] : kKeys)
+    if (key[0] == byte) return host;
+  return HostKey::None;
 }
 
 std::vector<std::string> split_keys(std::string_view bytes) {

@@ -284,14 +284,10 @@ Toolchain find_toolchain() {
 
   const std::string folder = own_folder();
   toolchain.include_dir = COURSEC_SOURCE_INCLUDE_DIR;
+  // Installed, the headers are in the course's own folder below the include folder beside bin/.
   if (!folder.empty()) {
-    for (std::string dir : {std::string(COURSEC_INSTALL_INCLUDEDIR), std::string("include")}) {
-      std::string include = folder + "/../" + dir;
-      if (regular_file(include + "/runtime/runtime.h")) {
-        toolchain.include_dir = include;
-        break;
-      }
-    }
+    std::string include = folder + "/../" COURSEC_INSTALL_INCLUDEDIR;
+    if (regular_file(include + "/runtime/runtime.h")) toolchain.include_dir = include;
   }
   for (const std::string& dir : {folder, std::string(COURSEC_BUILD_BIN_DIR)}) {
     std::string host = dir + "/pchost";

@@ -17,11 +17,11 @@ int host_main(int argc, char** argv, const std::vector<pc::Task>& tasks,
   std::vector<std::string> args(argv + 1, argv + argc);
   std::vector<pc::Task> known = tasks;
   std::string own = own_program;
-  if (own.empty())
-    if (std::optional<pc::Task> carried = host::own_program()) {
-      known.push_back(*carried);
-      own = carried->name;
-    }
+  // A course program file is its own program, whatever name it was started as.
+  if (std::optional<pc::Task> carried = host::own_program()) {
+    known.push_back(*carried);
+    own = carried->name;
+  }
   // Only the host's own options are looked at: what follows PROGRAM is the program's.
   for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
     if (args[i] == "--help" || (i == 0 && args[i] == "-h")) {

@@ -24,6 +24,7 @@
 
 #include "compiler/compile.h"
 #include "compiler/toolchain.h"
+#include "tools/authoring/output_file.h"
 
 namespace {
 
@@ -70,31 +71,6 @@ bool read_file(const std::string& path, std::string& text) {
   content << in.rdbuf();
   text = content.str();
   return !in.bad();
-}
-
-// Writes `text` to `path` through a temporary file beside it, so that a build never sees half a
-// file; on failure returns false with errno set and leaves `path` as it was.
-bool write_file(const std::string& path, const std::string& text) {
-  std::string temporary = path + ".coursec-XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    int saved = errno;
-    ::unlink(temporary.c_str());
-    errno = saved;
-  }
-  return ok;
 }
 
 }  // namespace
@@ -171,8 +147,9 @@ int main(int argc, char** argv) {
   if (!result.ok()) return 1;
   if (emit == "-") {
     std::cout << result.cpp << std::flush;
-  } else if (!emit.empty() && !write_file(emit, result.cpp)) {
-    std::cerr << "coursec: cannot write " << emit << ": " << std::strerror(errno) << "\n";
+  } else if (std::string error;
+             !emit.empty() && !authoring::write_output_file(emit, result.cpp, error)) {
+    std::cerr << "coursec: cannot write " << error << "\n";
     return 1;
   }
   if (!output.empty()) {

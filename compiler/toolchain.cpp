@@ -16,6 +16,8 @@
 #include <string_view>
 
 #include "compiler/coursec_config.h"
+#include "course_build_id.h"
+#include "tools/authoring/output_file.h"
 
 extern char** environ;
 
@@ -24,13 +26,15 @@ namespace {
 
 std::string reason() { return std::strerror(errno); }
 
-// The trailer that ends a course program file: the module's offset and size, then the magic. The
-// loader reads it (host/program_file.h describes the whole format).
-constexpr std::string_view kProgramMagic = "COURSEC PROGRAM1";
+// The trailer that ends a course program file: the module's offset and size, the build id of the
+// runtime's headers it was compiled against, then the magic and the format version. The loader
+// reads it (host/program_file.h describes the whole format).
+constexpr std::string_view kProgramMagic = "COURSEC PROGRAM2";
 std::string program_trailer(uint64_t module_offset, uint64_t module_size) {
   std::string trailer;
   for (uint64_t value : {module_offset, module_size})
     for (int i = 0; i < 8; ++i) trailer += static_cast<char>((value >> (8 * i)) & 0xFF);
+  trailer += kCourseBuildId;
   return trailer += kProgramMagic;
 }
 
@@ -203,38 +207,6 @@ class ScratchFolder {
   std::string path_;
 };
 
-// The program file being written, beside its final name; removed unless it was put in place.
-class PendingFile {
- public:
-  explicit PendingFile(const std::string& output) : path_(output + ".coursec-XXXXXX") {
-    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-    if (fd_ < 0) path_.clear();
-  }
-  ~PendingFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-  bool close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-  bool rename_to(const std::string& output) {
-    if (::rename(path_.c_str(), output.c_str()) != 0) return false;
-    path_.clear();
-    return true;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
 // Runs the compiler (no shell) and waits for it, sleeping until it ends or an interrupt comes:
 // the first interrupt asks it to end (SIGTERM, so it removes its own temporary files), another
 // kills it. Returns the wait status, or sets `error`.
@@ -324,9 +296,9 @@ BuildOutcome build_program(const std::string& cpp, const std::string& output) {
                          : folder + " or " + COURSEC_BUILD_BIN_DIR);
     return outcome;
   }
-  PendingFile pending(output);
-  if (pending.fd() < 0) {
-    outcome.error = "cannot write " + output + ": " + reason();
+  authoring::OutputFile pending;
+  if (!pending.open(output, outcome.error, 0777)) {
+    outcome.error = "cannot write " + outcome.error;
     return outcome;
   }
   ScratchFolder scratch;
@@ -358,11 +330,9 @@ BuildOutcome build_program(const std::string& cpp, const std::string& output) {
     return outcome;
   }
 
-  const int64_t host_size =
-      append_file(pending.fd(), toolchain.host, pending.path(), outcome.error);
+  const int64_t host_size = append_file(pending.fd(), toolchain.host, output, outcome.error);
   if (host_size < 0) return outcome;
-  const int64_t module_size =
-      append_file(pending.fd(), scratch.module(), pending.path(), outcome.error);
+  const int64_t module_size = append_file(pending.fd(), scratch.module(), output, outcome.error);
   if (module_size < 0) return outcome;
   if (module_size == 0) {
     outcome.error = "the C++ compiler " + toolchain.compiler.front() + " made an empty module";
@@ -370,9 +340,8 @@ BuildOutcome build_program(const std::string& cpp, const std::string& output) {
   }
   const std::string trailer =
       program_trailer(static_cast<uint64_t>(host_size), static_cast<uint64_t>(module_size));
-  if (!write_all(pending.fd(), trailer.data(), trailer.size()) ||
-      ::fchmod(pending.fd(), 0755) != 0 || !pending.close()) {
-    outcome.error = "cannot write " + pending.path() + ": " + reason();
+  if (!pending.write(trailer, outcome.error)) {
+    outcome.error = "cannot write " + outcome.error;
     return outcome;
   }
   outcome.signal = signals.take_pending();
@@ -380,8 +349,8 @@ BuildOutcome build_program(const std::string& cpp, const std::string& output) {
     outcome.error = "interrupted by " + signal_name(outcome.signal);
     return outcome;
   }
-  if (!pending.rename_to(output)) {
-    outcome.error = "cannot put " + pending.path() + " in place as " + output + ": " + reason();
+  if (!pending.commit(outcome.error)) {
+    outcome.error = "cannot write " + outcome.error;
     return outcome;
   }
   return outcome;

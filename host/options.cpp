@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -90,45 +89,6 @@ bool read_regular_file(const std::string& path, std::size_t limit, std::string& 
     }
   }
   ::close(fd);
-  return ok;
-}
-
-bool write_file_atomically(const std::string& path, std::string_view bytes, std::string& error) {
-  static std::atomic<unsigned> serial{0};
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(serial++);
-    // O_EXCL, and the mode through the umask as any new file gets it.
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error = reason(path);
-    return false;
-  }
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    ssize_t put = ::write(fd, data, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = ENOSPC;
-      ok = false;
-      break;
-    }
-    data += put;
-    left -= static_cast<std::size_t>(put);
-  }
-  if (::close(fd) != 0 && ok) ok = false;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    int why = errno;
-    error = path + ": " + std::strerror(why);
-    ::unlink(temporary.c_str());
-    errno = why;
-  }
   return ok;
 }
 

@@ -51,9 +51,4 @@ constexpr std::size_t kSettingsLimit = 1u << 20;
 bool read_regular_file(const std::string& path, std::size_t limit, std::string& bytes,
                        std::string& error);
 
-// Writes `bytes` as the file `path` through a temporary file in the same folder renamed into
-// place, so the file is either the old one or the new one whole. False, with the reason in
-// `error` (and errno kept), when anything fails; the temporary is gone then.
-bool write_file_atomically(const std::string& path, std::string_view bytes, std::string& error);
-
 }  // namespace host

@@ -5,19 +5,18 @@
 #include <cerrno>
 #include <string>
 
-#include "host/options.h"
 #include "host/render.h"
+#include "tools/authoring/output_file.h"
 
 namespace host {
 
-bool write_png(const Image& image, const std::string& path) {
+bool encode_png(const Image& image, std::string& bytes) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3) {
     errno = EINVAL;
     return false;
   }
-  // Encoded in memory first, then written whole through a temporary file.
-  std::string bytes;
+  bytes.clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   volatile bool ok = false;  // set after setjmp: kept across libpng's longjmp
@@ -42,8 +41,12 @@ bool write_png(const Image& image, const std::string& path) {
     errno = ENOMEM;
     return false;
   }
-  std::string error;
-  return write_file_atomically(path, bytes, error);
+  return true;
+}
+
+bool write_png(const Image& image, const std::string& path) {
+  std::string bytes, error;
+  return encode_png(image, bytes) && authoring::write_output_file(path, bytes, error);
 }
 
 }  // namespace host

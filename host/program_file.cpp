@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,13 +22,18 @@
 #include <utility>
 #include <vector>
 
+#include "course_build_id.h"
+
 namespace host {
 namespace {
 
-constexpr std::size_t kTrailerBytes = 32;
-constexpr std::string_view kProgramMagic = "COURSEC PROGRAM1";
+constexpr std::size_t kTrailerBytes = 64;
+constexpr std::size_t kBuildIdAt = 16, kBuildIdBytes = 32;
+constexpr std::string_view kProgramMagic = "COURSEC PROGRAM";  // then the format version
+constexpr char kFormatVersion = '2';
 constexpr char kProgramEntrySymbol[] = "course_program_entry";
 constexpr char kProgramNameSymbol[] = "course_program_name";
+static_assert(sizeof kCourseBuildId - 1 == kBuildIdBytes);
 
 // Where the module lies in a course program file.
 struct ModuleExtent {
@@ -35,21 +41,30 @@ struct ModuleExtent {
   uint64_t size = 0;
 };
 
-// The module of a file of `file_size` bytes that ends in `trailer`, or nullopt when the trailer
-// is not a course program's.
-std::optional<ModuleExtent> read_trailer(std::string_view trailer, uint64_t file_size) {
-  if (trailer.size() != kTrailerBytes || file_size < kTrailerBytes ||
-      trailer.substr(16) != kProgramMagic)
-    return std::nullopt;
-  ModuleExtent module;
+// What the end of a file says of it.
+enum class Trailer { None, OtherBuild, Sound };
+
+// The end of a file of `file_size` bytes (`tail`: its last bytes, at most kTrailerBytes): a
+// course program of this build, with its module in `module`; one of another format version or
+// build; or no course program.
+Trailer read_trailer(std::string_view tail, uint64_t file_size, ModuleExtent& module) {
+  const std::size_t magic_at = kTrailerBytes - kProgramMagic.size() - 1;
+  if (tail.size() < kProgramMagic.size() + 1 ||
+      tail.substr(tail.size() - kProgramMagic.size() - 1, kProgramMagic.size()) != kProgramMagic)
+    return Trailer::None;
+  if (tail.back() != kFormatVersion) return Trailer::OtherBuild;
+  if (tail.size() != kTrailerBytes || file_size < kTrailerBytes) return Trailer::None;
   for (int i = 7; i >= 0; --i) {
-    module.offset = (module.offset << 8) | static_cast<unsigned char>(trailer[i]);
-    module.size = (module.size << 8) | static_cast<unsigned char>(trailer[8 + i]);
+    module.offset = (module.offset << 8) | static_cast<unsigned char>(tail[i]);
+    module.size = (module.size << 8) | static_cast<unsigned char>(tail[8 + i]);
   }
   const uint64_t end = file_size - kTrailerBytes;
   if (module.size == 0 || module.size > end || module.offset != end - module.size)
-    return std::nullopt;
-  return module;
+    return Trailer::None;
+  static_assert(kBuildIdAt + kBuildIdBytes == magic_at);
+  if (tail.substr(kBuildIdAt, kBuildIdBytes) != std::string_view(kCourseBuildId))
+    return Trailer::OtherBuild;
+  return Trailer::Sound;
 }
 
 using FileId = std::tuple<dev_t, ino_t, int64_t, int64_t, off_t>;  // device, inode, mtime, size
@@ -100,34 +115,71 @@ bool read_exactly(int fd, char* data, std::size_t size, off_t offset) {
   return true;
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
+bool write_all_at(int fd, const char* data, std::size_t size, off_t offset) {
   while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
+    ssize_t n = ::pwrite(fd, data, size, offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
     data += n;
     size -= static_cast<std::size_t>(n);
+    offset += n;
   }
   return true;
 }
 
-// Copies the module from `from` to `to`; on failure sets `error`.
+// The module's own header: a shared object of this machine's kind whose section headers, which
+// a linker writes last, lie inside the size the trailer claims.
+bool shared_object(int file, ModuleExtent module) {
+  ElfW(Ehdr) header;
+  if (module.size < sizeof header ||
+      !read_exactly(file, reinterpret_cast<char*>(&header), sizeof header,
+                    static_cast<off_t>(module.offset)))
+    return false;
+  const uint64_t sections = uint64_t{header.e_shnum} * header.e_shentsize;
+  return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+         header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) &&
+         header.e_type == ET_DYN && header.e_shoff <= module.size &&
+         sections <= module.size - header.e_shoff;
+}
+
+// Copies the module from `from` to `to`, the holes of a sparse file left holes (nothing is read
+// or stored for them); on failure sets `error`.
 bool copy_module(int from, int to, ModuleExtent module, const std::string& name,
                  std::string& error) {
+  if (::ftruncate(to, static_cast<off_t>(module.size)) != 0) {
+    error = "cannot load " + name + ": " + reason();
+    return false;
+  }
   std::vector<char> buffer(64 * 1024);
-  uint64_t done = 0;
-  while (done < module.size) {
-    std::size_t chunk =
-        static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), module.size - done));
-    if (!read_exactly(from, buffer.data(), chunk, static_cast<off_t>(module.offset + done))) {
-      error = "cannot read " + name + ": " + reason();
-      return false;
+  const uint64_t end = module.offset + module.size;
+  uint64_t at = module.offset;
+  while (at < end) {
+    uint64_t data_end = end;
+    off_t data = ::lseek(from, static_cast<off_t>(at), SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // a hole to the end
+    if (data < 0) {
+      data = static_cast<off_t>(at);  // a file system that cannot tell: all of it is data
+    } else {
+      off_t hole = ::lseek(from, data, SEEK_HOLE);
+      if (hole > data) data_end = std::min<uint64_t>(end, static_cast<uint64_t>(hole));
     }
-    if (!write_all(to, buffer.data(), chunk)) {
-      error = "cannot load " + name + ": " + reason();
-      return false;
+    at = static_cast<uint64_t>(data);
+    while (at < data_end) {
+      std::size_t chunk =
+          static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), data_end - at));
+      if (!read_exactly(from, buffer.data(), chunk, static_cast<off_t>(at))) {
+        error = "cannot read " + name + ": " + reason();
+        return false;
+      }
+      if (!write_all_at(to, buffer.data(), chunk, static_cast<off_t>(at - module.offset))) {
+        error = "cannot load " + name + ": " + reason();
+        return false;
+      }
+      at += chunk;
     }
-    done += chunk;
   }
   return true;
 }
@@ -187,17 +239,34 @@ std::optional<pc::Task> load(const std::string& path, const std::string& name, s
     error = "cannot read " + name + ": " + reason();
     return std::nullopt;
   }
-  if (!S_ISREG(info.st_mode) || info.st_size < static_cast<off_t>(kTrailerBytes))
-    return std::nullopt;
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
   const uint64_t size = static_cast<uint64_t>(info.st_size);
-  char trailer[kTrailerBytes];
-  if (!read_exactly(file.get(), trailer, sizeof trailer,
-                    static_cast<off_t>(size - kTrailerBytes))) {
+  char tail[kTrailerBytes];
+  const std::size_t tail_size = static_cast<std::size_t>(std::min<uint64_t>(size, kTrailerBytes));
+  if (!read_exactly(file.get(), tail, tail_size, static_cast<off_t>(size - tail_size))) {
     error = "cannot read " + name + ": " + reason();
     return std::nullopt;
   }
-  std::optional<ModuleExtent> module = read_trailer({trailer, sizeof trailer}, size);
-  if (!module) return std::nullopt;
+  ModuleExtent module;
+  switch (read_trailer({tail, tail_size}, size, module)) {
+    case Trailer::None:
+      return std::nullopt;
+    case Trailer::OtherBuild:
+      error = name + " was built for another version of the course (rebuild it with this coursec)";
+      return std::nullopt;
+    case Trailer::Sound:
+      break;
+  }
+  // Checked before a byte of the module is read or stored: a claim of gigabytes (a sparse file
+  // costs nothing to make) is refused at once.
+  if (module.size > kMostModuleBytes) {
+    error = name + ": its module is larger than " + std::to_string(kMostModuleBytes >> 20) + " MiB";
+    return std::nullopt;
+  }
+  if (!shared_object(file.get(), module)) {
+    error = name + ": its module is not a shared object of this system";
+    return std::nullopt;
+  }
 
   std::lock_guard lock(loaded_mutex);
   auto [known, added] = loaded.try_emplace(file_id(info));
@@ -205,7 +274,7 @@ std::optional<pc::Task> load(const std::string& path, const std::string& name, s
     error = known->second.error;
     return known->second.task;
   }
-  void* handle = open_module(file.get(), *module, name, error);
+  void* handle = open_module(file.get(), module, name, error);
   if (!handle) {
     loaded.erase(known);  // nothing of it stays: the next attempt may succeed
     return std::nullopt;
@@ -225,8 +294,9 @@ std::optional<pc::Task> load(const std::string& path, const std::string& name, s
 
 }  // namespace
 
-std::optional<pc::Task> load_program_file(const std::string& path, std::string& error) {
-  return load(path, path, error);
+std::optional<pc::Task> load_program_file(const std::string& path, std::string& error,
+                                          const std::string& name) {
+  return load(path, name.empty() ? path : name, error);
 }
 
 std::optional<pc::Task> own_program() {

@@ -2,7 +2,7 @@
 //
 // A course program file is the host executable (pchost) with a program of its own appended:
 //
-//   [ the bytes of pchost ][ the module ][ the trailer: 32 bytes ]
+//   [ the bytes of pchost ][ the module ][ the trailer: 64 bytes ]
 //
 // The module is a shared object compiled from the program's generated C++ and linked with
 // nothing of the course: it takes the runtime's and the PC's symbols from the executable that
@@ -12,12 +12,19 @@
 // The trailer ends the file:
 //   bytes  0-7   the module's offset in the file, little-endian
 //   bytes  8-15  the module's size in bytes, little-endian
-//   bytes 16-31  the magic "COURSEC PROGRAM1"
-// The module is not empty and ends where the trailer begins; a file that breaks any of this is
-// not a course program. Started from a shell, the file is pchost finding its own program
-// (own_program); a running host loads the module of any such file (load_program_file).
+//   bytes 16-47  the build id: 32 hex digits, a hash of the runtime's headers the module was
+//                compiled against (the layout of every type it shares with the host)
+//   bytes 48-62  the magic "COURSEC PROGRAM"
+//   byte  63     the format version, "2"
+// The module is not empty, ends where the trailer begins and is at most kMostModuleBytes; a file
+// that breaks any of this is not a course program. A file of another format version or build
+// id is a course program of another version of the course: it is refused, unread, with a
+// message saying so, since its module would share types with the host it does not agree on.
+// Started from a shell, the file is pchost finding its own program (own_program); a running host
+// loads the module of any such file (load_program_file).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -29,7 +36,11 @@ namespace host {
 // when the file is not one (error then says why, "" when it is simply not a course program).
 // A file is loaded once (the same device, inode, modification time and size give the task
 // loaded before); loaded modules stay for the life of the process. Any thread.
-std::optional<pc::Task> load_program_file(const std::string& path, std::string& error);
+// `name` is the file's name in messages (default: `path`).
+std::optional<pc::Task> load_program_file(const std::string& path, std::string& error,
+                                          const std::string& name = "");
+
+constexpr uint64_t kMostModuleBytes = uint64_t{256} << 20;
 
 // The course program this executable itself carries (a coursec -o file started from a shell), or
 // nullopt. When it carries one that cannot be loaded, says why on standard error.

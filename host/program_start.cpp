@@ -9,6 +9,8 @@
 #include <cstring>
 #include <exception>
 
+#include "tools/authoring/output_file.h"
+
 namespace host {
 namespace {
 
@@ -46,7 +48,20 @@ std::unique_ptr<pc::Machine> prepare_machine(const Options& options, KeyScript& 
 
 bool write_output(const std::string& path, const std::string& bytes, bool& reported) {
   std::string error;
-  if (write_file_atomically(path, bytes, error)) return true;
+  if (authoring::write_output_file(path, bytes, error)) return true;
+  if (!reported) std::fprintf(stderr, "pchost: cannot write %s\n", error.c_str());
+  reported = true;
+  return false;
+}
+
+bool write_snapshot(const std::string& folder, int& last, const std::string& bytes,
+                    bool& reported) {
+  std::string path, error;
+  int number = last + 1;
+  if (authoring::write_numbered_file(folder + "/", ".txt", number, bytes, path, error)) {
+    last = number;
+    return true;
+  }
   if (!reported) std::fprintf(stderr, "pchost: cannot write %s\n", error.c_str());
   reported = true;
   return false;

@@ -27,6 +27,9 @@ std::unique_ptr<pc::Machine> prepare_machine(const Options& options, KeyScript& 
 // Writes a file of the host whole or not at all; on failure says so on standard error, once for
 // all the calls that share `reported`.
 bool write_output(const std::string& path, const std::string& bytes, bool& reported);
+// The next snapshot, FOLDER/NNNN.txt with the first free number after `last` (the number of the
+// one written before; the number taken is kept there), reported as write_output reports.
+bool write_snapshot(const std::string& folder, int& last, const std::string& bytes, bool& reported);
 
 // Runs `command` (with `own_task`, that task's arguments) on `machine` to its end and returns
 // its exit status. A machine the host halted gives kExitHostFailed (the host knows why); a

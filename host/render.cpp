@@ -142,6 +142,12 @@ std::string text_row(const pc::MachineBlock& b, int row) {
   return out;
 }
 
+int dot_at(const pc::MachineBlock& b, int y, int x) {
+  if (!pc::mode_is_graphics(b.mode) || y < 0 || y >= kScanLines || x < 0 || x >= dots_per_line(b))
+    return -1;
+  return dot(b, y, x);
+}
+
 std::vector<std::string> screen_text(const pc::MachineBlock& b) {
   std::vector<std::string> rows;
   if (!pc::mode_is_graphics(b.mode)) {

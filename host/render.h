@@ -18,6 +18,9 @@ namespace host {
 std::string dump(const pc::MachineBlock& block);
 // One row of a text mode screen as the dump writes it: its characters in UTF-8, code 0 a space.
 std::string text_row(const pc::MachineBlock& block, int row);
+// The colour number of the dot at row y, column x of a graphics screen; -1 off the screen or in
+// a text mode.
+int dot_at(const pc::MachineBlock& block, int y, int x);
 // The 25 rows of text the screen shows, in UTF-8: a text mode's characters, or in graphics modes
 // the characters recognised as in the dump, with a blank for a cell that shows none.
 std::vector<std::string> screen_text(const pc::MachineBlock& block);
@@ -59,6 +62,9 @@ double contrast_ratio(uint32_t a, uint32_t b);
 // and the others the colour of their hue that stands at least 7:1 against black.
 uint32_t dot_colour(int cga, Contrast contrast);
 
+// The image encoded as PNG; false (errno set) for an image without pixels.
+bool encode_png(const Image& image, std::string& bytes);
+// The image as the PNG file `path`, written as every output file is (false, errno set).
 bool write_png(const Image& image, const std::string& path);
 
 }  // namespace host

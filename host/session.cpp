@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -30,6 +31,25 @@
 namespace host {
 
 namespace {
+
+// A host path as the PC names it, for messages: B:VEK1.EXE for a file in drive B's folder, the
+// name alone for one in the current folder.
+std::string dos_name_of(const pc::Drives& drives, const std::string& host_path) {
+  auto upper = [](std::string text) {
+    for (char& c : text) {
+      if (c == '/') c = '\\';
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+  };
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string folder = drives.folder(letter);
+    if (!folder.empty() && host_path.size() > folder.size() + 1 &&
+        host_path.compare(0, folder.size() + 1, folder + "/") == 0)
+      return std::string(1, letter) + ":" + upper(host_path.substr(folder.size() + 1));
+  }
+  return host_path.find('/') == std::string::npos ? upper(host_path) : host_path;
+}
 
 constexpr int kGraceMs = 2000;    // between ending the machine and giving up on the program
 constexpr int64_t kFrameMs = 16;  // one 60 Hz display frame: the least time between two shows
@@ -141,7 +161,8 @@ bool Session::prepare(std::string& error) {
   for (const pc::Task& task : tasks_) machine_->tasks().add(task);
   machine_->set_program_loader([this](const std::string& path) {
     std::string error;
-    std::optional<pc::Task> task = load_program_file(path, error);
+    std::optional<pc::Task> task =
+        load_program_file(path, error, dos_name_of(machine_->drives(), path));
     if (!error.empty()) {
       std::lock_guard lock(mutex_);
       load_errors_.push_back(error);
@@ -260,9 +281,7 @@ void Session::serve_wait(pc::WaitKind kind) {
   // The program is parked in its wait: one copy of the screen serves every reader below.
   machine_->copy_block(screen_);
   if (!options_.snapshots_dir.empty()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/%04d.txt", ++snapshots_);
-    if (!write_output(options_.snapshots_dir + name, dump(screen_), snapshot_failed_))
+    if (!write_snapshot(options_.snapshots_dir, snapshots_, dump(screen_), snapshot_failed_))
       failed_ = true;
   }
   if (speech_) speech_->settle(screen_);

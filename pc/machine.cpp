@@ -56,6 +56,10 @@ void Machine::tell(NoticeKind kind, std::string text) {
   if (listening()) host_->notice(Notice{kind, std::move(text)});
 }
 
+void Machine::tell_text(std::string text, const TextPlace& place) {
+  if (listening()) host_->notice(Notice{NoticeKind::GraphicsText, std::move(text), place});
+}
+
 void Machine::trace(const std::string& line) {
   if (host_) host_->trace(line);
 }

@@ -71,15 +71,33 @@ class Machine;
 // alone does not say. Told only while the host listens, so a program without a listener does
 // exactly the same work as before.
 enum class NoticeKind {
-  Field,    // an input field begins: what it takes ("answer: a letter A to E")
-  Refused,  // a key the field or menu did not take
-  Echo,     // a key the field took, as shown
-  Erase,    // Backspace removed the character before the cursor
-  Figure,   // a description of the figure now on the screen
+  Field,         // an input field begins: what it takes ("answer: a letter A to E")
+  Refused,       // a key the field or menu did not take
+  Echo,          // a key the field took, as shown
+  Erase,         // Backspace removed the character before the cursor
+  Figure,        // a description of the figure now on the screen
+  GraphicsText,  // text drawn as dots in a graphics mode (GRTEXT, a raised or lowered digit)
+};
+// Where graphics text stands: the top-left corner of its first character's box in dots, the
+// dots from one character's start to the next, and whether it is raised (an exponent) or lowered
+// (an index) against the text cell whose corner it names. Colour 0 erases what was drawn there.
+enum class TextShift : uint8_t { None, Raised, Lowered };
+struct TextPlace {
+  int dot_row = 0, dot_column = 0;
+  int pitch = 8;       // GRTEXT's small font: 4
+  int height = 8;      // dot rows of a character's box
+  uint8_t mode = 0;    // the video mode it was drawn in
+  uint8_t colour = 0;  // the dots' colour
+  TextShift shift = TextShift::None;
+  bool figure_label = false;  // one glyph placed by its dots inside a figure (a vertex's letter)
+  // The text cell its first character begins in.
+  int cell_row() const { return dot_row < 0 ? -1 : dot_row / 8; }
+  int cell_column() const { return dot_column < 0 ? -1 : dot_column / 8; }
 };
 struct Notice {
   NoticeKind kind;
-  std::string text;
+  std::string text;   // in the PC's bytes
+  TextPlace place{};  // GraphicsText only
 };
 
 // Ends the running task with `status` (thrown by a program's way out; its task boundary catches
@@ -371,6 +389,8 @@ class Machine {
   void set_listening(bool listening) { listening_ = listening; }
   bool listening() const { return listening_ && host_ != nullptr; }
   void tell(NoticeKind kind, std::string text);
+  // Graphics text drawn at `place` (told only while listening, as every notice).
+  void tell_text(std::string text, const TextPlace& place);
   // Passes a line for tracing to the host (with none, it goes nowhere).
   void trace(const std::string& line);
   // Classic speed: the video services take the original PC's time.

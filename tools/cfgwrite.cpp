@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   if (!errors.empty()) return 1;
   const std::string record = authoring::config_record(config);
   std::string error;
-  if (!authoring::write_file_atomically(output, record, error)) {
+  if (!authoring::write_output_file(output, record, error)) {
     std::fprintf(stderr, "cfgwrite: cannot write %s\n", error.c_str());
     return 1;
   }

@@ -83,7 +83,7 @@ int to_cmp(const char* png_path, const char* cmp_path) {
     std::fprintf(stderr, "cmppic: warning: %s is %zu bytes; PIXSHOW reads only the first %zu\n",
                  cmp_path, records.size(), pc::kPictureBytes);
   std::string error;
-  if (!authoring::write_file_atomically(
+  if (!authoring::write_output_file(
           cmp_path, {reinterpret_cast<const char*>(records.data()), records.size()}, error)) {
     std::fprintf(stderr, "cmppic: cannot write %s\n", error.c_str());
     return 1;
@@ -130,7 +130,7 @@ int to_png(const char* cmp_path, const char* png_path, int mode, int palette) {
     return 1;
   }
   std::string error;
-  if (!authoring::write_file_atomically(
+  if (!authoring::write_output_file(
           png_path, {reinterpret_cast<const char*>(encoded.data()), length}, error)) {
     std::fprintf(stderr, "cmppic: cannot write %s\n", error.c_str());
     return 1;

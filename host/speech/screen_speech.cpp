@@ -63,6 +63,10 @@ ScreenSpeech::~ScreenSpeech() {
 }
 
 void ScreenSpeech::notice(const pc::Notice& notice) {
+  if (notice.kind == pc::NoticeKind::GraphicsText) {
+    drawn_.add(notice);
+    return;
+  }
   std::lock_guard lock(mutex_);
   builder_.notice(notice);
 }
@@ -71,7 +75,7 @@ void ScreenSpeech::settle(const pc::MachineBlock& screen) {
   Utterance utterance;
   {
     std::lock_guard lock(mutex_);
-    utterance = builder_.settle(text_screen(screen));
+    utterance = builder_.settle(read(screen));
   }
   if (!utterance.empty()) say(std::move(utterance));
 }
@@ -82,13 +86,13 @@ void ScreenSpeech::host_key(HostKey key, const pc::MachineBlock& screen) {
     std::lock_guard lock(mutex_);
     switch (key) {
       case HostKey::RepeatScreen:
-        utterance = builder_.whole_screen(text_screen(screen));
+        utterance = builder_.whole_screen(read(screen));
         break;
       case HostKey::RepeatLast:
         utterance = last_;
         break;
       case HostKey::ReadLine:
-        utterance = builder_.current_line(text_screen(screen));
+        utterance = builder_.current_line(read(screen));
         break;
       case HostKey::Stop:
       case HostKey::None:

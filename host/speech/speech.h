@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/drawn_text.h"
 #include "host/key_script.h"
 #include "pc/pc.h"
 
@@ -45,8 +46,9 @@ struct TextScreen {
   bool graphics = false;      // '?' is also a cell the dump could not recognise
 };
 
-// The screen's text: text modes from display memory, graphics modes as the dump recognises it.
-TextScreen text_screen(const pc::MachineBlock& block);
+// The screen's text: text modes from display memory, graphics modes as the dump recognises it
+// with the text the program drew as dots (`drawn`, still shown) in its place.
+TextScreen text_screen(const pc::MachineBlock& block, const std::vector<DrawnText>& drawn = {});
 
 // A run of words spoken alike.
 struct Piece {
@@ -161,6 +163,10 @@ class ScreenSpeech {
 
   std::mutex mutex_;  // the builder's notices
   UtteranceBuilder builder_;
+  DrawnTexts drawn_;
+  TextScreen read(const pc::MachineBlock& screen) {
+    return text_screen(screen, drawn_.shown(screen));
+  }
   Utterance last_;
   std::unique_ptr<Engine> engine_;
   int log_fd_ = -1;

@@ -271,6 +271,7 @@ void read_screen(UtteranceWriter& writer, const TextScreen& screen,
 }  // namespace
 
 void UtteranceBuilder::notice(const pc::Notice& notice) {
+  if (notice.kind == pc::NoticeKind::GraphicsText) return;  // part of the screen's text
   notices_.push_back(notice);
   if (notice.kind == pc::NoticeKind::Field) field_ = notice.text;
 }

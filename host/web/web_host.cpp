@@ -32,9 +32,7 @@ void WebHost::waiting(pc::WaitKind kind) {
   pc::MachineBlock screen;
   machine_->copy_block(screen);
   if (!options_.snapshots_dir.empty()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/%04d.txt", ++snapshots_);
-    write_output(options_.snapshots_dir + name, dump(screen), snapshot_reported_);
+    write_snapshot(options_.snapshots_dir, snapshots_, dump(screen), snapshot_reported_);
   }
   if (speech_) speech_->settle(screen);
   if (kind == pc::WaitKind::Key) {

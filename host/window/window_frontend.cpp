@@ -20,6 +20,7 @@
 #include "host/window/speaker.h"
 #include "host/window/window_keys.h"
 #include "host/window/zoom_view.h"
+#include "tools/authoring/output_file.h"
 
 namespace host {
 namespace {
@@ -50,11 +51,6 @@ constexpr const char* kTitle =
 constexpr const char* kQuitQuestion = COURSE_NAME "  -  Quit the course? (Y/N)";
 constexpr const char* kNoticePrefix = COURSE_NAME "  -  ";
 constexpr const char* kWindowClass = COURSE_APP_ID;
-
-bool file_exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
 // Columns [first, last) of a text row.
 struct Span {
@@ -579,19 +575,19 @@ void WindowFrontend::screenshot() {
   if (!have_screen_) return;
   std::string folder = settings_.screenshots;
   if (folder.empty()) folder = default_screenshots_folder();
-  std::string base;
-  for (int n = 1; n < 10000 && base.empty(); ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/screen-%04d", n);
-    if (!file_exists(folder + name + ".png")) base = folder + name;
-  }
   notice_until_ms_ = monotonic_ms() + kNoticeMs;
-  if (base.empty()) {
-    notice_ = "no free screenshot name in " + folder;
+  // The number is taken with the file, so two windows saving at once never share one.
+  Image adapter = render(*screen_);
+  std::string bytes, path, error;
+  int number = 1;
+  if (!encode_png(adapter, bytes) ||
+      !authoring::write_numbered_file(folder + "/screen-", ".png", number, bytes, path, error)) {
+    if (error.empty()) error = folder + ": " + std::strerror(errno);
+    std::fprintf(stderr, "pchost: cannot write the screenshot %s\r\n", error.c_str());
+    notice_ = "cannot save a screenshot in " + folder;
     return;
   }
-  Image adapter = render(*screen_);
-  bool saved = write_png(adapter, base + ".png");
+  const std::string base = path.substr(0, path.size() - 4);
 
   Image shown;
   if (settings_.aspect == Aspect::FourThree) {
@@ -604,7 +600,7 @@ void WindowFrontend::screenshot() {
     shown = shown_picture();
   }
   if (shown.width == 0) shown = scale_sharp(adapter, 960, 720);
-  saved = write_png(shown, base + "-4x3.png") && saved;
+  bool saved = write_png(shown, base + "-4x3.png");
   if (!saved) std::fprintf(stderr, "pchost: cannot write the screenshot %s.png\r\n", base.c_str());
   notice_ = std::string(saved ? "saved " : "cannot save ") + base + ".png";
 }

@@ -15,6 +15,28 @@ int glyph_number() {
   return glyph >= 0 && glyph < 128 ? glyph : -1;
 }
 
+// A listener hears a raised or lowered digit as part of its text row (an exponent, an index),
+// and is told of a character placed by dots as a figure's label.
+void tell_glyph(int glyph, int row, int column, char where, int colour) {
+  Runtime& rt = Runtime::current();
+  if (!rt.machine.listening()) return;
+  const bool shifted = where == 'U' || where == 'D';
+  char character = 0;
+  if (glyph <= 9) character = static_cast<char>('0' + glyph);
+  if (glyph > 32 && glyph < 127) character = static_cast<char>(glyph);
+  if (character == 0) return;
+  pc::TextPlace place;
+  place.dot_row = shifted ? row - (where == 'U' ? -5 : 5) : row;
+  place.dot_column = column;
+  place.mode = static_cast<uint8_t>(rt.video.current_mode());
+  place.colour = static_cast<uint8_t>(colour);
+  place.shift = !shifted       ? pc::TextShift::None
+                : where == 'U' ? pc::TextShift::Raised
+                               : pc::TextShift::Lowered;
+  place.figure_label = !shifted;
+  rt.machine.tell_text(std::string(1, character), place);
+}
+
 }  // namespace
 
 int GRDIGT() {
@@ -29,6 +51,7 @@ int GRDIGT() {
   }
   const int glyph = glyph_number();
   if (glyph < 0) return 0;
+  tell_glyph(glyph, row, column, where, colour);
   const StrokeGlyph& strokes = kStrokeFont[glyph];
   for (int s = 0; s < strokes.count && s < 12; ++s) {
     const int16_t* q = strokes.strokes[s];

@@ -10,9 +10,19 @@ int GRTEXT() {
   char text[81] = {};
   getstr(3, text, sizeof text);
 
-  pc::Video& video = Runtime::current().video;
+  Runtime& rt = Runtime::current();
+  pc::Video& video = rt.video;
   const int y = row * 8;
   int x = half_column * 4;
+  if (text[0] != '\0') {
+    pc::TextPlace place;
+    place.dot_row = y;
+    place.dot_column = x;
+    place.pitch = 4;
+    place.mode = static_cast<uint8_t>(video.current_mode());
+    place.colour = colour;
+    rt.machine.tell_text(text, place);
+  }
   for (const char* p = text; *p != '\0'; ++p, x += 4) {
     const auto code = static_cast<unsigned char>(*p);
     if (code >= 128) continue;

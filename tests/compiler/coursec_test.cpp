@@ -298,6 +298,40 @@ TEST_F(CoursecTest, BuiltProgramRunsAndEndsWithItsEndrunStatus) {
   EXPECT_EQ(read("out.txt"), " ERROR, NOSUCH VARIABLE NOT FOUND\r\n");
 }
 
+// A program file names the build of the runtime it was compiled against: one of another build
+// (its id or its format version changed) is refused with a message before anything of it is
+// loaded, and the command interpreter goes on as for no program. A sparse copy (holes where
+// the linker left zeros) still runs.
+TEST_F(CoursecTest, AProgramOfAnotherBuildIsRefusedWithAMessage) {
+  if (::access(PCHOST_PATH, X_OK) != 0) GTEST_SKIP() << "pchost is not built";
+  write("p.crs", kProgram);
+  write("P.CFG", "C      TXT000013000~N 000   000201205187186200188Y@");
+  write("P.FRM", "");
+  write("P.IND", "");
+  write("keys", std::string("\0\x44", 2));
+  ASSERT_EQ(run({COURSEC_PATH, "-o", "P", "p.crs"}), 0) << output();
+  const std::string program = read("P");
+  ASSERT_GT(program.size(), 64u);
+  std::string other_id = program, version_one = program;
+  other_id[program.size() - 48] = other_id[program.size() - 48] == '0' ? '1' : '0';
+  version_one.back() = '1';
+  for (const std::string& bytes : {other_id, version_one}) {
+    write("Q", bytes);
+    write("Q.CFG", read("P.CFG"));
+    run({PCHOST_PATH, "--frontend=none", "--keys=keys", "--", "Q Q"});
+    EXPECT_NE(output().find(
+                  "Q was built for another version of the course (rebuild it with this coursec)"),
+              std::string::npos)
+        << output();
+  }
+  ASSERT_EQ(run({"/bin/cp", "--sparse=always", "P", "S"}), 0) << output();
+  write("S.CFG", read("P.CFG"));
+  write("S.FRM", "");
+  write("S.IND", "");
+  EXPECT_EQ(run({PCHOST_PATH, "--frontend=none", "--keys=keys", "--", "S S > out.txt"}), 42)
+      << output();
+}
+
 // Routine calls that never end (here a routine calling itself) end the program with a message
 // and a status of their own once they nest past a fixed depth, not with a crash of the host; a
 // deep but bounded chain runs to its end.

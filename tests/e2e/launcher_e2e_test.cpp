@@ -46,4 +46,28 @@ TEST(Launcher, SaysAModuleThatCannotRunIsNotInstalledAndWaitsForAKey) {
   EXPECT_TRUE(course.last().contains("MAIN MENU")) << "ENTER goes back to the course";
 }
 
+// A module built by another version of the course is never loaded: the launcher says it is not
+// installed, and the host says why.
+TEST(Launcher, RefusesAModuleOfAnotherBuildAsNotInstalled) {
+  CourseRun course;
+  const std::string drive = course.drive_b({});
+  const e2e::Scratch& folder = course.folder();
+  ASSERT_EQ(e2e::build_program(folder, "B/VEK1.EXE", "module.crs", kModuleConfig), 0)
+      << folder.output();
+  std::string module = e2e::read(folder / "B" / "VEK1.EXE");
+  ASSERT_GT(module.size(), 48u);
+  char& id = module[module.size() - 48];  // the build id's first digit
+  id = id == '0' ? '1' : '0';
+  e2e::write(folder / "B" / "VEK1.EXE", module);
+  e2e::write(folder / "B" / "VEK1.CFG", kModuleConfig);
+
+  EXPECT_EQ(course.run(kToModuleOne, {"COURSE.BAT"}, {drive}), kKeysRanOut);
+  EXPECT_TRUE(course.last().contains("Module 1 is not installed on this computer."));
+  EXPECT_EQ(course.find("MODULE ONE RUNNING"), -1);
+  EXPECT_NE(folder.output().find("B:VEK1.EXE was built for another version of the course "
+                                 "(rebuild it with this coursec)"),
+            std::string::npos)
+      << folder.output();
+}
+
 }  // namespace

@@ -156,34 +156,4 @@ TEST_F(HostFiles, ReadsRegularFilesOfBoundedSizeOnly) {
   }
 }
 
-// A write that fails anywhere leaves the old file whole and no temporary beside it.
-TEST_F(HostFiles, WritesAFileWholeOrNotAtAll) {
-  std::string error;
-  ASSERT_TRUE(host::write_file_atomically(dir + "/out", "old", error)) << error;
-  ASSERT_TRUE(host::write_file_atomically(dir + "/out", "new", error)) << error;
-  EXPECT_EQ(read("out"), "new");
-  std::filesystem::create_directories(dir + "/folder/inside");
-
-  EXPECT_FALSE(host::write_file_atomically(dir + "/folder", "x", error));  // the rename fails
-  EXPECT_EQ(error, dir + "/folder: Is a directory");
-  EXPECT_FALSE(host::write_file_atomically(dir + "/none/out", "x", error));
-  EXPECT_EQ(error, dir + "/none/out: No such file or directory");
-
-  // A full disk, as a file size limit in a child process.
-  pid_t child = fork();
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::string why;
-    bool written = host::write_file_atomically(dir + "/out", std::string(100000, 'x'), why);
-    _exit(!written && why == dir + "/out: File too large" ? 0 : 1);
-  }
-  int status = -1;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(read("out"), "new");
-  EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "out"}));
-}
-
 }  // namespace

@@ -93,8 +93,9 @@ TEST_F(Installed, PutsTheCourseUnderShareAndTheCommandInBin) {
 // Nothing of the course takes a name that another package may have: only the user's commands
 // are in bin/, the headers in a folder of the course's own.
 TEST_F(Installed, TakesNoGenericNamesInSharedFolders) {
-  const std::set<std::string> commands = {"vek-course", "pchost", "coursec", "framec",
-                                          "cfgwrite",   "cmppic", "framepv", "coursewatch"};
+  const std::set<std::string> commands = {"vek-course", "pchost",      "coursec",
+                                          "framec",     "cfgwrite",    "cmppic",
+                                          "framepv",    "coursewatch", "coursels"};
   std::set<std::string> in_bin;
   for (const auto& entry : fs::directory_iterator(usr("bin")))
     in_bin.insert(entry.path().filename().string());

@@ -10,7 +10,7 @@ class NoticeHost : public KeyHost {
  public:
   using KeyHost::KeyHost;
   void notice(const pc::Notice& n) override {
-    static const char* const kinds[] = {"field", "refused", "echo", "erase", "figure"};
+    static const char* const kinds[] = {"field", "refused", "echo", "erase", "figure", "text"};
     told.push_back(std::string(kinds[static_cast<int>(n.kind)]) + ":" + n.text);
   }
   std::vector<std::string> told;

@@ -27,10 +27,10 @@ Outcome run(const e2e::Scratch& dir, const std::vector<std::string>& argv) {
 struct Tool {
   std::string name, path;
 };
-const Tool kTools[] = {{"pchost", PCHOST_PATH},          {"coursec", COURSEC_PATH},
-                       {"framec", FRAMEC_PATH},          {"cfgwrite", CFGWRITE_PATH},
-                       {"cmppic", CMPPIC_PATH},          {"framepv", FRAMEPV_PATH},
-                       {"coursewatch", COURSEWATCH_PATH}};
+const Tool kTools[] = {{"pchost", PCHOST_PATH},           {"coursec", COURSEC_PATH},
+                       {"framec", FRAMEC_PATH},           {"cfgwrite", CFGWRITE_PATH},
+                       {"cmppic", CMPPIC_PATH},           {"framepv", FRAMEPV_PATH},
+                       {"coursewatch", COURSEWATCH_PATH}, {"coursels", COURSELS_PATH}};
 
 // The programs of the emulated PC: their pages, and the host's options they take.
 const char* const kPcPrograms[] = {"tutor", "intro", "PIXSHOW", "chrtab"};
@@ -146,6 +146,10 @@ TEST_F(CliTest, AWrongCommandLineIsAShortUsageOnStandardError) {
        2,
        "framepv: --format takes text, ansi or dump, not html\n" + framepv},
       {COURSEWATCH_PATH, {"p.crs"}, 2, "coursewatch: no -o PROGRAM\n" + coursewatch},
+      {COURSELS_PATH,
+       {"--tcp"},
+       2,
+       "coursels: unknown option --tcp\nusage: coursels [--stdio]\nTry 'coursels --help'.\n"},
       {COURSEWATCH_PATH,
        {"-o", "P", "p.txt"},
        2,

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,6 +114,36 @@ TEST_F(ToolOutputTest, AFailedWriteKeepsTheOldFilesWhole) {
 
     EXPECT_EQ(run(c.argv, 0), 0) << said;
     for (const std::string& output : c.outputs) EXPECT_NE(read(output), "<missing>") << output;
+  }
+}
+
+// `coursec -o /dev/null` and the like: an output that is a device is written to, never renamed
+// over; a symlink to one writes through it and stays a link.
+TEST_F(ToolOutputTest, AnOutputThatIsADeviceStaysTheDevice) {
+  if (mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "no device node can be made here";
+  fs::create_symlink("null", dir / "link");
+  write("course.frames", "%end `\n%frame 1\nthe first frame of the course\n");
+  write("course.config", "colourFlag C\n");
+  write("blank.CMP", "");
+  write("t.crs", "program T symbols 10 strings 10\nroutine MAIN\n  beep\nend\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {CFGWRITE_PATH, "-o", "null", "course.config"},
+      {CMPPIC_PATH, "to-png", "blank.CMP", "link"},
+      {COURSEC_PATH, "-o", "null", "t.crs"},
+      {COURSEC_PATH, "--emit-cpp=link", "t.crs"},
+      {PCHOST_PATH, "--frontend=none", "--dump=null", "--png=link", "--", "PIXSHOW"},
+  };
+  for (const std::vector<std::string>& argv : commands) {
+    SCOPED_TRACE(argv[0] + " " + argv[1]);
+    run(argv, 0);
+    EXPECT_EQ(said.find("cannot"), std::string::npos) << said;
+    struct stat info;
+    ASSERT_EQ(lstat((dir / "null").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device was replaced";
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"blank.CMP", "course.config", "course.frames",
+                                                   "link", "null", "t.crs"}));
   }
 }
 

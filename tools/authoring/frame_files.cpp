@@ -35,18 +35,10 @@ bool build_frame_files(const std::map<int, std::string>& frames, char end_charac
 // Both files are written whole before either replaces the old one, so a failure never leaves a
 // new text file beside an old index.
 bool write_frame_files(const std::string& base, const FrameFiles& files, std::string& error) {
-  const std::string text_name = base + ".FRM", index_name = base + ".IND";
-  std::string text_temporary, index_temporary;
-  if (!write_temporary(text_name, files.text, text_temporary, error)) return false;
-  if (!write_temporary(index_name, files.index, index_temporary, error)) {
-    ::unlink(text_temporary.c_str());
-    return false;
-  }
-  if (!commit_temporary(text_temporary, text_name, error)) {
-    ::unlink(index_temporary.c_str());
-    return false;
-  }
-  return commit_temporary(index_temporary, index_name, error);
+  OutputFile text, index;
+  return text.open(base + ".FRM", error) && text.write(files.text, error) &&
+         index.open(base + ".IND", error) && index.write(files.index, error) &&
+         text.commit(error) && index.commit(error);
 }
 
 }  // namespace authoring

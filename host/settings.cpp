@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "host/options.h"
+#include "tools/authoring/output_file.h"
 
 namespace host {
 namespace {
@@ -297,7 +298,7 @@ void adopt_old_settings(const std::string& path, std::string& text) {
   if (!read_regular_file(old, kSettingsLimit, text, error)) return;
   std::error_code failed;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failed);
-  if (!failed) write_file_atomically(path, text, error);
+  if (!failed) authoring::write_output_file(path, text, error);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Run as root inside a clean Debian root by check_package.sh: what a user does with the package.
 # Installs PACKAGE.deb with apt-get (its dependencies and recommendations from the mirror), starts
-# the course headless as a user from the user's own folder, reads its manual page, then removes
-# and purges it (with what only it needed) and checks that nothing is left behind. Writes the
+# the course headless as a user from the user's own folder, reads its manual page, removes it and
+# checks its files are gone, then installs it again and purges it with what only it needed, and
+# checks that nothing is left behind. Writes the
 # files the package installed to /tmp/installed-files.txt.
 #   sh check_in_root.sh PACKAGE.deb
 set -eu
@@ -59,6 +60,11 @@ left=$(while read -r path; do
   [ -d "$path" ] || [ ! -e "$path" -a ! -L "$path" ] || echo "$path"
 done </tmp/installed-files.txt)
 [ -z "$left" ] || fail "files left after the package was removed: $left"
+# Installed again, then purged with what only it needed: the system is as it was.
+apt-get install -y -q "$deb" >/tmp/install.log 2>&1 || {
+  cat /tmp/install.log >&2
+  fail "apt-get install $deb after its removal failed"
+}
 apt-get purge -y -q --autoremove vek-course >/tmp/purge.log 2>&1 || {
   cat /tmp/purge.log >&2
   fail "apt-get purge failed"

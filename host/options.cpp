@@ -27,6 +27,8 @@ const char* const kUsage =
     "  --speed=classic|fast\n"
     "  --speech-log=FILE   every utterance of speech as a line of FILE (also with speech off)\n"
     "  --trace             name on standard error the source line of every runtime message\n"
+    "  --program-file FILE [OPTIONS] [-- ARGUMENT...]\n"
+    "                      run the course program file FILE (what its #! line does)\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "keys:\n"

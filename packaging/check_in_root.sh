@@ -24,6 +24,8 @@ system_paths() {
 }
 
 apt-get update -qq
+# The user who will start the course, made before the system is looked at.
+useradd --create-home student
 system_paths >/tmp/before.txt
 apt-get install -y -q "$deb" >/tmp/install.log 2>&1 || {
   cat /tmp/install.log >&2
@@ -36,7 +38,6 @@ dpkg -L vek-course | sort >/tmp/installed-files.txt
 
 # A user starts the course from a folder of their own: intro's two pages, then the keys run out
 # at the main menu (status 124); the installed course folder stays as it was.
-useradd --create-home student
 course=/usr/share/vek-course/course
 sums_before=$(find "$course" -type f -exec md5sum {} + | sort)
 su student -c 'mkdir -p ~/work && cd ~/work && printf "\r\r" >keys &&

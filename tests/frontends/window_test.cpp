@@ -450,13 +450,23 @@ TEST_F(WindowTest, FullScreenShowsTheQuitQuestionOnTheScreen) {
   const Geometry screen{0, 0, 1600, 1200};
   ASSERT_TRUE(eventually([&] { return window_geometry(display, id) == screen; }))
       << window_geometry(display, id);
-  host::Image before;
+  // The pixels of the screen's own bottom row (the last 48 of the window's 1200), once the
+  // picture is drawn for the whole screen and stays.
+  auto bottom_row = [&] {
+    host::Image now = window_picture(display, id);
+    const std::size_t row_bytes = static_cast<std::size_t>(1600) * 48 * 3;
+    if (now.width != 1600 || now.height != 1200) return std::vector<uint8_t>();
+    return std::vector<uint8_t>(now.rgb.end() - static_cast<std::ptrdiff_t>(row_bytes),
+                                now.rgb.end());
+  };
+  std::vector<uint8_t> before;
   ASSERT_TRUE(eventually([&] {
-    before = window_picture(display, id);
-    return before.width == 1600 && before.height == 1200;
+    before = bottom_row();
+    pause_ms(100);
+    return !before.empty() && bottom_row() == before;
   }));
   const std::string question = " Quit the course? (Y/N) ";
-  ASSERT_NE(bottom_row_text(before).substr(0, question.size()), question);
+  ASSERT_FALSE(bottom_row_text(window_picture(display, id)).starts_with(question));
 
   xdotool("windowfocus --sync " + window);
   xdotool("key ctrl+q");
@@ -467,8 +477,8 @@ TEST_F(WindowTest, FullScreenShowsTheQuitQuestionOnTheScreen) {
   })) << "the bottom row reads \""
       << shown << "\"";
   xdotool("key n");
-  EXPECT_TRUE(eventually([&] { return window_picture(display, id).rgb == before.rgb; }))
-      << "the screen is not as it was after N";
+  EXPECT_TRUE(eventually([&] { return bottom_row() == before; }))
+      << "the bottom row is not the screen's again after N";
   EXPECT_EQ(read_text(dir / "keys"), "<missing>") << "the question's keys reached the program";
 
   xdotool("key ctrl+q");

@@ -212,6 +212,13 @@ TEST_F(Installed, CoursecBuildsAProgramThatRunsOnTheInstalledHost) {
             kKeysRanOut)
       << work.output();
   EXPECT_TRUE(has(read(work / "screen.txt"), "INSTALLED PROGRAM")) << work.output();
+  // Started from a shell, the file runs on the installed host its first line names.
+  EXPECT_TRUE(read(work / "P").starts_with("#!" + usr("bin/pchost") + " --program-file\n"));
+  EXPECT_EQ(work.run({(work / "P").string(), "--frontend=none", "--keys=keys", "--dump=shell.txt",
+                      "--", "P"}),
+            kKeysRanOut)
+      << work.output();
+  EXPECT_TRUE(has(read(work / "shell.txt"), "INSTALLED PROGRAM")) << work.output();
 }
 
 TEST_F(Installed, DesktopEntryAndMetadataValidate) {

@@ -13,18 +13,23 @@
 namespace host {
 
 const char* const kUsage =
-    "usage: pchost [OPTIONS] [--] PROGRAM [ARGUMENT...]\n"
-    "Runs PROGRAM (a task name, a batch file, a course program file or a whole DOS command\n"
-    "line) on the emulated PC, shown in a window, in the terminal or headless.\n"
+    "usage: pchost [OPTIONS] [--] [PROGRAM [ARGUMENT...]]\n"
+    "Runs PROGRAM (a task name, a batch file, a course program file, an internal command or a\n"
+    "whole DOS command line) on the emulated PC, shown in a window, in the terminal or\n"
+    "headless; without PROGRAM, the PC's DOS prompt.\n"
     "  --frontend=auto|window|terminal|lines|none\n"
     "                      lines: plain text for braille displays and screen readers\n"
     "  --keys=FILE         key bytes to type, one key each time the program waits for a key\n"
+    "                      (/dev/null: none)\n"
     "  --snapshots=DIR     the screen at every wait, as DIR/0001.txt, DIR/0002.txt, ...\n"
     "  --dump=FILE         the screen in the dump format when the host ends\n"
     "  --png=FILE          the screen as PNG when the host ends\n"
     "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS]\n"
     "  --drive=L:DIR       drive letter L is the folder DIR (repeatable)\n"
     "  --speed=classic|fast\n"
+    "  --resume=ask|yes|no go on from where the last run of PROGRAM was left (default: ask,\n"
+    "                      but no with --frontend=none or --keys); the place is kept under\n"
+    "                      $XDG_STATE_HOME/vek-course (default ~/.local/state/vek-course)\n"
     "  --speech-log=FILE   every utterance of speech as a line of FILE (also with speech off)\n"
     "  --trace             name on standard error the source line of every runtime message\n"
     "  --program-file FILE [OPTIONS] [-- ARGUMENT...]\n"
@@ -177,6 +182,15 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
       options.speech_log = value;
     } else if (arg == "--trace") {
       options.trace = true;
+    } else if (take_value(arg, "--resume", value)) {
+      if (value == "ask")
+        options.resume = Resume::Ask;
+      else if (value == "yes")
+        options.resume = Resume::Yes;
+      else if (value == "no")
+        options.resume = Resume::No;
+      else
+        return "unknown resume choice: " + value;
     } else if (take_value(arg, "--speed", value)) {
       if (value == "classic")
         options.speed = Speed::Classic;
@@ -189,7 +203,7 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
     }
   }
   options.program.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  if (options.program.empty() && !program_known) return "no program to run";
+  (void)program_known;  // no program is the PC's prompt
   return {};
 }
 

@@ -11,6 +11,10 @@ namespace host {
 
 enum class FrontendKind { Auto, Window, Terminal, Lines, None };
 enum class Speed { Default, Classic, Fast };
+// Whether a run goes on from where the last one was left (its journal of inputs). Default: ask
+// with a window, terminal or lines front-end; no with none or a key script, so that scripted
+// runs stay the same.
+enum class Resume { Default, Ask, Yes, No };
 
 struct Options {
   FrontendKind frontend = FrontendKind::Auto;
@@ -22,6 +26,7 @@ struct Options {
   int64_t clock_start = 0;  // virtual clock start, seconds since 1970 of the local wall clock
   std::vector<std::pair<char, std::string>> drives;  // letter (upper case), folder
   Speed speed = Speed::Default;
+  Resume resume = Resume::Default;
   std::string speech_log;  // every utterance of speech as a line (speech listens even when off)
   bool trace = false;      // each runtime message's source line on standard error
   std::vector<std::string> program;  // the program and its arguments

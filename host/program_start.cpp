@@ -1,7 +1,6 @@
 #include "host/program_start.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -76,10 +75,16 @@ int start_program(pc::Machine& machine, const std::vector<std::string>& command,
       return machine.run_task(*own_task, args);
     }
     pc::CommandInterpreter interpreter(machine);
-    if (command.size() == 1 && has_blank_or_redirection(command[0]))
-      return interpreter.run_line(command[0]);
+    // No program: the PC's prompt. An internal command (DIR, B:, ...) is a command line.
+    if (command.empty()) return interpreter.run_program("COMMAND", {"COMMAND"}).value_or(0);
+    if ((command.size() == 1 && has_blank_or_redirection(command[0])) ||
+        pc::CommandInterpreter::is_internal(command[0])) {
+      std::string line;
+      for (const std::string& word : command) line += (line.empty() ? "" : " ") + word;
+      return interpreter.run_line(line);
+    }
     if (auto ran = interpreter.run_program(command[0], command)) return *ran;
-    if (access(machine.drives().path(command[0]).c_str(), F_OK) == 0) {
+    if (interpreter.find(command[0]) == pc::ProgramFound::NotRunnable) {
       error = command[0] + ": not a program the PC can run";
       return kExitCannotRun;
     }

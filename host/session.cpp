@@ -19,14 +19,17 @@
 #include <thread>
 
 #include "host/frontend.h"
+#include "host/journal_store.h"
 #include "host/key_script.h"
 #include "host/options.h"
 #include "host/printer.h"
 #include "host/program_file.h"
 #include "host/program_start.h"
 #include "host/render.h"
+#include "host/resume.h"
 #include "host/settings.h"
 #include "host/speech/speech.h"
+#include "tools/authoring/output_file.h"
 
 namespace host {
 
@@ -51,9 +54,12 @@ std::string dos_name_of(const pc::Drives& drives, const std::string& host_path) 
   return host_path.find('/') == std::string::npos ? upper(host_path) : host_path;
 }
 
-constexpr int kGraceMs = 2000;    // between ending the machine and giving up on the program
+// Between ending the machine and giving up on a program that does not unwind (a task stuck in a
+// write nobody reads): the host then ends without it, within a second of being told to.
+constexpr int kGraceMs = 500;
 constexpr int64_t kFrameMs = 16;  // one 60 Hz display frame: the least time between two shows
 constexpr int kMessageRows = 4;   // console rows a failing program leaves for the user to read
+constexpr int64_t kJournalSaveMs = 1000;  // the journal is saved at most this often, and at the end
 
 // The rows of a text screen from the first written one down to the cursor's row, at most the
 // last `limit`, without trailing blanks.
@@ -110,6 +116,8 @@ class Session : public pc::MachineHost {
   std::string program_error_;
   std::vector<std::string> load_errors_;  // program files that could not be loaded
   std::atomic<bool> display_dirty_{true};
+  // The program began a wait since the last show: what it drew is complete and shown at once.
+  std::atomic<bool> at_wait_{false};
 
   // The host loop's own.
   uint64_t served_seq_ = 0;
@@ -124,7 +132,21 @@ class Session : public pc::MachineHost {
   bool woken_ = true;  // the wake-up descriptor may hold a count (read it only then)
   pc::MachineBlock screen_{};
 
+  // The journal of the run's inputs, kept in journal_path_ ("" while none is kept).
+  std::string journal_path_;
+  JournalOrigin journal_origin_;
+  JournalState journal_state_ = JournalState::None;
+  std::string saved_inputs_;  // the saved journal's, handed to the machine at the start
+  bool ask_to_resume_ = false;
+  std::string journal_notice_;  // said at the end (the terminal may be the front-end's till then)
+  std::size_t journal_saved_size_ = 0;
+  int64_t journal_due_ms_ = -1;
+  bool journal_failed_ = false;  // said once
+
   bool prepare(std::string& error);
+  void open_journal(bool ask);
+  void keep_journal(int64_t now, int64_t& next);
+  void save_journal();
   void wake();
   void end_machine();
   void run_program();
@@ -193,6 +215,10 @@ bool Session::prepare(std::string& error) {
   bool shown_as_pictures = kind == FrontendKind::Window || kind == FrontendKind::Terminal;
   if (speed == Speed::Default) speed = shown_as_pictures ? Speed::Classic : Speed::Fast;
   machine_->set_paced(speed == Speed::Classic);
+  Resume resume = options_.resume;
+  if (resume == Resume::Default)
+    resume = kind == FrontendKind::None || !options_.keys_file.empty() ? Resume::No : Resume::Ask;
+  if (resume != Resume::No) open_journal(resume == Resume::Ask);
 
   wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wake_fd_ < 0) {
@@ -219,6 +245,59 @@ bool Session::prepare(std::string& error) {
   return true;
 }
 
+void Session::open_journal(bool ask) {
+  std::string folder = journal_folder();
+  char* working = getcwd(nullptr, 0);
+  if (folder.empty() || working == nullptr) {
+    std::free(working);
+    journal_notice_ = "no folder to keep your place in (HOME is not set): it is not kept";
+    return;
+  }
+  journal_path_ = journal_path(folder, working, options_.program);
+  journal_origin_ = {course_fingerprint(working), COURSE_VERSION};
+  std::free(working);
+  ask_to_resume_ = ask;
+  std::string file, error;
+  if (read_regular_file(journal_path_, kJournalFileLimit, file, error))
+    journal_state_ = decode_journal(file, journal_origin_, saved_inputs_);
+  else
+    journal_state_ = errno == ENOENT ? JournalState::None : JournalState::Damaged;
+}
+
+void Session::save_journal() {
+  journal_due_ms_ = -1;
+  pc::InputJournal& inputs = machine_->inputs();
+  if (journal_path_.empty() || !inputs.recording()) return;
+  std::string bytes = inputs.bytes();
+  journal_saved_size_ = bytes.size();
+  std::string folder = journal_path_.substr(0, journal_path_.rfind('/'));
+  // The state folder's parents as any XDG folder (0700: the place is the student's own).
+  for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+    mkdir(folder.substr(0, at).c_str(), 0700);
+    if (at == std::string::npos) break;
+  }
+  std::string error;
+  if (!authoring::write_output_file(journal_path_, encode_journal(journal_origin_, bytes), error,
+                                    0600) &&
+      !journal_failed_) {
+    journal_failed_ = true;
+    journal_notice_ = "cannot keep your place: " + error;
+  }
+}
+
+// Saves the journal once it has grown, at most once a kJournalSaveMs.
+void Session::keep_journal(int64_t now, int64_t& next) {
+  if (journal_path_.empty()) return;
+  if (journal_due_ms_ < 0 && machine_->inputs().size() != journal_saved_size_)
+    journal_due_ms_ = now + kJournalSaveMs;
+  if (journal_due_ms_ < 0) return;
+  if (now >= journal_due_ms_) {
+    save_journal();
+    return;
+  }
+  next = next < 0 ? journal_due_ms_ : std::min(next, journal_due_ms_);
+}
+
 void Session::wake() {
   uint64_t one = 1;
   ssize_t written = write(wake_fd_, &one, sizeof one);
@@ -235,6 +314,11 @@ void Session::end_machine() {
 // --- The program thread ---
 
 void Session::waiting(pc::WaitKind kind) {
+  if (shows_display_) {
+    at_wait_.store(true, std::memory_order_release);
+    // A change held back for the frame's end is due now; the loop may be asleep until then.
+    if (!wants_waits_ && display_dirty_.load(std::memory_order_acquire)) wake();
+  }
   if (!wants_waits_) return;
   std::unique_lock lock(mutex_);
   uint64_t seq = ++wait_seq_;
@@ -265,7 +349,20 @@ void Session::notice(const pc::Notice& notice) {
 
 void Session::run_program() {
   std::string error;
-  int status = start_program(*machine_, options_.program, own_task_, error);
+  int status = 0;
+  bool started = true;
+  if (!journal_path_.empty()) {
+    try {
+      ResumeStart start = begin_journal(*machine_, journal_state_, std::move(saved_inputs_),
+                                        ask_to_resume_, shows_display_);
+      std::lock_guard lock(mutex_);
+      journal_notice_ = start.notice;
+    } catch (const pc::MachineHalted&) {
+      started = false;  // ended at the question: the saved place stays as it was
+      status = kExitHostFailed;
+    }
+  }
+  if (started) status = start_program(*machine_, options_.program, own_task_, error);
   {
     std::lock_guard lock(mutex_);
     program_ended_ = true;
@@ -292,7 +389,8 @@ void Session::serve_wait(pc::WaitKind kind) {
     frontend_->settled(screen_, keys_.empty());
     if (std::string key = speech::next_program_key(keys_, speech_.get(), screen_); !key.empty()) {
       machine_->keyboard().type(key);
-    } else if (keys_.empty() && !machine_->keyboard().key_waiting() && !frontend_->has_keyboard()) {
+    } else if (keys_.empty() && !machine_->keyboard().typed_pending() &&
+               !frontend_->has_keyboard()) {
       keys_ran_out_ = true;
       end_machine();
       return;  // left unanswered: the program ends in its wait
@@ -371,9 +469,13 @@ void Session::serve_signals() {
   }
 }
 
+// A change is shown at once when the program has come to a wait (a key's echo, a drawing then
+// a pause: the whole of it in one frame), else at most once a display frame.
 void Session::show_if_due(int64_t now, int64_t& next) {
-  if (!shows_display_ || !display_dirty_.load(std::memory_order_acquire)) return;
-  if (now < last_show_ms_ + kFrameMs) {
+  if (!shows_display_) return;
+  bool at_wait = at_wait_.exchange(false, std::memory_order_acq_rel);
+  if (!display_dirty_.load(std::memory_order_acquire)) return;
+  if (!at_wait && now < last_show_ms_ + kFrameMs) {
     next = next < 0 ? last_show_ms_ + kFrameMs : std::min(next, last_show_ms_ + kFrameMs);
     return;
   }
@@ -384,6 +486,14 @@ void Session::show_if_due(int64_t now, int64_t& next) {
 }
 
 int Session::finish(bool program_ended) {
+  // A course that ended by itself is over: the next run starts afresh. Ended from outside (a
+  // quit, a signal, the keys used up), the place is kept.
+  if (!journal_path_.empty() && machine_->inputs().recording()) {
+    if (program_ended && !user_quit_ && ended_by_signal_ == 0 && !keys_ran_out_)
+      ::unlink(journal_path_.c_str());
+    else
+      save_journal();
+  }
   machine_->copy_block(screen_);
   if (shows_display_) frontend_->show(screen_);
   bool dump_failed = false;
@@ -400,6 +510,8 @@ int Session::finish(bool program_ended) {
     failed_ = true;
   }
   std::lock_guard lock(mutex_);
+  if (!journal_notice_.empty()) std::fprintf(stderr, "pchost: %s\n", journal_notice_.c_str());
+  if (machine_->inputs().diverged()) std::fprintf(stderr, "pchost: %s\n", kDivergedNotice);
   for (const std::string& error : load_errors_) std::fprintf(stderr, "pchost: %s\n", error.c_str());
   if (program_ended && !machine_->console().write_error().empty())
     std::fprintf(stderr, "pchost: %s\n", machine_->console().write_error().c_str());
@@ -407,8 +519,7 @@ int Session::finish(bool program_ended) {
   if (!program_ended) std::fprintf(stderr, "pchost: the program did not end; given up\n");
   if (failed_) return kExitHostFailed;
   if (keys_ran_out_) return kExitKeysUsedUp;
-  // A quit the program did not get to finish (its output may be lost) is no normal end.
-  if (user_quit_) return program_ended ? 0 : kExitHostFailed;
+  if (user_quit_) return 0;
   if (ended_by_signal_ != 0) return 128 + ended_by_signal_;
   int status = program_status_;
   // What a failing program said on the console is the user's only clue: repeat it here.
@@ -442,6 +553,7 @@ int Session::run() {
       end_machine();
     }
     int64_t now = monotonic_ms();
+    keep_journal(now, next);
     {
       std::lock_guard lock(mutex_);
       ended = program_ended_;

@@ -27,21 +27,53 @@ Clock::Clock(Machine& machine) : machine_(machine) {}
 bool Clock::is_virtual() const { return virtual_; }
 
 DateTime Clock::now() {
+  return unpack_date_time(
+      machine_.inputs().read(InputKind::ClockDate, [this] { return pack_date_time(live_now()); }));
+}
+
+DateTime Clock::live_now() {
   tm parts{};
   if (virtual_) {
     int64_t elapsed = virtual_ms_.load();
-    time_t seconds = static_cast<time_t>(epoch_ + elapsed / 1000);
+    time_t seconds = static_cast<time_t>(epoch_ + elapsed / 1000 + offset_s_.load());
     gmtime_r(&seconds, &parts);
     return from_tm(parts, static_cast<int>(elapsed % 1000 / 10));
   }
   timespec real{};
   clock_gettime(CLOCK_REALTIME, &real);
-  localtime_r(&real.tv_sec, &parts);
+  time_t seconds = static_cast<time_t>(real.tv_sec + offset_s_.load());
+  localtime_r(&seconds, &parts);
   return from_tm(parts, static_cast<int>(real.tv_nsec / 10000000));
 }
 
+// DATE and TIME set the PC's clock only: the difference is kept and added to every reading.
+void Clock::set_date_time(const DateTime& when) {
+  auto seconds = [](const DateTime& t) {
+    tm parts{};
+    parts.tm_year = t.year - 1900;
+    parts.tm_mon = t.month - 1;
+    parts.tm_mday = t.day;
+    parts.tm_hour = t.hour;
+    parts.tm_min = t.minute;
+    parts.tm_sec = t.second;
+    return static_cast<int64_t>(timegm(&parts));
+  };
+  offset_s_.fetch_add(seconds(when) - seconds(now()));
+}
+
 int64_t Clock::ms() {
-  return virtual_ ? virtual_ms_.load() : (monotonic_us() - held_us_.load()) / 1000;
+  return machine_.inputs().read(InputKind::ClockMs, [this] { return live_ms(); });
+}
+
+int64_t Clock::live_ms() {
+  if (virtual_) return virtual_ms_.load();
+  int64_t raw = (monotonic_us() - held_us_.load()) / 1000;
+  // The first reading after a replay goes on from the last one the replay gave back.
+  if (!aligned_ && machine_.inputs().replayed_ms() >= 0) {
+    aligned_ = true;
+    shift_ms_ = machine_.inputs().replayed_ms() - raw;
+  }
+  return raw + shift_ms_;
 }
 
 void Clock::hold(int64_t host_us) {
@@ -49,7 +81,7 @@ void Clock::hold(int64_t host_us) {
 }
 
 int64_t Clock::host_deadline_ms(int64_t deadline_ms) const {
-  return deadline_ms + (virtual_ ? 0 : (held_us_.load() + 999) / 1000);
+  return virtual_ ? deadline_ms : deadline_ms - shift_ms_ + (held_us_.load() + 999) / 1000;
 }
 
 void Clock::advance_to(int64_t deadline_ms) {

@@ -22,17 +22,30 @@ void Keyboard::type(const std::string& bytes) {
   machine_.wake_sleeper();
 }
 
-bool Keyboard::key_waiting() {
+bool Keyboard::typed_pending() {
   std::lock_guard lock(machine_.mutex_);
   return !queue_.empty();
 }
 
+bool Keyboard::key_waiting() {
+  return machine_.inputs().read(InputKind::KeyWaiting, [this] { return typed_pending() ? 1 : 0; });
+}
+
 int Keyboard::take_byte() {
-  std::lock_guard lock(machine_.mutex_);
-  if (queue_.empty()) return -1;
-  int byte = queue_.front();
-  queue_.pop_front();
-  return byte;
+  return static_cast<int>(machine_.inputs().read(InputKind::KeyByte, [this]() -> int64_t {
+    std::lock_guard lock(machine_.mutex_);
+    if (queue_.empty()) return -1;
+    int byte = queue_.front();
+    queue_.pop_front();
+    return byte;
+  }));
+}
+
+int Keyboard::peek_byte() {
+  return static_cast<int>(machine_.inputs().read(InputKind::KeyPeek, [this]() -> int64_t {
+    std::lock_guard lock(machine_.mutex_);
+    return queue_.empty() ? -1 : queue_.front();
+  }));
 }
 
 int Keyboard::read_byte() {

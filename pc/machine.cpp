@@ -2,6 +2,7 @@
 // resident memory. How the program sleeps is chosen by the build: sleep_threads.cpp natively,
 // sleep_browser.cpp in the page.
 #include "pc/pc.h"
+#include "pc/shell.h"
 
 namespace pc {
 namespace {
@@ -21,6 +22,10 @@ std::unique_ptr<Machine> Machine::create(bool virtual_clock, int64_t start) {
   machine->clock_->virtual_ = virtual_clock;
   machine->clock_->epoch_ = start;
   machine->video_->set_mode(3);
+  // The programs of DOS itself.
+  for (Task task : {Task{"COMMAND", &shell::command_task}, Task{"MORE", &shell::more_task},
+                    Task{"FIND", &shell::find_task}, Task{"SORT", &shell::sort_task}})
+    machine->tasks_.add(std::move(task));
   return machine;
 }
 
@@ -38,9 +43,23 @@ void Machine::display_changed() {
   if (host_) host_->display_changed();
 }
 
+// The display's fingerprint (FNV-1a over the memory and the BIOS's registers).
+uint32_t Machine::screen_fingerprint() const {
+  const MachineBlock& b = *block_;
+  uint32_t hash = 2166136261u;
+  auto add = [&hash](uint8_t byte) { hash = (hash ^ byte) * 16777619u; };
+  for (uint8_t byte : b.display) add(byte);
+  for (uint8_t byte : {b.mode, b.palette, b.cursor_row, b.cursor_col, b.cursor_start, b.cursor_end})
+    add(byte);
+  return hash;
+}
+
 void Machine::wait_begin(WaitKind kind) {
   check_halted();
-  if (host_) {
+  if (kind == WaitKind::Key && inputs_.recording())
+    inputs_.mark(InputKind::KeyWait, screen_fingerprint());
+  // A replay runs through its waits untold: the host sees the first live one.
+  if (host_ && !inputs_.replaying()) {
     bool timed = kind == WaitKind::Time || kind == WaitKind::KeyOrTime;
     auto begun = std::chrono::steady_clock::now();
     host_->waiting(kind);
@@ -53,7 +72,7 @@ void Machine::wait_begin(WaitKind kind) {
 }
 
 void Machine::tell(NoticeKind kind, std::string text) {
-  if (listening()) host_->notice(Notice{kind, std::move(text)});
+  if (listening() && !inputs_.replaying()) host_->notice(Notice{kind, std::move(text)});
 }
 
 void Machine::tell_text(std::string text, const TextPlace& place) {
@@ -66,7 +85,7 @@ void Machine::trace(const std::string& line) {
 
 void Machine::request_tone(unsigned hz, unsigned ms) {
   ++tones_;
-  if (host_) host_->tone(hz, ms);
+  if (host_ && !inputs_.replaying()) host_->tone(hz, ms);
 }
 
 void Machine::tone(unsigned hz, unsigned ms) {

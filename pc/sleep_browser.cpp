@@ -34,6 +34,10 @@ EM_JS(void, wake_suspended, (), {
 void Machine::wake_sleeper() { wake_suspended(); }
 
 void Machine::sleep_until(int64_t deadline_ms, bool wake_on_key) {
+  if (inputs_.replaying()) {
+    check_halted();
+    return;
+  }
   auto done = [&] { return halted() || (wake_on_key && !keyboard_->queue_.empty()); };
   while (!done()) {
     int timeout = -1;

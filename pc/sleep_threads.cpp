@@ -9,6 +9,10 @@ namespace pc {
 void Machine::wake_sleeper() { wake_.notify_all(); }
 
 void Machine::sleep_until(int64_t deadline_ms, bool wake_on_key) {
+  if (inputs_.replaying()) {
+    check_halted();
+    return;
+  }
   std::unique_lock lock(mutex_);
   auto done = [&] { return halted() || (wake_on_key && !keyboard_->queue_.empty()); };
   if (deadline_ms < 0) {

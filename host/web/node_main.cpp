@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
   if (error.empty() && options.frontend != host::FrontendKind::None &&
       options.frontend != host::FrontendKind::Auto)
     error = "--frontend: only none in this build";
+  if (error.empty() && options.resume != host::Resume::Default &&
+      options.resume != host::Resume::No)
+    error = "--resume: the page keeps its own place; not in this build";
   if (error.empty()) {
     host::web::WebHost host(options, false);
     if (host.prepare(error)) std::exit(host.run());  // exit(): main may have been suspended

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/journal_store.h"
 #include "host/program_start.h"
 #include "host/render.h"
 #include "host/web/web_host.h"
@@ -22,14 +23,21 @@ EM_JS(void, page_display_changed, (), { Module["onDisplayChanged"](); });
 EM_JS(void, page_tone, (unsigned hz, unsigned ms), { Module["onTone"](hz, ms); });
 EM_JS(void, page_settled, (int kind), { Module["onSettled"](kind); });
 EM_JS(void, page_ended, (int status), { Module["onEnded"](status); });
+// The journal the page kept (IndexedDB) before this start, handed over before main().
+EM_JS(int, page_saved_journal_size, (), {
+  return Module["savedJournal"] ? Module["savedJournal"].length : 0;
+});
+EM_JS(void, page_saved_journal, (uint8_t* to), { HEAPU8.set(Module["savedJournal"], to); });
 // clang-format on
 
 host::web::WebHost* running = nullptr;
 bool change_told = false;  // a frame is due; told once until it is drawn
 std::vector<uint8_t> frame_rgba;
 int frame_width = 0, frame_height = 0;
-std::string answer;  // the text last handed to the page
-std::string said;    // what speech said since the page last asked
+std::string answer;        // the text last handed to the page
+std::string said;          // what speech said since the page last asked
+std::string journal_file;  // the journal as the page keeps it, last made by course_journal()
+host::JournalOrigin journal_origin;
 
 pc::MachineBlock current_screen() {
   pc::MachineBlock screen;
@@ -80,6 +88,30 @@ EMSCRIPTEN_KEEPALIVE int course_blinking() {
   return what;
 }
 
+// The journal of the run so far as a file the page keeps, and its size (course_journal_size).
+// Nothing (size 0) before the program has started its journal.
+EMSCRIPTEN_KEEPALIVE const char* course_journal() {
+  journal_file.clear();
+  if (running && running->machine().inputs().recording())
+    journal_file = host::encode_journal(journal_origin, running->machine().inputs().bytes());
+  return journal_file.data();
+}
+EMSCRIPTEN_KEEPALIVE int course_journal_size() { return static_cast<int>(journal_file.size()); }
+// The inputs journaled so far (the page saves when they grew).
+EMSCRIPTEN_KEEPALIVE double course_journal_entries() {
+  return running ? static_cast<double>(running->machine().inputs().entries()) : 0;
+}
+// Whether the replay of the saved journal is over (the page shows the course from then on).
+EMSCRIPTEN_KEEPALIVE int course_replaying() {
+  return running && running->machine().inputs().replaying() ? 1 : 0;
+}
+// What the student is told of the saved place at the start ("" nothing); the page shows it.
+EMSCRIPTEN_KEEPALIVE const char* course_journal_notice() {
+  answer = running ? running->journal_notice() : std::string();
+  if (running && running->machine().inputs().diverged()) answer = host::kDivergedNotice;
+  return answer.c_str();
+}
+
 // The screen in pchost's dump format.
 EMSCRIPTEN_KEEPALIVE const char* course_dump() {
   answer = running ? host::dump(current_screen()) : std::string();
@@ -116,6 +148,11 @@ int main() {
     page_ended(host::kExitHostFailed);
     return 0;
   }
+  std::string saved(static_cast<std::size_t>(page_saved_journal_size()), '\0');
+  if (!saved.empty()) page_saved_journal(reinterpret_cast<uint8_t*>(saved.data()));
+  journal_origin = {host::course_fingerprint(kCourseFolder), COURSE_VERSION};
+  std::string inputs;
+  host.keep_journal(host::decode_journal(saved, journal_origin, inputs), std::move(inputs));
   running = &host;
   page_ended(host.run());
   return 0;

@@ -5,6 +5,7 @@
 #include "host/course_tasks.h"
 #include "host/program_start.h"
 #include "host/render.h"
+#include "host/resume.h"
 
 namespace host::web {
 
@@ -38,7 +39,7 @@ void WebHost::waiting(pc::WaitKind kind) {
   if (kind == pc::WaitKind::Key) {
     if (std::string key = speech::next_program_key(keys_, speech_.get(), screen); !key.empty()) {
       machine_->keyboard().type(key);
-    } else if (!keyboard_ && !machine_->keyboard().key_waiting()) {
+    } else if (!keyboard_ && !machine_->keyboard().typed_pending()) {
       keys_ran_out_ = true;
       machine_->halt();
       return;
@@ -59,9 +60,26 @@ void WebHost::notice(const pc::Notice& notice) {
   if (speech_) speech_->notice(notice);
 }
 
+void WebHost::keep_journal(JournalState saved, std::string inputs) {
+  journal_ = true;
+  saved_ = saved;
+  saved_inputs_ = std::move(inputs);
+}
+
 int WebHost::run() {
   std::string error;
-  int status = start_program(*machine_, options_.program, nullptr, error);
+  int status = kExitHostFailed;
+  bool started = true;
+  if (journal_) {
+    try {
+      // The page goes on by itself (its "Start again" starts afresh); a notice is shown.
+      journal_notice_ =
+          begin_journal(*machine_, saved_, std::move(saved_inputs_), false, true).notice;
+    } catch (const pc::MachineHalted&) {
+      started = false;
+    }
+  }
+  if (started) status = start_program(*machine_, options_.program, nullptr, error);
   pc::MachineBlock screen;
   machine_->copy_block(screen);
   bool dump_failed = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/journal_store.h"
 #include "host/key_script.h"
 #include "host/options.h"
 #include "host/speech/speech.h"
@@ -33,6 +34,11 @@ class WebHost : public pc::MachineHost {
   // Loads the key script, makes the snapshots folder and the machine with the course's tasks and
   // drives. False, with the reason, when it cannot.
   bool prepare(std::string& error);
+  // Keeps a journal of the run's inputs from the start, replaying `inputs` first when `saved` is
+  // Resumable (see begin_journal); call before run().
+  void keep_journal(JournalState saved, std::string inputs);
+  // What the student was told about the saved journal at the start ("" nothing).
+  const std::string& journal_notice() const { return journal_notice_; }
   // Runs the program to its end, writes the dump, and returns the host's exit status.
   int run();
   pc::Machine& machine() { return *machine_; }
@@ -52,6 +58,10 @@ class WebHost : public pc::MachineHost {
   int snapshots_ = 0;
   bool snapshot_reported_ = false;  // a snapshot could not be written (said once)
   bool keys_ran_out_ = false;
+  bool journal_ = false;
+  JournalState saved_ = JournalState::None;
+  std::string saved_inputs_;
+  std::string journal_notice_;
 };
 
 }  // namespace host::web

@@ -25,7 +25,12 @@ int selected(const CompiledProgram& program, const Step& step, int value) {
 
 }  // namespace
 
+// A machine told to halt ends the program at its next call or backward jump: a loop that never
+// waits (an author's `goto` to its own label) still unwinds, at the cost of one relaxed load
+// per turn.
 void run_routine(const CompiledProgram& program, int routine) {
+  const pc::Machine& machine = Runtime::current().machine;
+  machine.check_halted();
   RoutineDepth depth;
   const CompiledRoutine& compiled = program.routines[routine];
   int32_t local[kLocalCounters] = {};  // a jump into a loop finds its counter at 0, as at the start
@@ -35,7 +40,12 @@ void run_routine(const CompiledProgram& program, int routine) {
     more = std::make_unique<int32_t[]>(compiled.loops);
     counters = more.get();
   }
-  for (int i = 0; i < compiled.size;) {
+  int i = 0;
+  auto jump = [&](int target) {
+    if (target < i) machine.check_halted();
+    i = target;
+  };
+  while (i < compiled.size) {
     const Step& step = compiled.steps[i++];
     if (step.args) use_args(*step.args);
     switch (step.op) {
@@ -55,16 +65,16 @@ void run_routine(const CompiledProgram& program, int routine) {
         DCLSTR(program.symbols, program.strings);
         break;
       case StepOp::JumpIf:
-        if (IFGOTO(true)) i = step.target;
+        if (IFGOTO(true)) jump(step.target);
         break;
       case StepOp::Test:
-        if (!IFGOTO(false)) i = step.target;
+        if (!IFGOTO(false)) jump(step.target);
         break;
       case StepOp::Jump:
-        i = step.target;
+        jump(step.target);
         break;
       case StepOp::Select:
-        if (int target = selected(program, step, ONGOTO_value()); target >= 0) i = target;
+        if (int target = selected(program, step, ONGOTO_value()); target >= 0) jump(target);
         break;
       case StepOp::SelectCall:
         if (int target = selected(program, step, ONCALL_value()); target >= 0)
@@ -88,11 +98,11 @@ void run_routine(const CompiledProgram& program, int routine) {
         counters[step.value] = 0;
         break;
       case StepOp::LoopTest:
-        if (counters[step.value] >= step.count) i = step.target;
+        if (counters[step.value] >= step.count) jump(step.target);
         break;
       case StepOp::LoopNext:
         ++counters[step.value];
-        i = step.target;
+        jump(step.target);
         break;
     }
   }

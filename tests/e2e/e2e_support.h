@@ -4,15 +4,20 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -52,13 +57,19 @@ class Scratch {
   const fs::path& path() const { return path_; }
   fs::path operator/(const std::string& name) const { return path_ / name; }
 
+  // The longest a run may take: a program that loops (a fault under test) fails its test in
+  // seconds, and nothing of it is left running.
+  static constexpr int kRunLimitSeconds = 60;
+
   // Runs argv in the folder with standard output and error going to the file "output" (with
   // `errors_apart`, standard error to the file "errors"); returns the exit status (-1 when the
-  // program did not exit).
+  // program did not exit). The program runs in a process group of its own; past the limit the
+  // whole group is ended.
   int run(const std::vector<std::string>& argv, bool errors_apart = false) const {
     keep_host_run(argv);
     pid_t child = ::fork();
     if (child == 0) {
+      ::setpgid(0, 0);
       int out = ::open((path_ / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = errors_apart
                     ? ::open((path_ / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
@@ -72,8 +83,33 @@ class Scratch {
       ::execv(args[0], args.data());
       ::_exit(127);
     }
+    ::setpgid(child, child);  // also here, so that the group exists before it can be ended
     int status = 0;
-    ::waitpid(child, &status, 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLimitSeconds);
+    // Sleeps until the child ends (its pidfd is readable), or polls where there is none.
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          limit - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      if (pidfd >= 0) {
+        pollfd ready{pidfd, POLLIN, 0};
+        ::poll(&ready, 1, static_cast<int>(left.count()));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    if (pidfd >= 0) ::close(pidfd);
+    if (ended == 0) {
+      ADD_FAILURE() << argv[0] << " still ran after " << kRunLimitSeconds << " s; ended";
+      ::kill(-child, SIGTERM);
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      ::kill(-child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -1;
+    }
+    ::kill(-child, SIGKILL);  // whatever the program left running in its group
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string output() const { return read(path_ / "output"); }

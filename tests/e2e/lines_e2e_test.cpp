@@ -43,7 +43,7 @@ TEST(LinesFrontend, LinesOnAPipeTakeTheCourseOneScreenEach) {
   int status =
       course.folder().run({"/bin/sh", "-c",
                            std::string("printf '") + kPracticeLines + "' | " + PCHOST_PATH +
-                               " --frontend=lines --clock=virtual -- COURSE.BAT"},
+                               " --frontend=lines --resume=no --clock=virtual -- COURSE.BAT"},
                           true);
   std::string out = course.folder().output();
   EXPECT_EQ(status, 0) << read(course.folder() / "errors");
@@ -117,7 +117,8 @@ class LinesInATerminal : public ::testing::Test {
 TEST_F(LinesInATerminal, TypedLinesAndTheTerminalsOwnKeysReachTheCourse) {
   std::string folder = course.folder().path().string();
   tmux("new-session -d -s t -x 100 -y 50 \"cd '" + folder + "' && TERM=tmux-256color " +
-       PCHOST_PATH + " --frontend=lines --clock=virtual -- COURSE.BAT; echo status $?; sleep 30\"");
+       PCHOST_PATH +
+       " --frontend=lines --resume=no --clock=virtual -- COURSE.BAT; echo status $?; sleep 30\"");
   ASSERT_TRUE(shows("Press ENTER."));
   tmux("send-keys -t t Enter");
   ASSERT_TRUE(shows("HOW THE COURSE WORKS"));

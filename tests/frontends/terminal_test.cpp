@@ -94,7 +94,8 @@ class TerminalTest : public ::testing::Test {
                       " " + arguments + " 2>/dev/null");
   }
 
-  // Starts the probe with the terminal front-end in a fresh tmux pane of the given size.
+  // Starts the probe with the terminal front-end in a fresh tmux pane of the given size. Each run
+  // starts afresh (its place is not kept) unless `host_arguments` say --resume.
   void start(const std::string& host_arguments, int width = 80, int height = 25,
              const std::string& term = "tmux-256color") {
     start_host(PROBE_PATH, host_arguments, width, height, term);
@@ -106,8 +107,9 @@ class TerminalTest : public ::testing::Test {
     std::string command =
         "cd " + shell_quoted(folder) + " && env LANG=C.UTF-8 TERM=" + term +
         " LSAN_OPTIONS=print_suppressions=0:suppressions=" + shell_quoted(LSAN_SUPPRESSIONS) + " " +
-        host + " --frontend=terminal " + host_arguments + " 2>" + shell_quoted(dir / "host.log") +
-        "; echo $? > " + shell_quoted(dir / "status") + "; sleep 30";
+        host + " --frontend=terminal --resume=no " + host_arguments + " 2>" +
+        shell_quoted(dir / "host.log") + "; echo $? > " + shell_quoted(dir / "status") +
+        "; sleep 30";
     tmux("new-session -d -s t -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
          shell_quoted(command));
   }
@@ -608,6 +610,51 @@ TEST_F(TerminalTest, TheCoursesFiguresCanBeReadInTheSymbolMosaic) {
     }
     tmux("kill-session -t t");
   }
+}
+
+// Quit with Ctrl+Q at question 5 of the practice test, the course asks at the next start whether
+// to go on: Y brings question 5 back at once, N starts afresh.
+TEST_F(TerminalTest, AQuitRunGoesOnWhereItWasLeft) {
+  const std::string course = dir / "course";
+  ASSERT_EQ(std::system(("cp -r " + shell_quoted(COURSE_DIR) + " " + shell_quoted(course)).c_str()),
+            0);
+  const std::string host = "XDG_STATE_HOME=" + shell_quoted(dir / "state") + " " + PCHOST_PATH;
+  const std::string question_5 = "5.  Choose the words that best complete the sentence.";
+  auto answer = [](const std::string& letter) { return letter + kEnter + kEnter; };
+  std::ofstream(dir / "keys", std::ios::binary) << "1" + kEnter + "A" + kEnter + "E" + kEnter +
+                                                       kEnter + answer("E") + answer("A") +
+                                                       answer("B");
+  auto run_until = [&](const std::string& arguments, const std::string& shown) {
+    std::remove((dir / "status").c_str());
+    start_host(host, "--speed=fast " + arguments + " -- tutor TUTOR", 80, 25, "tmux-256color",
+               course);
+    return eventually([&] { return row_with(lines_of(capture()), shown) >= 0; });
+  };
+  auto quit = [&] {
+    tmux("send-keys -t t C-q y");
+    int status = ended();
+    tmux("kill-session -t t");
+    return status;
+  };
+
+  ASSERT_TRUE(run_until("--resume=yes --keys=" + dir / "keys", question_5))
+      << capture() << read_text(dir / "host.log");
+  ASSERT_EQ(quit(), 0) << read_text(dir / "host.log");
+
+  ASSERT_TRUE(run_until("--resume=ask", "Continue where you left off? (Y/N)"))
+      << capture() << read_text(dir / "host.log");
+  tmux("send-keys -t t y");
+  ASSERT_TRUE(eventually([&] { return row_with(lines_of(capture()), question_5) >= 0; }))
+      << capture();
+  EXPECT_LT(row_with(lines_of(capture()), "Continue where"), 0);
+  ASSERT_EQ(quit(), 0) << read_text(dir / "host.log");
+
+  ASSERT_TRUE(run_until("--resume=ask", "Continue where you left off? (Y/N)")) << capture();
+  tmux("send-keys -t t n");
+  ASSERT_TRUE(eventually([&] { return row_with(lines_of(capture()), "MAIN MENU") >= 0; }))
+      << capture();
+  EXPECT_LT(row_with(lines_of(capture()), question_5), 0);
+  ASSERT_EQ(quit(), 0) << read_text(dir / "host.log");
 }
 
 }  // namespace

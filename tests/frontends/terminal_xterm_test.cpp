@@ -97,9 +97,10 @@ TEST(TerminalXtermTest, SixelPictureAgreesWithTheHeadlessRendering) {
   host::Image expected;
   ASSERT_TRUE(read_png(dir / "expected.png", expected));
 
-  std::string command = std::string(PROBE_PATH) +
-                        " --frontend=terminal -- mode4 ready:" + shell_quoted(dir / "ready") +
-                        " 2>" + shell_quoted(dir / "host.log") + "; sleep 30";
+  std::string command =
+      std::string(PROBE_PATH) +
+      " --frontend=terminal --resume=no -- mode4 ready:" + shell_quoted(dir / "ready") + " 2>" +
+      shell_quoted(dir / "host.log") + "; sleep 30";
   Process xterm(
       {"/usr/bin/xterm", "-ti", "vt340", "-geometry", "80x25+0+0", "-bg", "#123456", "-fg", "white",
        "+sb", "-bw", "0", "-e", "sh", "-c", command},

@@ -51,7 +51,8 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<Process> start(const std::vector<std::string>& host_options,
                                  const std::vector<std::string>& probe,
                                  const std::vector<std::string>& more_environment = {}) {
-    std::vector<std::string> args = {PROBE_PATH, "--frontend=window"};
+    // Each run starts afresh (its place is not kept), however the one before it ended.
+    std::vector<std::string> args = {PROBE_PATH, "--frontend=window", "--resume=no"};
     args.insert(args.end(), host_options.begin(), host_options.end());
     args.push_back("--");
     args.insert(args.end(), probe.begin(), probe.end());

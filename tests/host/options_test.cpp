@@ -26,7 +26,7 @@ TEST(Options, ParsesTheHostsOptionsUpToTheProgram) {
   ASSERT_EQ(host::parse_options(
                 {"--frontend=none", "--keys=k", "--snapshots=s", "--dump=d.txt", "--png=p.png",
                  "--clock=virtual:1987-03-03T14:15:09", "--drive=b:/floppy", "--drive=A:.",
-                 "--speed=classic", "--", "tutor", "TUTOR", "--dump=x"},
+                 "--speed=classic", "--resume=yes", "--", "tutor", "TUTOR", "--dump=x"},
                 o),
             "");
   EXPECT_EQ(o.frontend, FrontendKind::None);
@@ -40,6 +40,7 @@ TEST(Options, ParsesTheHostsOptionsUpToTheProgram) {
   EXPECT_EQ(o.drives[0], std::make_pair('B', std::string("/floppy")));
   EXPECT_EQ(o.drives[1], std::make_pair('A', std::string(".")));
   EXPECT_EQ(o.speed, Speed::Classic);
+  EXPECT_EQ(o.resume, host::Resume::Yes);
   EXPECT_EQ(o.program, (std::vector<std::string>{"tutor", "TUTOR", "--dump=x"}));
 
   Options plain;
@@ -47,6 +48,7 @@ TEST(Options, ParsesTheHostsOptionsUpToTheProgram) {
   EXPECT_EQ(plain.frontend, FrontendKind::Auto);
   EXPECT_FALSE(plain.virtual_clock);
   EXPECT_EQ(plain.speed, Speed::Default);
+  EXPECT_EQ(plain.resume, host::Resume::Default);
   EXPECT_EQ(plain.program.size(), 3u);
 
   Options lines;
@@ -62,12 +64,11 @@ TEST(Options, ParsesTheHostsOptionsUpToTheProgram) {
 
 TEST(Options, RefusesWhatItDoesNotKnow) {
   const std::vector<std::vector<std::string>> bad = {
-      {},
-      {"--"},
-      {"--frontend=none"},
       {"--frontend=tv", "x"},
       {"--frontend", "x"},
       {"--speed=slow", "x"},
+      {"--resume=maybe", "x"},
+      {"--resume", "x"},
       {"--clock=virtual:1987-03-03", "x"},
       {"--clock=virtual:1987-13-01T00:00:00", "x"},
       {"--clock=virtual:1987-04-31T00:00:00", "x"},
@@ -84,6 +85,16 @@ TEST(Options, RefusesWhatItDoesNotKnow) {
     std::string shown;
     for (const auto& a : args) shown += a + " ";
     EXPECT_NE(host::parse_options(args, o), "") << shown;
+  }
+}
+
+// No program is the PC's prompt: the host runs COMMAND.
+TEST(Options, NoProgramIsNoError) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"--"}, {"--frontend=none"}}) {
+    Options o;
+    EXPECT_EQ(host::parse_options(args, o), "");
+    EXPECT_TRUE(o.program.empty());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -151,7 +152,11 @@ TEST_F(PchostTest, ExitStatus) {
       {pchost, {"--clock=virtual:1987-02-30T00:00:00", "--", "tutor"}, 125},
       {pchost, {"--drive=B:/no/such/folder", "--", "tutor"}, 125},
       {pchost, {"--keys=/no/such/keys", "--", "tutor"}, 125},
-      {pchost, {"--frontend=none"}, 125},
+      {pchost, {"--frontend=none"}, 124},  // the prompt, waiting for keys that never come
+      {pchost, {"--frontend=none", "--keys=/dev/null"}, 124},  // no keys: the same
+      {pchost, {"--frontend=none", "--", "DIR"}, 0},           // an internal command
+      {pchost, {"--frontend=none", "--", "REM"}, 0},
+      {pchost, {"--frontend=none", "--", "Z:"}, 0},  // "Invalid drive specification"
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -303,6 +308,21 @@ TEST_F(PchostTest, EndsOnTheTerminatingSignals) {
     kill(host, number);
     EXPECT_EQ(finish(host), 128 + number) << number;
   }
+}
+
+// A task that never unwinds (it neither waits nor looks at the machine) is given up on: the host
+// ends within a second of the signal with 143, its dump written, and says why.
+TEST_F(PchostTest, EndsWithinASecondOfTheSignalWhenTheTaskNeverUnwinds) {
+  std::remove(path("started").c_str());
+  pid_t host = start(PROBE_PATH, {"--clock=real", "--dump=d.txt", "--", "print:spinning",
+                                  "stamp:started", "spin"});
+  for (int i = 0; i < 1000 && access(path("started").c_str(), F_OK) != 0; ++i) usleep(10000);
+  const auto signalled = std::chrono::steady_clock::now();
+  kill(host, SIGTERM);
+  EXPECT_EQ(finish(host), 128 + SIGTERM);
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
+  EXPECT_TRUE(e2e::screen_of(read_file(path("d.txt"))).contains("spinning"));
+  EXPECT_EQ(read_file(path("stderr")), "pchost: the program did not end; given up\n");
 }
 
 // On a full disk the host's files stay as they were (or are not made): it says which file and

@@ -10,6 +10,7 @@
 //   run:LINE     runs a command line through the machine's command interpreter
 //   signal:N     sends signal N to its own process
 //   exit:N       ends with status N
+//   spin         runs for ever without a wait or a look at the machine (a task that never unwinds)
 #include "tests/host/probe.h"
 
 #include <time.h>
@@ -54,6 +55,9 @@ int probe_main(pc::Machine& machine, const std::vector<std::string>& args) {
       machine.run_command(value);
     } else if (step.rfind("signal:", 0) == 0) {
       kill(getpid(), std::atoi(value.c_str()));
+    } else if (step == "spin") {
+      volatile unsigned long turns = 0;
+      for (;;) turns = turns + 1;
     } else if (step.rfind("exit:", 0) == 0) {
       return std::atoi(value.c_str());
     } else {

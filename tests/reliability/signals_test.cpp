@@ -63,6 +63,10 @@ class HostedKeyLogTest : public ::testing::Test {
     write("KEYLOG.FRM", "x`\r\n");
     write("KEYLOG.IND", "      0\r\n");
     std::filesystem::copy_file(KEYLOG_PATH, dir / "KEYLOG");
+    write("LOOP.CFG", config);
+    write("LOOP.FRM", "x`\r\n");
+    write("LOOP.IND", "      0\r\n");
+    std::filesystem::copy_file(LOOP_PATH, dir / "LOOP");
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -189,7 +193,8 @@ TEST_P(SignalledTerminalTest, TheTerminalIsRestored) {
             // A sanitizer build leaves faults to the host's own handlers, as a plain build does.
             "sh -c 'echo $$ > host.pid; exec env TERM=tmux-256color "
             "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0 \"$0\" "
-            "--frontend=terminal --snapshots=snaps -- \"KEYLOG KEYLOG > log\"' '" PCHOST_PATH
+            "--frontend=terminal --resume=no --snapshots=snaps -- \"KEYLOG KEYLOG > log\"' "
+            "'" PCHOST_PATH
             "' 2> host.log\n"
             "echo $? > status\n"
             "stty -a > after.txt\n"
@@ -233,5 +238,75 @@ TEST_P(SignalledTerminalTest, TheTerminalIsRestored) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, SignalledTerminalTest,
                          ::testing::Values(SIGTERM, SIGQUIT, SIGUSR1, SIGALRM, SIGSEGV, SIGBUS));
+
+// A course program looping without a wait ends at its next backward jump once the machine is told
+// to halt: headless, SIGTERM ends it at once with 143.
+TEST_F(HostedKeyLogTest, ASignalEndsAProgramLoopingWithoutAWait) {
+  pid_t host = start_host("", "LOOP LOOP > log");
+  ASSERT_EQ(wait_for_line("LOOPING.TXT"), "looping\r\n") << read_file(path("host.err"));
+  std::this_thread::sleep_for(100ms);
+  const auto signalled = std::chrono::steady_clock::now();
+  ASSERT_EQ(kill(host, SIGTERM), 0);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(host, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() - signalled < 5s)
+    std::this_thread::sleep_for(5ms);
+  const auto took = std::chrono::steady_clock::now() - signalled;
+  if (ended == 0) {
+    kill(host, SIGKILL);
+    waitpid(host, &status, 0);
+  }
+  EXPECT_EQ(ended, host) << "still looping 5 s after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  EXPECT_EQ(read_file(path("host.err")), "") << "it unwound: nothing was given up";
+  std::printf(
+      "SIGTERM to exit: %lld ms\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
+
+// In a terminal, the looping program ends on SIGTERM (143) and on Ctrl+Q's Y (0), and the
+// terminal is as it was.
+class LoopingTerminalTest : public HostedKeyLogTest,
+                            public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(LoopingTerminalTest, EndsAndRestoresTheTerminal) {
+  const std::string way = GetParam();
+  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "no tmux";
+  const std::string quoted_dir = "'" + dir.string() + "'";
+  write("run.sh", "cd " + quoted_dir +
+                      "\n"
+                      "stty -a > before.txt\n"
+                      "sh -c 'echo $$ > host.pid; exec env TERM=tmux-256color \"$0\" "
+                      "--frontend=terminal --resume=no -- \"LOOP LOOP > log\"' '" PCHOST_PATH
+                      "' 2> host.log\n"
+                      "echo $? > status\n"
+                      "stty -a > after.txt\n"
+                      "sleep 30\n");
+  const std::string tmux = "tmux -S " + quoted_dir + "/tmux.socket -f /dev/null ";
+  struct Server {
+    std::string kill;
+    ~Server() { (void)std::system(kill.c_str()); }
+  } server{tmux + "kill-server 2>/dev/null"};
+  ASSERT_EQ(std::system(
+                (tmux + "new-session -d -s t -x 80 -y 25 'sh " + quoted_dir + "/run.sh'").c_str()),
+            0);
+  const std::string host = wait_for_line("host.pid");
+  ASSERT_FALSE(host.empty());
+  ASSERT_EQ(wait_for_line("LOOPING.TXT"), "looping\r\n") << read_file(path("host.log"));
+  std::this_thread::sleep_for(200ms);
+  if (way == "SIGTERM") {
+    ASSERT_EQ(kill(std::atoi(host.c_str()), SIGTERM), 0);
+  } else {
+    ASSERT_EQ(std::system((tmux + "send-keys -t t C-q").c_str()), 0);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(std::system((tmux + "send-keys -t t y").c_str()), 0);
+  }
+  EXPECT_EQ(wait_for_line("status"), way == "SIGTERM" ? "143\n" : "0\n")
+      << read_file(path("host.log"));
+  EXPECT_EQ(wait_for_line("after.txt"), read_file(path("before.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(SignalAndQuit, LoopingTerminalTest, ::testing::Values("SIGTERM", "CtrlQ"));
 
 }  // namespace

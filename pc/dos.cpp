@@ -54,12 +54,14 @@ std::string dos_part(const std::string& part, bool pattern) {
   return extension.empty() ? base : base + "." + extension;
 }
 
-// The entry of `folder` that names `part`: itself when it exists as written, else the first (in
-// byte order) entry equal to it without regard to case, else the part as written.
+// The entry of `folder` that names `part` (a DOS part, already cut to 8.3): itself when it exists
+// as written, else the first (in byte order) entry equal to it without regard to case, else the
+// first entry whose own name cut to 8.3 is (a host file "variables.cfg" is VARIABLE.CFG), else
+// the part as written.
 std::string match_entry(const std::string& folder, const std::string& part) {
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return part;
-  std::string found;
+  std::string found, cut_found;
   bool exact = false;
   while (dirent* entry = readdir(dir)) {
     const char* candidate = entry->d_name;
@@ -67,12 +69,18 @@ std::string match_entry(const std::string& folder, const std::string& part) {
       exact = true;
       break;
     }
-    if (strcasecmp(part.c_str(), candidate) == 0 && (found.empty() || found > candidate))
-      found = candidate;
+    if (strcasecmp(part.c_str(), candidate) == 0) {
+      if (found.empty() || found > candidate) found = candidate;
+    } else if (candidate[0] != '.' &&
+               strcasecmp(part.c_str(), dos_part(candidate, false).c_str()) == 0 &&
+               (cut_found.empty() || cut_found > candidate)) {
+      cut_found = candidate;
+    }
   }
   closedir(dir);
-  if (exact || found.empty()) return part;
-  return found;
+  if (exact) return part;
+  if (!found.empty()) return found;
+  return cut_found.empty() ? part : cut_found;
 }
 
 std::string join(const std::string& folder, const std::string& part) {
@@ -315,17 +323,22 @@ std::vector<DosEntry> Drives::find(const std::string& dos_pattern) const {
   DIR* dir = opendir(folder.host.c_str());
   if (dir == nullptr) return entries;
   while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (!is_dos_name(name) || !dos_name_matches(pattern, name)) continue;
-    std::string path = join(folder.host == "." ? "" : folder.host, name);
+    std::string host_name = entry->d_name;
+    // A host name is seen by its DOS name, cut to 8.3; one that has none (a dot first, a blank,
+    // two dots) is not seen.
+    std::string name = host_name[0] == '.' ? std::string() : dos_part(host_name, false);
+    if (name.empty() || !dos_name_matches(pattern, name)) continue;
+    std::string path = join(folder.host == "." ? "" : folder.host, host_name);
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !stays_inside(root(folder.drive), path)) continue;
     entries.push_back({name, path, S_ISDIR(info.st_mode), static_cast<int64_t>(info.st_size),
                        static_cast<int64_t>(info.st_mtime)});
   }
   closedir(dir);
-  std::sort(entries.begin(), entries.end(),
-            [](const DosEntry& a, const DosEntry& b) { return upper(a.name) < upper(b.name); });
+  std::sort(entries.begin(), entries.end(), [](const DosEntry& a, const DosEntry& b) {
+    std::string first = upper(a.name), second = upper(b.name);
+    return first != second ? first < second : a.host < b.host;
+  });
   return entries;
 }
 

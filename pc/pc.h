@@ -409,7 +409,7 @@ struct DosPath {
 };
 // One entry of a folder that a DOS pattern matched.
 struct DosEntry {
-  std::string name;  // as the host spells it (a DOS name in some case)
+  std::string name;  // its DOS name: the host's name cut to 8.3, in the host's case
   std::string host;  // its host path
   bool folder = false;
   int64_t size = 0;
@@ -442,7 +442,8 @@ class Drives {
   // "" when the name names none (see DosNameError).
   std::string path(const std::string& dos_name) const;
   // The entries a DOS pattern matches in its folder (its last part may hold `*` and `?`; none is
-  // `*.*`), by name; host entries that are no DOS name are not seen.
+  // `*.*`), by name; a host entry is seen by its name cut to 8.3, and not at all when it has no
+  // DOS name (a dot first, a blank, two dots).
   std::vector<DosEntry> find(const std::string& dos_pattern) const;
   // Opens a DOS name with a stdio mode; nullptr when it cannot be opened (folders never open).
   FILE* fopen(const std::string& dos_name, const char* mode) const;
@@ -566,6 +567,8 @@ class Machine {
   void request_tone(unsigned hz, unsigned ms);
   // Tones requested so far (tests).
   uint32_t tones() const { return tones_; }
+  // Whether the program is held for a tone's length (a wait that is no pause to read in).
+  bool sounding() const { return sounding_.load(std::memory_order_acquire); }
 
   // Ends the machine (any thread): the program thread throws MachineHalted at its next wait or
   // screen change. Waits in progress wake at once.
@@ -602,6 +605,7 @@ class Machine {
   std::atomic<uint32_t> redraw_{0};
   std::mutex mutex_;  // the keyboard queue and sleeps
   std::condition_variable wake_;
+  std::atomic<bool> sounding_{false};
   std::atomic<bool> halted_{false};
   MachineHost* host_ = nullptr;
   bool paced_ = false;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "pc/pc.h"
 
@@ -88,6 +89,19 @@ TEST_F(DosTest, NamesResolveCaseInsensitivelyPartByPart) {
       {"TU\"TOR.CFG", ""},  // nor a character DOS refuses
   };
   for (const Case& c : cases) EXPECT_EQ(drives.path(c.dos_name), c.expected) << c.dos_name;
+}
+
+// A host name longer than 8.3 is seen by its name cut to 8.3; one with no DOS name is not seen.
+TEST_F(DosTest, LongHostNamesAreSeenCutTo83) {
+  for (const char* file : {"variables.CFG", "two.dots.txt", "a blank.txt", ".hidden"})
+    std::ofstream(file) << file;
+  EXPECT_EQ(drives.path("variables.CFG"), "variables.CFG");
+  EXPECT_EQ(drives.path("VARIABLE.CFG"), "variables.CFG");
+  EXPECT_EQ(drives.path("VARIABLES.CFGX"), "variables.CFG");
+  std::vector<std::string> names;
+  for (const pc::DosEntry& entry : drives.find("*.*")) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"ABC", "abc", "Course", "diskb", "TUTOR.CFG",
+                                             "variable.CFG"}));
 }
 
 TEST_F(DosTest, OpensFilesByTheirDosNames) {

@@ -38,10 +38,8 @@ const char* const kUsage =
     "  --version           show the version and exit\n"
     "keys:\n"
     "  Ctrl+Q (in the terminal also Ctrl+C) asks to quit the course: Y quits, N goes back\n"
-    "  In the window Alt+Enter switches full screen on and off, Alt+S saves a screenshot,
-"
-    "  Alt+Z magnifies 1x, 2x, 3x around what changed; Alt+arrows move the view
-"
+    "  In the window Alt+Enter switches full screen on and off, Alt+S saves a screenshot,\n"
+    "  Alt+Z magnifies 1x, 2x, 3x around what changed; Alt+arrows move the view\n"
     "  With speech: Ctrl+R reads the whole screen, Ctrl+L the last words again, Ctrl+K the\n"
     "  cursor's line, Ctrl+D the figure's description; Ctrl+S or any key stops speaking\n"
     "Exit status: the program's own; 124 the keys ran out (--frontend=none), 125 the host\n"

@@ -82,9 +82,10 @@ class UtteranceBuilder {
   // A key went to the program: the screen that follows answers it.
   void key_given() { key_given_ = true; }
   // What changed since the last spoken screen, then the input line, then the notices; the screen
-  // becomes the last spoken one. Empty when nothing changed and nothing was told. Between two
-  // waits that no key ended, text that only went blank is no change (a sign or a cursor that
-  // blinks), and a field's notice said already is not said again.
+  // becomes the last spoken one. A description that names the cells it tells is said in their
+  // place, and their text is never read as the screen's. Empty when nothing changed and nothing was
+  // told. Between two waits that no key ended, text that only went blank is no change (a sign or a
+  // cursor that blinks), and a field's notice said already is not said again.
   Utterance settle(const TextScreen& screen);
   // The whole screen, input line last, the figure's description and what the current field
   // takes.
@@ -93,14 +94,20 @@ class UtteranceBuilder {
   Utterance current_line(const TextScreen& screen) const;
   // The descriptions of the figure on the screen, as last told.
   Utterance figure() const;
+  // Brief: what a field takes and the keys it echoes are not said (they are on the screen).
+  void set_brief(bool brief) { brief_ = brief; }
+  bool brief() const { return brief_; }
 
  private:
   std::vector<std::vector<Cell>> spoken_;
   std::vector<pc::Notice> notices_;
-  std::string field_;                 // the last field notice: what the field on the screen takes
-  std::string said_field_;            // the field notice said since the last key
-  std::vector<std::string> figures_;  // the last descriptions told, for the screen they came with
+  std::string field_;       // the last field notice: what the field on the screen takes
+  std::string said_field_;  // the field notice said since the last key
+  // The last descriptions told, for the screen they came with (Figure notices).
+  std::vector<pc::Notice> figures_;
+  std::vector<std::vector<Cell>> figure_cells_;  // what each one's cells showed when told
   bool key_given_ = true;
+  bool brief_ = false;
 };
 
 // --- The voice ---
@@ -118,6 +125,8 @@ class Engine {
   virtual void speak(const Utterance& utterance) = 0;
   virtual void stop() = 0;
   virtual bool speaking() const = 0;
+  // From the next utterance on (words a minute, 80 to 450).
+  virtual void set_rate(int rate) = 0;
 };
 
 // Speech aloud through libespeak-ng. `finished` is called from the library's thread when an
@@ -142,11 +151,23 @@ bool phonemes(const Utterance& utterance, const Voice& voice, std::string& out, 
 // The host's speech keys. They never reach the program while speech listens, and collide with
 // no key the course uses (it reads no Ctrl+letter) nor with the host's own (Ctrl+Q, Ctrl+C,
 // Alt+Enter, Alt+S).
-enum class HostKey { None, RepeatScreen, RepeatLast, ReadLine, RepeatFigure, Stop };
+enum class HostKey {
+  None,
+  RepeatScreen,
+  RepeatLast,
+  ReadLine,
+  RepeatFigure,
+  Stop,
+  Faster,
+  Slower,
+  Verbosity
+};
 HostKey host_key(std::string_view key);  // one key's bytes as the PC gets them
-// Ctrl+R, Ctrl+L, Ctrl+K, Ctrl+D, Ctrl+S as the PC's bytes.
+// Ctrl+R, Ctrl+L, Ctrl+K, Ctrl+D, Ctrl+S, Ctrl+F, Ctrl+W, Ctrl+V as the PC's bytes.
 constexpr char kRepeatScreenKey = 0x12, kRepeatLastKey = 0x0C, kReadLineKey = 0x0B,
-               kRepeatFigureKey = 0x04, kStopKey = 0x13;
+               kRepeatFigureKey = 0x04, kStopKey = 0x13, kFasterKey = 0x06, kSlowerKey = 0x17,
+               kVerbosityKey = 0x16;
+constexpr int kRateStep = 25;  // words a minute, for Ctrl+F and Ctrl+W
 
 // Splits typed bytes into keys: one byte, or the byte 0 and a scan code.
 std::vector<std::string> split_keys(std::string_view bytes);
@@ -197,6 +218,7 @@ class ScreenSpeech {
   int log_fd_ = -1;
   std::string log_file_;
   std::function<void(const std::string&)> said_;
+  int rate_ = 175;
   std::string log_error_;
 };
 

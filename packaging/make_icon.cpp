@@ -1,6 +1,8 @@
 // make_icon: the desktop icon from a screen picture. Icons are square, a CGA picture is shown at
 // 4:3: the picture is scaled (area-averaged) to SIZE by 3/4 SIZE and centred on a clear square.
-//   make_icon SIZE PICTURE.png ICON.png
+// A maskable icon (one a launcher may cut to a circle) has the picture inside the middle 80%
+// circle, on black to the edges.
+//   make_icon SIZE PICTURE.png ICON.png [maskable]
 #include <png.h>
 
 #include <algorithm>
@@ -10,8 +12,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("usage: make_icon SIZE PICTURE.png ICON.png\n", stderr);
+  const bool maskable = argc == 5 && std::string(argv[4]) == "maskable";
+  if (argc != 4 && !maskable) {
+    std::fputs("usage: make_icon SIZE PICTURE.png ICON.png [maskable]\n", stderr);
     return 2;
   }
   const int size = std::atoi(argv[1]);
@@ -33,25 +36,29 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const int out_height = size * 3 / 4, top = (size - out_height) / 2;
+  // A 4:3 picture's corners on a circle of 80% of the side: 64% of the side wide.
+  const int out_width = maskable ? size * 16 / 25 : size, left = (size - out_width) / 2;
+  const int out_height = out_width * 3 / 4, top = (size - out_height) / 2;
   std::vector<png_byte> icon(static_cast<std::size_t>(size) * size * 4, 0);
+  if (maskable)
+    for (std::size_t i = 3; i < icon.size(); i += 4) icon[i] = 255;
   // Each icon pixel averages the picture's area under it, in fixed point (units of 1/size of a
   // picture pixel across, 1/out_height down) so that no rounding drifts.
   for (int y = 0; y < out_height; ++y) {
-    for (int x = 0; x < size; ++x) {
+    for (int x = 0; x < out_width; ++x) {
       long sum[3] = {0, 0, 0}, weight = 0;
-      const long x0 = static_cast<long>(x) * width, x1 = x0 + width;    // in 1/size units
+      const long x0 = static_cast<long>(x) * width, x1 = x0 + width;    // in 1/out_width units
       const long y0 = static_cast<long>(y) * height, y1 = y0 + height;  // in 1/out_height units
       for (long py = y0 / out_height; py * out_height < y1; ++py) {
         long h = std::min(y1, (py + 1) * out_height) - std::max(y0, py * out_height);
-        for (long px = x0 / size; px * size < x1; ++px) {
-          long w = std::min(x1, (px + 1) * size) - std::max(x0, px * size);
+        for (long px = x0 / out_width; px * out_width < x1; ++px) {
+          long w = std::min(x1, (px + 1) * out_width) - std::max(x0, px * out_width);
           const png_byte* p = &picture[(static_cast<std::size_t>(py) * width + px) * 3];
           for (int c = 0; c < 3; ++c) sum[c] += p[c] * w * h;
           weight += w * h;
         }
       }
-      png_byte* q = &icon[(static_cast<std::size_t>(top + y) * size + x) * 4];
+      png_byte* q = &icon[(static_cast<std::size_t>(top + y) * size + left + x) * 4];
       for (int c = 0; c < 3; ++c) q[c] = static_cast<png_byte>((sum[c] + weight / 2) / weight);
       q[3] = 255;
     }

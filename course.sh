@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
   libsdl2-dev libncurses-dev console-setup-linux clang clang-format libclang-rt-14-dev xvfb xauth
-  xdotool tmux procps man-db desktop-file-utils appstream dpkg-dev lintian
+  xdotool libxtst-dev tmux procps man-db desktop-file-utils appstream dpkg-dev lintian
   libchafa-dev xterm libespeak-ng-dev espeak-ng-data emscripten nodejs node-pako chromium python3
   nlohmann-json3-dev neovim)
 

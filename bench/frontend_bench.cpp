@@ -4,15 +4,21 @@
 //            timed sleep, the program noting the time just before) to the picture showing it:
 //            the window's pixels read back from a private Xvfb, the terminal's output through
 //            tmux's pipe-pane (goal: one 60 Hz frame)
+//   keys:    from a key typed at tutor's main menu (a digit, then Backspace, in turn) to its
+//            echo shown whole: the window's key through XTest until the field's pixels are those
+//            of the settled echo, the terminal's through a tmux control client until the last
+//            output the key brought (goal: 90th percentile at most 5 ms)
 //   idle:    CPU time of the host and its program while the program waits for a key with the
 //            cursor blinking, window and terminal, against --frontend=none while the program
 //            sleeps (goal: at most 0.1% of one core); and the terminal on a graphics screen
 //            drawn in sixels and in braille
 //   bytes:   what the terminal front-end sends for one whole new graphics screen, in sixels,
 //            the kitty protocol and each symbol mosaic
-// With --baseline=HOST:PROBE, the same again on an older host that runs its program as a process
-// of its own (HOST [options] -- PROBE steps), beside this build's figures and in proportion.
-// Run by hand: build/bin/bench_frontend [--changes=30] [--seconds=5] [--baseline=HOST:PROBE]
+// With --baseline=BIN (another build's bin folder: its probe, its pchost and course), or
+// --baseline=HOST:PROBE for an older host that runs its program as a process of its own (HOST
+// [options] -- PROBE steps), the same again beside this build's figures and in proportion.
+// Run by hand: build/bin/bench_frontend [--changes=30] [--keys=40] [--seconds=5]
+//              [--baseline=BIN|HOST:PROBE]
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -33,6 +39,9 @@
 
 #include "tests/frontends/x_server.h"
 #include "whole_program.h"
+// After the project's headers, as x_server.h has Xlib.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -143,16 +152,17 @@ Percentiles percentiles(std::vector<double> values) {
   return p;
 }
 
-void print_latency(const char* name, const Subject& s, const Percentiles& p, int changes) {
+void print_latency(const char* name, const Subject& s, const Percentiles& p, int changes,
+                   const char* what) {
   if (p.count == 0) {
     std::printf("  %-9s %-7s no change was seen\n", name, s.name.c_str());
     return;
   }
   std::printf(
       "  %-9s %-7s median %.1f ms, 90th percentile %.1f ms (best %.1f, worst %.1f; %zu of %d "
-      "changes): %.2f frames of 60 Hz (%.1f ms); goal one frame\n",
-      name, s.name.c_str(), p.median, p.p90, p.best, p.worst, p.count, changes, p.median / kFrameMs,
-      kFrameMs);
+      "%s): %.2f frames of 60 Hz (%.1f ms)\n",
+      name, s.name.c_str(), p.median, p.p90, p.best, p.worst, p.count, changes, what,
+      p.median / kFrameMs, kFrameMs);
 }
 
 // The program's change times (CLOCK_MONOTONIC ns), as it wrote them.
@@ -268,6 +278,128 @@ std::vector<double> window_latency(const Subject& s, const XServer& x, const Scr
   return delays;
 }
 
+// --- Keys at tutor's main menu ---
+
+constexpr int kMenuSettleMs = 3000;  // the main menu drawn at the classic pace
+constexpr int kEchoSettleMs = 400;   // a key's echo surely whole
+constexpr int kFieldRow = 23;        // where the main menu's answer is typed
+constexpr int kFieldColumns = 6;
+
+// pchost of `s` with tutor at its main menu, and the course folder it runs in.
+std::string course_pchost(const Subject& s) {
+  std::string bin = s.bin.empty() ? s.host.substr(0, s.host.rfind('/')) : s.bin;
+  return bin + "/pchost";
+}
+
+std::string course_folder(const Subject& s) {
+  std::string pchost = course_pchost(s);
+  std::string bin = pchost.substr(0, pchost.rfind('/'));
+  return bin.substr(0, bin.rfind('/')) + "/course";
+}
+
+std::vector<std::string> tutor_command(const Subject& s, std::vector<std::string> options) {
+  std::vector<std::string> words = {course_pchost(s)};
+  words.insert(words.end(), options.begin(), options.end());
+  for (const char* word : {"--", "tutor", "TUTOR"}) words.push_back(word);
+  return words;
+}
+
+// A pause of 80 to 240 ms before the next key, so that keys fall anywhere in a display frame.
+int next_gap_ms(unsigned& seed) {
+  seed = seed * 1103515245u + 12345u;
+  return 80 + static_cast<int>(seed >> 16) % 160;
+}
+
+// The answer field's cells as the window shows them, above the cursor's lines (the cursor blinks
+// at the bottom of its cell), as the X server has them.
+struct FieldPixels {
+  Display* d;
+  Window window;
+  int x = 0, y = 0, width = 0, height = 0;
+  FieldPixels(Display* display, Window w, int window_width, int window_height, int columns)
+      : d(display), window(w) {
+    // The window is 4:3 (320x240 times its scale), so the picture fills it.
+    double row_height = window_height / 25.0, line = row_height / 8;
+    y = static_cast<int>(kFieldRow * row_height + line) + 1;
+    height = std::max(1, static_cast<int>(kFieldRow * row_height + 5 * line) - y);
+    width = window_width * kFieldColumns / columns;
+  }
+  std::vector<uint32_t> grab() const {
+    std::vector<uint32_t> pixels;
+    XImage* image = XGetImage(d, window, x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int j = 0; j < height; ++j)
+      for (int i = 0; i < width; ++i)
+        pixels.push_back(static_cast<uint32_t>(XGetPixel(image, i, j) & 0xFFFFFF));
+    XDestroyImage(image);
+    return pixels;
+  }
+};
+
+void fake_key(Display* d, KeyCode code) {
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  XFlush(d);
+}
+
+// Milliseconds from the key to the field showing `want`, or -1 after a second without it.
+double until_field(const FieldPixels& field, const std::vector<uint32_t>& want, int64_t typed) {
+  int64_t give_up = typed + 1000000000LL;
+  while (now_ns() < give_up) {
+    if (field.grab() == want) return static_cast<double>(now_ns() - typed) / 1e6;
+    usleep(100);
+  }
+  return -1;
+}
+
+std::vector<double> window_key_latency(const Subject& s, const XServer& x, int keys,
+                                       const std::string& speed) {
+  std::vector<double> delays;
+  pid_t host = spawn(tutor_command(s, {"--frontend=window", "--scale=2", "--speed=" + speed}),
+                     {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"}, course_folder(s));
+  Display* d = XOpenDisplay(x.display().c_str());
+  Window window = d ? find_window(d) : 0;
+  if (!window) {
+    std::printf("  window    %-7s no window\n", s.name.c_str());
+    if (d) XCloseDisplay(d);
+    stop(host);
+    return delays;
+  }
+  XSetInputFocus(d, window, RevertToParent, CurrentTime);
+  XSync(d, False);
+  pause_ms(kMenuSettleMs);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(d, window, &attributes);
+  FieldPixels field(d, window, attributes.width, attributes.height, 80);
+  KeyCode digit = XKeysymToKeycode(d, XK_1), erase = XKeysymToKeycode(d, XK_BackSpace);
+  // The field empty and with the digit, each as it stands once settled.
+  std::vector<uint32_t> empty = field.grab();
+  fake_key(d, digit);
+  pause_ms(kEchoSettleMs);
+  std::vector<uint32_t> echoed = field.grab();
+  fake_key(d, erase);
+  pause_ms(kEchoSettleMs);
+  if (echoed == empty || field.grab() != empty) {
+    std::printf("  window    %-7s no echo of a key at the main menu\n", s.name.c_str());
+    keys = 0;
+  }
+  unsigned seed = 1;
+  for (int i = 0; i < keys; ++i) {
+    pause_ms(next_gap_ms(seed));
+    bool typing = i % 2 == 0;
+    int64_t typed = now_ns();
+    fake_key(d, typing ? digit : erase);
+    double delay = until_field(field, typing ? echoed : empty, typed);
+    if (delay < 0) break;  // out of step with the field: what follows would measure nothing
+    delays.push_back(delay);
+  }
+  XCloseDisplay(d);
+  stop(host);
+  return delays;
+}
+
 struct Tmux {
   std::string socket;
   explicit Tmux(const std::string& path) : socket(path) {}
@@ -277,10 +409,12 @@ struct Tmux {
     args.insert(args.end(), arguments.begin(), arguments.end());
     return run_output(args);
   }
-  // Starts `command` in a new 80x25 session `name`; given as several words, tmux runs it with no
-  // shell.
-  void start(const std::string& name, const std::vector<std::string>& command) const {
+  // Starts `command` in a new 80x25 session `name` (in `folder`, else this one); given as several
+  // words, tmux runs it with no shell.
+  void start(const std::string& name, const std::vector<std::string>& command,
+             const std::string& folder = {}) const {
     std::vector<std::string> args = {"new-session", "-d", "-s", name, "-x", "80", "-y", "25"};
+    if (!folder.empty()) args.insert(args.end(), {"-c", folder});
     for (const char* word : {"env", "LANG=C.UTF-8", "TERM=tmux-256color"}) args.push_back(word);
     args.insert(args.end(), command.begin(), command.end());
     run(args);
@@ -332,6 +466,91 @@ std::vector<double> terminal_latency(const Subject& s, const Tmux& tmux, const S
     auto shown = std::lower_bound(arrivals.begin(), arrivals.end(), at);
     if (shown != arrivals.end()) delays.push_back(static_cast<double>(*shown - at) / 1e6);
   }
+  return delays;
+}
+
+// A tmux control client (tmux -C): commands in, the panes' output out as %output lines, each
+// read as it comes.
+struct ControlClient {
+  pid_t pid = -1;
+  int in = -1, out = -1;
+  std::string pending;
+  ControlClient(const Tmux& tmux, const std::string& session) {
+    int to[2], from[2];
+    if (pipe2(to, O_CLOEXEC) != 0) return;
+    if (pipe2(from, O_CLOEXEC) != 0) {
+      close(to[0]);
+      close(to[1]);
+      return;
+    }
+    pid = fork();
+    if (pid == 0) {
+      dup2(to[0], 0);
+      dup2(from[1], 1);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      execl("/usr/bin/tmux", "tmux", "-S", tmux.socket.c_str(), "-f", "/dev/null", "-C", "attach",
+            "-t", session.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(to[0]);
+    close(from[1]);
+    in = to[1];
+    out = from[0];
+  }
+  ~ControlClient() {
+    if (in >= 0) close(in);  // the client detaches at the end of its input
+    if (out >= 0) close(out);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+  }
+  bool send(const std::string& command) const {
+    std::string line = command + "\n";
+    return write(in, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  }
+  // The times of %output lines that come within `ms` milliseconds (an arrival of output each).
+  std::vector<int64_t> output_within(int ms) {
+    std::vector<int64_t> arrivals;
+    int64_t until = now_ns() + ms * 1000000LL;
+    char buffer[65536];
+    for (int64_t left; (left = (until - now_ns()) / 1000000) > 0;) {
+      pollfd ready{out, POLLIN, 0};
+      if (poll(&ready, 1, static_cast<int>(left)) <= 0) continue;
+      int64_t at = now_ns();
+      ssize_t n = read(out, buffer, sizeof buffer);
+      if (n <= 0) break;
+      pending.append(buffer, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        if (pending.rfind("%output ", 0) == 0) arrivals.push_back(at);
+        pending.erase(0, end + 1);
+      }
+    }
+    return arrivals;
+  }
+};
+
+std::vector<double> terminal_key_latency(const Subject& s, const Tmux& tmux, int keys,
+                                         const std::string& speed) {
+  std::vector<double> delays;
+  tmux.start("keys", tutor_command(s, {"--frontend=terminal", "--speed=" + speed}),
+             course_folder(s));
+  ControlClient client(tmux, "keys");
+  client.output_within(kMenuSettleMs);
+  // The terminal keeps its own cursor blinking: once the echo is drawn, the host sends nothing
+  // until the next key. The last output a key brings ends its echo.
+  unsigned seed = 1;
+  int answered = 0;
+  for (int i = 0; i < keys; ++i) {
+    client.output_within(next_gap_ms(seed));
+    int64_t typed = now_ns();
+    if (!client.send(i % 2 == 0 ? "send-keys -t keys 1" : "send-keys -t keys BSpace")) break;
+    std::vector<int64_t> arrivals = client.output_within(kEchoSettleMs / 2);
+    if (arrivals.empty()) continue;
+    ++answered;
+    delays.push_back(static_cast<double>(arrivals.back() - typed) / 1e6);
+  }
+  if (answered == 0)
+    std::printf("  terminal  %-7s no echo of a key at the main menu\n", s.name.c_str());
+  tmux.run({"kill-session", "-t", "keys"});
   return delays;
 }
 
@@ -486,11 +705,11 @@ std::vector<double> compare_idle(const char* name, const std::vector<Subject>& s
 
 template <typename Measure>
 void compare_latency(const char* name, const std::vector<Subject>& subjects, int changes,
-                     Measure measure) {
+                     Measure measure, const char* what = "changes") {
   std::vector<Percentiles> got;
   for (const Subject& s : subjects) {
     got.push_back(percentiles(measure(s)));
-    print_latency(name, s, got.back(), changes);
+    print_latency(name, s, got.back(), changes, what);
   }
   if (got.size() == 2)
     std::printf("  %-9s now/before: median %s, 90th percentile %s\n", name,
@@ -500,12 +719,14 @@ void compare_latency(const char* name, const std::vector<Subject>& subjects, int
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::map<std::string, int> options = {{"changes", 30}, {"seconds", 5}};
+  std::map<std::string, int> options = {{"changes", 30}, {"keys", 40}, {"seconds", 5}};
   Subject baseline;
-  if (!bench::read_options(argc, argv, "bench_frontend", options, &baseline)) return 2;
-  int changes = options["changes"], seconds = options["seconds"];
+  if (!bench::read_options(argc, argv, "bench_frontend", options, &baseline,
+                           "frontends_screen_probe"))
+    return 2;
+  int changes = options["changes"], keys = options["keys"], seconds = options["seconds"];
   std::string bin = bench::own_folder();
-  std::vector<Subject> subjects = {{"now", bin + "/frontends_screen_probe", ""}};
+  std::vector<Subject> subjects = {{"now", bin + "/frontends_screen_probe", "", bin}};
   if (bin.empty() || !exists(subjects[0].host)) {
     std::fprintf(stderr, "bench_frontend: no %s\n", subjects[0].host.c_str());
     return 1;
@@ -518,7 +739,8 @@ int main(int argc, char** argv) {
   Tmux tmux(dir / "tmux.socket");
 
   std::printf(
-      "latency: a change the program makes by itself until the picture shows it, %d changes\n",
+      "latency: a change the program makes by itself until the picture shows it, %d changes; goal "
+      "one frame\n",
       changes);
   if (!x.display().empty())
     compare_latency("window", subjects, changes,
@@ -530,6 +752,23 @@ int main(int argc, char** argv) {
                     [&](const Subject& s) { return terminal_latency(s, tmux, dir, changes); });
   else
     std::printf("  terminal  skipped: no tmux\n");
+
+  std::printf(
+      "keys: a key at tutor's main menu until its echo is shown whole, %d keys; goal 90th "
+      "percentile at most 5 ms\n",
+      keys);
+  for (const char* speed : {"classic", "fast"}) {
+    std::string window = std::string("window ") + speed,
+                terminal = std::string("terminal ") + speed;
+    if (!x.display().empty())
+      compare_latency(
+          window.c_str(), subjects, keys,
+          [&](const Subject& s) { return window_key_latency(s, x, keys, speed); }, "keys");
+    if (have_tmux)
+      compare_latency(
+          terminal.c_str(), subjects, keys,
+          [&](const Subject& s) { return terminal_key_latency(s, tmux, keys, speed); }, "keys");
+  }
 
   std::printf(
       "idle: the host and its program while the program waits (a key, the cursor blinking), CPU "

@@ -8,7 +8,7 @@
 // With --baseline=HOST:PROBE, the same again on an older host that runs its program as a process
 // of its own (HOST [options] -- PROBE steps; tutor is HOST's folder/tutor, run in a copy of
 // HOST's folder/../course), beside this build's figures and in proportion.
-// Run by hand: build/bin/bench_host [--seconds=10] [--runs=20] [--baseline=HOST:PROBE]
+// Run by hand: build/bin/bench_host [--seconds=10] [--runs=20] [--baseline=BIN|HOST:PROBE]
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -296,20 +296,21 @@ void print_tutor(const Side& side, const TutorStartup& got) {
 int main(int argc, char** argv) {
   std::map<std::string, int> options = {{"seconds", 10}, {"runs", 20}};
   Subject baseline;
-  if (!bench::read_options(argc, argv, "bench_host", options, &baseline)) return 2;
+  if (!bench::read_options(argc, argv, "bench_host", options, &baseline, "bench_probe")) return 2;
   int seconds = options["seconds"], runs = options["runs"];
   std::string bin = bench::own_folder();
   if (bin.empty()) return 1;
   Scratch scratch;
   if (scratch.path.empty()) return 1;
-  std::vector<Side> sides = {{{"now", bin + "/bench_probe", ""},
-                              {"now", bin + "/pchost", "tutor"},
+  std::vector<Side> sides = {{{"now", bin + "/bench_probe", "", bin},
+                              {"now", bin + "/pchost", "tutor", bin},
                               fs::path(bin).parent_path() / "course"}};
   if (!baseline.host.empty()) {
     fs::path folder = fs::path(baseline.host).parent_path();
-    sides.push_back({baseline,
-                     {baseline.name, baseline.host, (folder / "tutor").string()},
-                     folder.parent_path() / "course"});
+    Subject tutor = baseline.bin.empty()
+                        ? Subject{baseline.name, baseline.host, (folder / "tutor").string(), ""}
+                        : Subject{baseline.name, baseline.bin + "/pchost", "tutor", baseline.bin};
+    sides.push_back({baseline, tutor, folder.parent_path() / "course"});
   }
   bool both = sides.size() == 2;
 

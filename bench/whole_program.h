@@ -29,6 +29,7 @@ struct Subject {
   std::string name;  // in the report and in the names of scratch files
   std::string host;
   std::string program;
+  std::string bin;  // the build's folder of programs (pchost beside the probe), when known
   std::vector<std::string> command(const std::vector<std::string>& options,
                                    const std::vector<std::string>& args) const {
     std::vector<std::string> words = {host};
@@ -41,19 +42,25 @@ struct Subject {
 };
 
 // Reads --NAME=N options into `values` (each at least 1, or 2 for seconds) and, when `baseline` is
-// given, --baseline=HOST:PROBE into it (named "before"); false after a usage line for anything
-// else.
+// given, --baseline=HOST:PROBE or --baseline=BIN (another build's bin folder, its `probe` run as
+// this build's is) into it (named "before"); false after a usage line for anything else.
 inline bool read_options(int argc, char** argv, const char* program,
-                         std::map<std::string, int>& values, Subject* baseline = nullptr) {
+                         std::map<std::string, int>& values, Subject* baseline = nullptr,
+                         const std::string& probe = {}) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::size_t equals = arg.find('=');
     if (baseline && arg.rfind("--baseline=", 0) == 0) {
       std::string pair = arg.substr(equals + 1);
+      if (!probe.empty() && std::filesystem::is_directory(pair) &&
+          access((pair + "/" + probe).c_str(), X_OK) == 0) {
+        *baseline = {"before", pair + "/" + probe, "", pair};
+        continue;
+      }
       std::size_t colon = pair.find(':');
       if (colon != std::string::npos && access(pair.substr(0, colon).c_str(), X_OK) == 0 &&
           access(pair.substr(colon + 1).c_str(), X_OK) == 0) {
-        *baseline = {"before", pair.substr(0, colon), pair.substr(colon + 1)};
+        *baseline = {"before", pair.substr(0, colon), pair.substr(colon + 1), ""};
         continue;
       }
       std::fprintf(stderr, "%s: --baseline=HOST:PROBE wants two programs, got %s\n", program,
@@ -67,7 +74,8 @@ inline bool read_options(int argc, char** argv, const char* program,
       std::string usage;
       for (const auto& [name, value] : values)
         usage += " [--" + name + "=" + std::to_string(value) + "]";
-      if (baseline) usage += " [--baseline=HOST:PROBE]";
+      if (baseline)
+        usage += probe.empty() ? " [--baseline=HOST:PROBE]" : " [--baseline=BIN|HOST:PROBE]";
       std::fprintf(stderr, "usage: %s%s\n", program, usage.c_str());
       return false;
     }

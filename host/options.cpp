@@ -13,12 +13,14 @@
 namespace host {
 
 const char* const kUsage =
-    "usage: pchost [OPTIONS] [--] PROGRAM [ARGUMENT...]\n"
-    "Runs PROGRAM (a task name, a batch file, a course program file or a whole DOS command\n"
-    "line) on the emulated PC, shown in a window, in the terminal or headless.\n"
+    "usage: pchost [OPTIONS] [--] [PROGRAM [ARGUMENT...]]\n"
+    "Runs PROGRAM (a task name, a batch file, a course program file, an internal command or a\n"
+    "whole DOS command line) on the emulated PC, shown in a window, in the terminal or\n"
+    "headless; without PROGRAM, the PC's DOS prompt.\n"
     "  --frontend=auto|window|terminal|lines|none\n"
     "                      lines: plain text for braille displays and screen readers\n"
     "  --keys=FILE         key bytes to type, one key each time the program waits for a key\n"
+    "                      (/dev/null: none)\n"
     "  --snapshots=DIR     the screen at every wait, as DIR/0001.txt, DIR/0002.txt, ...\n"
     "  --dump=FILE         the screen in the dump format when the host ends\n"
     "  --png=FILE          the screen as PNG when the host ends\n"
@@ -33,9 +35,9 @@ const char* const kUsage =
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "  Ctrl+Q (in the terminal also Ctrl+C) asks to quit the course: Y quits, N goes back\n"
-    "  In the window Alt+Z magnifies 1x, 2x, 3x around the cursor; Alt+arrows move the view\n"
+    "  In the window Alt+Z magnifies 1x, 2x, 3x around what changed; Alt+arrows move the view\n"
     "  With speech: Ctrl+R reads the whole screen, Ctrl+L the last words again, Ctrl+K the\n"
-    "  cursor's line; Ctrl+S or any key stops speaking\n"
+    "  cursor's line, Ctrl+D the figure's description; Ctrl+S or any key stops speaking\n"
     "Exit status: the program's own; 124 the keys ran out (--frontend=none), 125 the host\n"
     "failed or a wrong command line, 126 no program, 127 no such program, 128+N signal N.\n";
 
@@ -197,7 +199,7 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
     }
   }
   options.program.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  if (options.program.empty() && !program_known) return "no program to run";
+  (void)program_known;  // no program is the PC's prompt
   return {};
 }
 

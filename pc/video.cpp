@@ -51,7 +51,9 @@ void Video::changed() { machine_.display_changed(); }
 // The classic pace: each request takes about as long as the original PC's video BIOS took for it
 // (the 80-column text scroll waited for a vertical retrace; a dot cost some 60 microseconds), so
 // that what the course draws as movement is seen. The time is slept in steps of a few
-// milliseconds, on machines the host paces (not with --speed=fast).
+// milliseconds, on machines the host paces (not with --speed=fast). Time that passed since the
+// last request (a wait for a key) pays what is owed: the original had long finished by then, so
+// a key's echo is not held up for the requests of the keys before it.
 void Video::pace(int cost_us) {
   constexpr int64_t kStepUs = 3000;
   machine_.check_halted();
@@ -60,16 +62,20 @@ void Video::pace(int cost_us) {
     owed_us_ = 0;
     return;
   }
+  auto monotonic_us = [] {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  };
+  int64_t start = monotonic_us();
+  if (owed_us_ > 0) owed_us_ = std::max<int64_t>(owed_us_ - (start - paced_at_us_), 0);
+  paced_at_us_ = start;
   owed_us_ += cost_us;
   if (owed_us_ < kStepUs) return;
-  timespec start{}, end{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
   // The machine's own sleep, so that a browser page gets its thread meanwhile.
-  int64_t start_ms = static_cast<int64_t>(start.tv_sec) * 1000 + start.tv_nsec / 1000000;
-  machine_.sleep_until(start_ms + (owed_us_ + 999) / 1000, false);
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  int64_t slept = (end.tv_sec - start.tv_sec) * 1000000 + (end.tv_nsec - start.tv_nsec) / 1000;
-  owed_us_ = std::max<int64_t>(owed_us_ - slept, -kStepUs);
+  machine_.sleep_until(start / 1000 + (owed_us_ + 999) / 1000, false);
+  paced_at_us_ = monotonic_us();
+  owed_us_ = std::max<int64_t>(owed_us_ - (paced_at_us_ - start), -kStepUs);
 }
 
 void Video::set_mode(int mode) {

@@ -20,12 +20,24 @@ for (const arg of process.argv.slice(2)) {
 const TITLE =
     'typeof courseDump === \'function\' && courseDump().startsWith(\'mode 4 palette 1 \')';
 
+// A step that must end within `ms` (a page held up by the stalled network would hang the test).
+function within(ms, what, promise) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: nothing after ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 // Navigates without waiting for the load event (a stalled request may hold it back) and returns
 // the milliseconds to the course's first frame.
 async function firstFrame(browser, address) {
-  await browser.command('Page.navigate', {url: address});
-  await browser.until(TITLE, 15000);
-  return browser.evaluate('window.courseFirstFrameMs');
+  return within(30000, `the course from ${address}`, (async () => {
+                  await browser.evaluate('window.courseLeft = true').catch(() => {});
+                  await browser.command('Page.navigate', {url: address});
+                  await browser.until(`!window.courseLeft && ${TITLE}`, 20000);
+                  return browser.evaluate('window.courseFirstFrameMs');
+                })());
 }
 
 async function main() {
@@ -36,9 +48,12 @@ async function main() {
   try {
     await browser.navigate(address);
     await browser.until('window.courseFirstFrameMs !== undefined', 10000);
-    await browser.until('navigator.serviceWorker.ready.then(() => true)');
-    await browser.until(
-        'navigator.serviceWorker.controller !== null || (location.reload(), false)', 10000);
+    await within(20000, 'the service worker', (async () => {
+                   await browser.until('navigator.serviceWorker.ready.then(() => true)');
+                   await browser.until(
+                       'navigator.serviceWorker.controller !== null || (location.reload(), false)',
+                       10000);
+                 })());
     const {installabilityErrors} = await browser.command('Page.getInstallabilityErrors');
     assert.deepStrictEqual(installabilityErrors.map(e => e.errorId), [], 'installability');
 

@@ -6,7 +6,7 @@ const VERSION = '@VERSION@';
 const CACHE = `vek-course-${VERSION}`;
 const FILES = [
   './', 'index.html', 'page.js', 'page.css', 'course.js', 'course.wasm', 'manifest.webmanifest',
-  @ICONS @
+  '@ICONS@'
 ];
 
 self.addEventListener('install', event => {

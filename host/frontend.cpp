@@ -1,6 +1,7 @@
 #include "host/frontend.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include "host/lines/lines_frontend.h"
 #include "host/settings.h"
@@ -30,9 +31,12 @@ int64_t monotonic_ms() {
 }
 
 FrontendKind resolve_frontend(FrontendKind kind) {
+  if (kind == FrontendKind::Terminal && !terminal_has_capabilities()) return FrontendKind::Lines;
   if (kind != FrontendKind::Auto) return kind;
+  // A terminal without capabilities (TERM=dumb, or none) is still one to write lines to.
   static const FrontendKind automatic = window_display_available() ? FrontendKind::Window
                                         : terminal_available()     ? FrontendKind::Terminal
+                                        : isatty(STDOUT_FILENO)    ? FrontendKind::Lines
                                                                    : FrontendKind::None;
   return automatic;
 }

@@ -13,8 +13,15 @@
 
 namespace host {
 
-// Whether standard output is a terminal the front-end can draw on (a TERM that is not "dumb").
+// Whether TERM names a terminal with capabilities (set, and not "dumb"): one without any gets
+// plain lines, and is sent no queries.
+bool terminal_has_capabilities();
+// Whether standard output is a terminal the front-end can draw on (with capabilities).
 bool terminal_available();
+
+// Puts the terminal the front-end took back as it was, at once and without waiting for it to
+// read (async-signal-safe; nothing when no terminal was taken).
+void restore_terminal_at_once();
 
 // nullptr with `error` set when the terminal cannot be used.
 std::unique_ptr<Frontend> make_terminal_frontend(const Settings& settings, std::string& error);

@@ -165,6 +165,41 @@ TEST_F(PchostTest, ExitStatus) {
   }
 }
 
+// The PC's DOS through the host: the prompt answered by a key script (Ctrl+C gives ^C and a new
+// prompt), an internal command as the program, the same status for a file that is no program
+// however it is named, and a COPY that meets a full disk leaving no cut file.
+TEST_F(PchostTest, TheDosPromptAndItsCommands) {
+  write("keys",
+        "VER\rabc\x03"
+        "EXIT\r");
+  ASSERT_EQ(run({"--keys=keys", "--dump=prompt.txt"}), 0) << read_file(path("stderr"));
+  std::string screen = read_file(path("prompt.txt"));
+  for (const char* row : {"C>VER", "DOS Version 3.30", "C>abc^C", "C>EXIT"})
+    EXPECT_NE(screen.find(row), std::string::npos) << row << "\n" << screen;
+
+  std::filesystem::create_directory(scratch / "b");
+  write("b/JUNK.EXE", "junk");
+  for (const char* name : {"B:JUNK", "B:JUNK.EXE", "b:junk.exe"})
+    EXPECT_EQ(run({"--drive=B:b", "--", name}), 126) << name;
+  for (const char* name : {"B:NONE", "Z:JUNK"}) EXPECT_EQ(run({"--", name}), 127) << name;
+  EXPECT_EQ(run({"--", "/bin/sh"}), 126) << "a host path on the host's command line, no program";
+  EXPECT_EQ(run({"--keys=/dev/null", "--dump=dir.txt", "--", "DIR", "B:"}), 124)
+      << "Abort, Retry, Fail? waits for a key";
+  EXPECT_NE(read_file(path("dir.txt")).find("Not ready reading drive B"), std::string::npos);
+
+  write("BIG.TXT", std::string(200000, 'x'));
+  file_limit = 65536;
+  EXPECT_EQ(run({"--dump=copy.txt", "--", "COPY BIG.TXT NEW.TXT"}), 0);
+  file_limit = 0;
+  screen = read_file(path("copy.txt"));
+  EXPECT_NE(screen.find("Insufficient disk space"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("        0 File(s) copied"), std::string::npos) << screen;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+    EXPECT_FALSE(entry.path().filename() == "NEW.TXT" ||
+                 entry.path().filename().string().starts_with(".copy"))
+        << entry.path();
+}
+
 // Key scripts and the settings file are read as regular files of a bounded size: anything else
 // ends the host with 125 and one line that names the file and the reason.
 TEST_F(PchostTest, KeysAndSettingsThatAreNoRegularFilesEndTheHost) {
@@ -201,6 +236,11 @@ TEST_F(PchostTest, KeysAndSettingsThatAreNoRegularFilesEndTheHost) {
     std::string said = read_file(path("stderr"));
     EXPECT_EQ(said.substr(0, said.find('\n')), c.said);
   }
+  // A configuration folder that is a file holds no settings: the defaults, and the host runs.
+  setenv("XDG_CONFIG_HOME", path("big").c_str(), 1);
+  EXPECT_EQ(probe({"--", "print:x"}), 0);
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(read_file(path("stderr")), "");
 }
 
 // A program's last words on the console (a usage line, a file it could not open) are all the user
@@ -323,6 +363,40 @@ TEST_F(PchostTest, EndsWithinASecondOfTheSignalWhenTheTaskNeverUnwinds) {
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
   EXPECT_TRUE(e2e::screen_of(read_file(path("d.txt"))).contains("spinning"));
   EXPECT_EQ(read_file(path("stderr")), "pchost: the program did not end; given up\n");
+}
+
+// Lines that cannot be written (standard output closed, or a full device) end the host with the
+// reason and 125, instead of a course going on that nobody sees.
+TEST_F(PchostTest, TheLinesFrontendEndsWhenItsOutputCannotBeWritten) {
+  struct Case {
+    const char* what;
+    const char* reason;
+  };
+  const Case cases[] = {{"/dev/full", "No space left on device"},
+                        {"closed", "Bad file descriptor"}};
+  for (const Case& c : cases) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(99);
+      int errors = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(errors, 2);
+      int input = open("/dev/null", O_RDONLY);
+      dup2(input, 0);
+      if (std::string(c.what) == "closed") {
+        close(1);
+      } else {
+        int out = open(c.what, O_WRONLY);
+        dup2(out, 1);
+      }
+      execl(PROBE_PATH, PROBE_PATH, "--frontend=lines", "--", "print:hello", "keys:1",
+            static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    EXPECT_EQ(finish(pid), 125) << c.what;
+    EXPECT_EQ(read_file(path("stderr")),
+              std::string("pchost: cannot write to standard output: ") + c.reason + "\n")
+        << c.what;
+  }
 }
 
 // On a full disk the host's files stay as they were (or are not made): it says which file and

@@ -138,9 +138,7 @@ async function main() {
     await typeKeys(browser, TO_QUESTION_5);
     await browser.until(`courseDump().includes('${QUESTION_5}')`);
     // The place is saved within a second of the last key.
-    await new Promise(resolve => setTimeout(resolve, 300));
-    const saves = await browser.evaluate('window.coursePlaceSaved || 0');
-    await browser.until(`(window.coursePlaceSaved || 0) > ${saves}`, 5000);
+    await browser.until('window.coursePlaceEntries === Module._course_journal_entries()', 10000);
     const atQuestion5 = await browser.evaluate('courseDump()');
 
     // A reload asks first, then the course is back at question 5 without the title.

@@ -425,8 +425,9 @@ function savePlace() {
   const size = Module._course_journal_size();
   if (size === 0) return;
   savedEntries = entries;
-  place.save(Module.HEAPU8.slice(pointer, pointer + size)).then(() => {
-    window.coursePlaceSaved = (window.coursePlaceSaved || 0) + 1;
+  place.save(Module.HEAPU8.slice(pointer, pointer + size)).then(saved => {
+    // What the tests read: the journal's entries the saved place holds.
+    if (saved !== null) window.coursePlaceEntries = entries;
   });
 }
 

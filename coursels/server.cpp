@@ -389,8 +389,7 @@ struct Server::State {
       for (const auto& fix : diagnostic.fixits) {
         Span span{fix.where.file, fix.where.line, fix.where.column, fix.length};
         edits.push_back({{"range", range_of(span)}, {"newText", fix.text}});
-        if (title.empty())
-          title = fix.text.empty() ? "Remove the text" : "Write " + fix.text;
+        if (title.empty()) title = fix.text.empty() ? "Remove the text" : "Write " + fix.text;
       }
       actions.push_back({{"title", title},
                          {"kind", "quickfix"},

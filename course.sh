@@ -2,6 +2,7 @@
 # Sets up a Debian machine for the course, builds it, and starts it or runs every test.
 #   ./course.sh start              build and start the course
 #   ./course.sh test [--sanitize]  build and run every test (with ASan and UBSan when asked)
+#   ./course.sh test --sanitize=thread  the host's, the machine's and the end-to-end tests with TSan
 #   ./course.sh web                build the course as a web page (build-web/site/) and serve it
 #   ./course.sh package            build the Debian package into build/
 set -euo pipefail
@@ -37,9 +38,14 @@ flags=()
 if [ "$action" = test ]; then
   flags+=(-DCOURSE_WERROR=ON)
 fi
+tests=()
 if [ "${1:-}" = --sanitize ]; then
   build=build-sanitize
   flags+=(-DCOURSE_SANITIZE=ON)
+elif [ "${1:-}" = --sanitize=thread ]; then
+  build=build-tsan
+  flags+=(-DCOURSE_SANITIZE_THREAD=ON)
+  tests=(-L threads)
 else
   # The course in WebAssembly, made with the tests from this build's tools.
   flags+=(-DCOURSE_WEB_BUILD_DIR="$PWD/build-web")
@@ -56,7 +62,7 @@ case "$action" in
     exec ../bin/pchost -- COURSE.BAT
     ;;
   test)
-    ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+    ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "${tests[@]}"
     ;;
   web)
     # The page: static files that any web server, a file share or file:// can hold.
@@ -68,7 +74,7 @@ case "$action" in
     cpack --config "$build/CPackConfig.cmake" -B "$build"
     ;;
   *)
-    echo "usage: $0 start | test [--sanitize] | web | package" >&2
+    echo "usage: $0 start | test [--sanitize | --sanitize=thread] | web | package" >&2
     exit 2
     ;;
 esac

@@ -165,15 +165,50 @@ TEST_F(PchostTest, ExitStatus) {
   }
 }
 
+// The PC's DOS through the host: the prompt answered by a key script (Ctrl+C gives ^C and a new
+// prompt), an internal command as the program, the same status for a file that is no program
+// however it is named, and a COPY that meets a full disk leaving no cut file.
+TEST_F(PchostTest, TheDosPromptAndItsCommands) {
+  write("keys",
+        "VER\rabc\x03"
+        "EXIT\r");
+  ASSERT_EQ(run({"--keys=keys", "--dump=prompt.txt"}), 0) << read_file(path("stderr"));
+  std::string screen = read_file(path("prompt.txt"));
+  for (const char* row : {"C>VER", "DOS Version 3.30", "C>abc^C", "C>EXIT"})
+    EXPECT_NE(screen.find(row), std::string::npos) << row << "\n" << screen;
+
+  std::filesystem::create_directory(scratch / "b");
+  write("b/JUNK.EXE", "junk");
+  for (const char* name : {"B:JUNK", "B:JUNK.EXE", "b:junk.exe"})
+    EXPECT_EQ(run({"--drive=B:b", "--", name}), 126) << name;
+  for (const char* name : {"B:NONE", "Z:JUNK"}) EXPECT_EQ(run({"--", name}), 127) << name;
+  EXPECT_EQ(run({"--", "/bin/sh"}), 126) << "a host path on the host's command line, no program";
+  EXPECT_EQ(run({"--keys=/dev/null", "--dump=dir.txt", "--", "DIR", "B:"}), 124)
+      << "Abort, Retry, Fail? waits for a key";
+  EXPECT_NE(read_file(path("dir.txt")).find("Not ready reading drive B"), std::string::npos);
+
+  write("BIG.TXT", std::string(200000, 'x'));
+  file_limit = 65536;
+  EXPECT_EQ(run({"--dump=copy.txt", "--", "COPY BIG.TXT NEW.TXT"}), 0);
+  file_limit = 0;
+  screen = read_file(path("copy.txt"));
+  EXPECT_NE(screen.find("Insufficient disk space"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("        0 File(s) copied"), std::string::npos) << screen;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+    EXPECT_FALSE(entry.path().filename() == "NEW.TXT" ||
+                 entry.path().filename().string().starts_with(".copy"))
+        << entry.path();
+}
+
 // Key scripts and the settings file are read as regular files of a bounded size: anything else
 // ends the host with 125 and one line that names the file and the reason.
 TEST_F(PchostTest, KeysAndSettingsThatAreNoRegularFilesEndTheHost) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   write("big", "");
   ASSERT_EQ(truncate(path("big").c_str(), (16 << 20) + 1), 0);
-  e2e::fs::create_directories(scratch / "folder-settings/course/settings");
-  e2e::fs::create_directories(scratch / "zero-settings/course");
-  e2e::fs::create_symlink("/dev/zero", scratch / "zero-settings/course/settings");
+  e2e::fs::create_directories(scratch / "folder-settings/vek-course/settings");
+  e2e::fs::create_directories(scratch / "zero-settings/vek-course");
+  e2e::fs::create_symlink("/dev/zero", scratch / "zero-settings/vek-course/settings");
   struct Case {
     std::string option;  // --keys=...
     std::string config;  // XDG_CONFIG_HOME, "" for none
@@ -186,11 +221,11 @@ TEST_F(PchostTest, KeysAndSettingsThatAreNoRegularFilesEndTheHost) {
       {"--keys=/no/such", "", "pchost: cannot read the keys /no/such: No such file or directory"},
       {"--frontend=none", dir + "/folder-settings",
        "pchost: cannot read the settings " + dir +
-           "/folder-settings/course/settings: not a "
+           "/folder-settings/vek-course/settings: not a "
            "regular file"},
       {"--frontend=none", dir + "/zero-settings",
        "pchost: cannot read the settings " + dir +
-           "/zero-settings/course/settings: not a "
+           "/zero-settings/vek-course/settings: not a "
            "regular file"},
   };
   for (const Case& c : cases) {

@@ -1,14 +1,20 @@
 'use strict';
 // The page's figures, run by hand (not a test):
 //
-//   node bench/web_bench.js [--site=build-web/site] [--chromium=/usr/bin/chromium] [--runs=10]
+//   node bench/web_bench.js [--site=build-web/site] [--before=DIR] [--chromium=/usr/bin/chromium]
+//                           [--runs=10] [--throttled-runs=3]
 //
-// the transfer size of the whole page compressed with gzip (goal: at most 250 KB), the time from
-// navigation to the intro's first frame in headless Chromium from file:// (goal: at most 300 ms),
-// and the page's CPU while the course waits: on the title picture (a timed wait, nothing blinks)
-// and at the main menu's key wait with the cursor blinking (the only wake-ups the page should
-// have).
+// For the site (and, with --before, another build's site beside it): the transfer size of what a
+// visit over HTTP downloads, compressed with gzip as a web server sends it (goal: at most
+// 250 KB); the time from navigation to the intro's first frame in headless Chromium from file://
+// (goal: at most 300 ms); and over HTTP through a server that throttles like a Fast 3G network
+// (562 ms a request, 180 KB/s), the first visit and a repeat visit (service worker installed),
+// and on Slow 3G (2 s, 50 KB/s) the time until the page first shows anything (the loading line
+// or the course). Then, for the site alone, the page's CPU while the course waits: on the title
+// picture (a timed wait, nothing blinks) and at the main menu's key wait with the cursor blinking
+// (the only wake-ups the page should have).
 const fs = require('fs');
+const http = require('http');
 const path = require('path');
 const url = require('url');
 const zlib = require('zlib');
@@ -17,21 +23,202 @@ const {Browser, press} = require('../tests/web/devtools.js');
 const options = {
   site: 'build-web/site',
   chromium: '/usr/bin/chromium',
-  runs: '10'
+  runs: '10',
+  'throttled-runs': '3',
 };
 for (const arg of process.argv.slice(2)) {
-  const named = /^--(\w+)=(.*)$/.exec(arg);
+  const named = /^--([\w-]+)=(.*)$/.exec(arg);
   if (named) options[named[1]] = named[2];
 }
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
+const NETWORKS = {
+  fast3g: {latency: 562, bytesPerSecond: 180 * 1024},
+  slow3g: {latency: 2000, bytesPerSecond: 50 * 1024},
+};
+const TYPES = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.png': 'image/png',
+  '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json'
+};
+
+// A server of `site` that answers each request after `latency` ms, sends at `bytesPerSecond`,
+// and gzips what a browser accepts gzipped (as a web server with compression on).
+function throttledServer(site, network) {
+  const gzipped = new Map();
+  const server = http.createServer(async (request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.join(site, path.normalize(name));
+    await sleep(network.latency);
+    if (!file.startsWith(site) || !fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    let body = fs.readFileSync(file);
+    const headers = {
+      'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-cache'
+    };
+    if (/\bgzip\b/.test(request.headers['accept-encoding'] || '') && !file.endsWith('.png')) {
+      if (!gzipped.has(file)) gzipped.set(file, zlib.gzipSync(body, {level: 9}));
+      body = gzipped.get(file);
+      headers['Content-Encoding'] = 'gzip';
+    }
+    headers['Content-Length'] = body.length;
+    response.writeHead(200, headers);
+    const chunk = Math.max(1, Math.round(network.bytesPerSecond / 20));
+    for (let at = 0; at < body.length; at += chunk) {
+      if (response.destroyed) return;
+      response.write(body.subarray(at, at + chunk));
+      await sleep(50);
+    }
+    response.end();
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// The intro's first frame is the first 320-dot-wide picture the canvas is given (the title in
+// mode 4; chrtab's text screen comes before it); the page's first sign is the first time its
+// status line or canvas shows anything.
+const INSTRUMENT = `
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    if (image.width === 320 && window.introFirstFrameMs === undefined)
+      window.introFirstFrameMs = performance.now();
+    if (window.firstSignMs === undefined) window.firstSignMs = performance.now();
+    return put.call(this, image, ...rest);
+  };
+  new MutationObserver(() => {
+    const status = document.getElementById('status') || document.getElementById('focus-hint');
+    if (window.firstSignMs === undefined && status && status.textContent.trim() &&
+        !status.hidden)
+      window.firstSignMs = performance.now();
+  }).observe(document, {subtree: true, childList: true, characterData: true, attributes: true});`;
+
+async function launch() {
+  const browser = await Browser.launch(options.chromium);
+  await browser.command('Page.addScriptToEvaluateOnNewDocument', {source: INSTRUMENT});
+  return browser;
+}
+
+// Navigates without waiting for the load event and returns `expression` once it has a value.
+async function visit(browser, address, expression, ms = 60000) {
+  await browser.evaluate('window.benchLeft = true').catch(() => {});
+  await browser.command('Page.navigate', {url: address});
+  const end = Date.now() + ms;
+  for (;;) {
+    // Before the new document is there the old one may answer, or none: look again.
+    const value =
+        await browser
+            .evaluate(
+                `(() => { try { return !window.benchLeft && ${expression}; } catch (e) {} })()`)
+            .catch(() => undefined);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`${address}: timed out waiting for ${expression}`);
+    await sleep(20);
+  }
+}
+
+// What a visit over HTTP downloads, gzip-compressed as a server would send it (PNGs as they
+// are), by the names the page asked for.
+async function transfer(site) {
+  const server = await throttledServer(site, {latency: 0, bytesPerSecond: 1e9});
+  const browser = await launch();
+  try {
+    const address = `http://127.0.0.1:${server.address().port}/`;
+    await visit(browser, address, 'window.introFirstFrameMs');
+    await sleep(1000);  // what the service worker installs comes after
+    const names = JSON.parse(await browser.evaluate(
+        'JSON.stringify(performance.getEntriesByType(\'resource\').map(e => e.name))'));
+    const files = new Set(['index.html']);
+    for (const name of names) {
+      const file = decodeURIComponent(new URL(name).pathname).replace(/^\//, '');
+      if (file && fs.existsSync(path.join(site, file))) files.add(file);
+    }
+    let total = 0;
+    const sizes = [];
+    for (const file of [...files].sort()) {
+      const bytes = fs.readFileSync(path.join(site, file));
+      const sent = file.endsWith('.png') ? bytes.length : zlib.gzipSync(bytes, {level: 9}).length;
+      sizes.push(`${file} ${bytes.length} (${sent} sent)`);
+      total += sent;
+    }
+    return {total, sizes};
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+async function fromDisk(site) {
+  const page = url.pathToFileURL(path.resolve(site, 'index.html')).href;
+  const browser = await launch();
+  try {
+    const times = [];
+    for (let run = 0; run < Number(options.runs); ++run)
+      times.push(await visit(browser, `${page}?run=${run}`, 'window.introFirstFrameMs'));
+    return times;
+  } finally {
+    await browser.close();
+  }
+}
+
+// First and repeat visits on Fast 3G, each first visit in a fresh profile; the first sign of
+// the page on Slow 3G.
+async function throttled(site) {
+  const result = {first: [], repeat: [], slowSign: [], slowFrame: []};
+  for (let run = 0; run < Number(options['throttled-runs']); ++run) {
+    for (const [network, record] of [['fast3g', true], ['slow3g', false]]) {
+      const server = await throttledServer(site, NETWORKS[network]);
+      const browser = await launch();
+      try {
+        const address = `http://127.0.0.1:${server.address().port}/`;
+        const frame = await visit(browser, address, 'window.introFirstFrameMs', 120000);
+        if (!record) {
+          result.slowSign.push(await browser.evaluate('window.firstSignMs'));
+          result.slowFrame.push(frame);
+          continue;
+        }
+        result.first.push(frame);
+        await browser.until('navigator.serviceWorker.ready.then(() => true)', 60000);
+        await browser.until('navigator.serviceWorker.controller !== null', 60000);
+        await sleep(500);
+        result.repeat.push(await visit(browser, `${address}?again`, 'window.introFirstFrameMs'));
+      } finally {
+        await browser.close();
+        server.close();
+      }
+    }
+  }
+  return result;
+}
+
+async function measure(site) {
+  site = path.resolve(site);
+  const sent = await transfer(site);
+  const disk = await fromDisk(site);
+  const net = await throttled(site);
+  return {
+    transfer: sent.total,
+    sizes: sent.sizes,
+    disk: median(disk),
+    fast3gFirst: median(net.first),
+    fast3gRepeat: median(net.repeat),
+    slow3gSign: median(net.slowSign),
+    slow3gFrame: median(net.slowFrame),
+  };
+}
+
+// The page's main-thread task time and frames drawn over `ms` milliseconds of waiting.
 async function metrics(browser) {
   const {metrics} = await browser.command('Performance.getMetrics');
   return Object.fromEntries(metrics.map(m => [m.name, m.value]));
 }
-
-// The page's main-thread task time and tasks run over `ms` milliseconds of waiting.
 async function idle(browser, ms) {
   const drawn = () => browser.evaluate('window.courseFramesDrawn');
   const before = await metrics(browser), framesBefore = await drawn();
@@ -43,43 +230,12 @@ async function idle(browser, ms) {
   };
 }
 
-async function main() {
-  let total = 0;
-  const sizes = [];
-  for (const name of fs.readdirSync(options.site).sort()) {
-    const bytes = fs.readFileSync(path.join(options.site, name));
-    const gzip = zlib.gzipSync(bytes, {level: 9}).length;
-    sizes.push(`${name} ${bytes.length} (${gzip} gzip)`);
-    total += gzip;
-  }
-  console.log(`files: ${sizes.join(', ')}`);
-  console.log(`transfer size, gzip: ${(total / 1024).toFixed(1)} KB (goal: at most 250 KB)`);
-
-  const page = url.pathToFileURL(path.resolve(options.site, 'index.html')).href;
-  const browser = await Browser.launch(options.chromium);
+async function idleFigures(site) {
+  const page = url.pathToFileURL(path.resolve(site, 'index.html')).href;
+  const browser = await launch();
   try {
     await browser.command('Performance.enable');
-    // The intro's first frame is the first 320-dot-wide picture the canvas is given (the title in
-    // mode 4; chrtab's text screen comes before it).
-    await browser.command('Page.addScriptToEvaluateOnNewDocument', {
-      source: `
-      const put = CanvasRenderingContext2D.prototype.putImageData;
-      CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
-        if (image.width === 320 && window.introFirstFrameMs === undefined)
-          window.introFirstFrameMs = performance.now();
-        return put.call(this, image, ...rest);
-      };`
-    });
-    const times = [], first = [];
-    for (let run = 0; run < Number(options.runs); ++run) {
-      await browser.navigate(`${page}?run=${run}`);
-      times.push(await browser.until('window.introFirstFrameMs'));
-      first.push(await browser.evaluate('window.courseFirstFrameMs'));
-    }
-    console.log(
-        `navigation to the intro's first frame: median ${median(times).toFixed(1)} ms, ` +
-        `slowest ${Math.max(...times).toFixed(1)} ms over ${times.length} loads ` +
-        `(goal: at most 300 ms); the page's first frame: median ${median(first).toFixed(1)} ms`);
+    await visit(browser, page, 'window.introFirstFrameMs');
     await sleep(500);
     const title = await idle(browser, 3000);
     console.log(
@@ -98,6 +254,31 @@ async function main() {
   } finally {
     await browser.close();
   }
+}
+
+async function main() {
+  const sites = options.before ? [['before', options.before], ['after', options.site]] :
+                                 [['site', options.site]];
+  const figures = [];
+  for (const [label, site] of sites) {
+    const measured = await measure(site);
+    figures.push([label, measured]);
+    console.log(`${label} (${site}) files sent: ${measured.sizes.join(', ')}`);
+  }
+  const rows = [
+    ['transfer over HTTP, gzip (KB; goal <= 250)', f => (f.transfer / 1024).toFixed(1)],
+    ['first frame from file://, median (ms; goal <= 300)', f => f.disk.toFixed(0)],
+    ['Fast 3G first visit, intro\'s first frame (ms)', f => f.fast3gFirst.toFixed(0)],
+    ['Fast 3G repeat visit, intro\'s first frame (ms)', f => f.fast3gRepeat.toFixed(0)],
+    ['Slow 3G first visit, first sign of the page (ms)', f => f.slow3gSign.toFixed(0)],
+    ['Slow 3G first visit, intro\'s first frame (ms)', f => f.slow3gFrame.toFixed(0)],
+  ];
+  const width = Math.max(...rows.map(([name]) => name.length));
+  console.log(`${''.padEnd(width)}  ${figures.map(([label]) => label.padStart(10)).join('  ')}`);
+  for (const [name, value] of rows)
+    console.log(`${name.padEnd(width)}  ${
+        figures.map(([, f]) => String(value(f)).padStart(10)).join('  ')}`);
+  await idleFigures(options.site);
 }
 
 main().catch(error => {

@@ -220,6 +220,9 @@ void Session::watch_ending() {
     const int64_t since = in_frontend_since_.load(std::memory_order_relaxed);
     const int64_t now = monotonic_ms();
     if (since >= 0 && now - std::max(since, told) >= kStuckFrontendMs) end_without_the_frontend();
+    uint64_t count = 0;
+    ssize_t taken = read(ending_fd_, &count, sizeof count);  // so that the sleep below sleeps
+    (void)taken;
     pollfd done{ending_fd_, POLLIN, 0};
     poll(&done, 1, 50);
   }
@@ -311,7 +314,7 @@ bool Session::prepare(std::string& error) {
   if (resume == Resume::Default)
     resume = kind == FrontendKind::None || !options_.keys_file.empty() ? Resume::No : Resume::Ask;
   if (!options_.journal_file.empty())
-    load_journal(options_.journal_file, {"named", COURSE_VERSION}, false);
+    load_journal(options_.journal_file, {"named", journal_build()}, false);
   else if (resume != Resume::No)
     open_journal(resume == Resume::Ask);
 
@@ -350,7 +353,7 @@ void Session::open_journal(bool ask) {
     return;
   }
   std::string path = journal_path(folder, working, options_.program);
-  JournalOrigin origin{course_fingerprint(working), COURSE_VERSION};
+  JournalOrigin origin{course_fingerprint(working), journal_build()};
   std::free(working);
   load_journal(std::move(path), std::move(origin), ask);
 }

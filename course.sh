@@ -2,7 +2,8 @@
 # Sets up a Debian machine for the course, builds it, and starts it or runs every test.
 #   ./course.sh start              build and start the course
 #   ./course.sh test [--sanitize]  build and run every test (with ASan and UBSan when asked)
-#   ./course.sh web                build the course as a web page (build-web/site/) and serve it
+#   ./course.sh web [--bind=ADDR] [--port=N]  build the course as a web page (build-web/site/) and
+#                                  serve it (127.0.0.1:8080 unless told)
 #   ./course.sh package            build the Debian package into build/
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -59,16 +60,16 @@ case "$action" in
     ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
     ;;
   web)
-    # The page: static files that any web server, a file share or file:// can hold.
-    echo "The course in the browser: http://127.0.0.1:8080/ (Ctrl+C ends the server)"
-    exec python3 -m http.server 8080 --bind 127.0.0.1 --directory build-web/site
+    # The page: static files that any web server, a file share or file:// can hold. This server
+    # serves a class: threaded, kept-alive, the precompressed files (scripts/serve_site.py --help).
+    exec python3 scripts/serve_site.py "$@" build-web/site
     ;;
   package)
     # CPack installs the build into a staging folder and makes build/vek-course_VERSION_ARCH.deb.
     cpack --config "$build/CPackConfig.cmake" -B "$build"
     ;;
   *)
-    echo "usage: $0 start | test [--sanitize] | web | package" >&2
+    echo "usage: $0 start | test [--sanitize] | web [--bind=ADDR] [--port=N] | package" >&2
     exit 2
     ;;
 esac

@@ -462,6 +462,7 @@ class Analysis {
       case FieldRole::Option:
         return check_flag(args, k, field_info, what);
       case FieldRole::Present:
+      case FieldRole::ByOption:
       case FieldRole::Unused:
       case FieldRole::Keyword:
         return;

@@ -7,6 +7,7 @@
 //                                     the generated C++ (FILE "-": standard output): with
 //                                     --entry, the program as the task function NAME; without,
 //                                     the module a course program file carries
+//   coursec --new NAME                a new course in the folder NAME, with its build lines
 //   coursec --help | --version
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "compiler/compile.h"
+#include "compiler/new_course.h"
 #include "compiler/toolchain.h"
 #include "tools/authoring/output_file.h"
 
@@ -42,6 +44,8 @@ constexpr const char* kHelp =
     "  --check          report every error as FILE:LINE:COLUMN: message and write nothing\n"
     "  --emit-cpp=FILE  write the generated C++ to FILE (\"-\": standard output)\n"
     "  --entry=NAME     with --emit-cpp alone: the program as the task function NAME\n"
+    "  --new NAME       write the folder NAME with a new course (NAME.crs, NAME.frames,\n"
+    "                   NAME.config) and a Makefile that builds, runs and watches it\n"
     "  --frames=FILE    a frame source of the program (repeatable): a frame number that\n"
     "                   none of them defines is an error\n"
     "  -Werror          warnings (a variable declared twice, a label no jump reaches)\n"
@@ -87,6 +91,16 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--version") {
       std::cout << "coursec " COURSE_VERSION "\n" << std::flush;
+      return 0;
+    } else if (arg == "--new") {
+      if (i + 1 == argc) return usage("--new needs a NAME");
+      std::string done, error = coursec::new_course(argv[++i], coursec::own_folder(), done);
+      if (error.starts_with("a course's name")) return usage(error);
+      if (!error.empty()) {
+        std::cerr << "coursec: " << error << "\n";
+        return 1;
+      }
+      std::cout << "coursec: " << done << std::flush;
       return 0;
     } else if (arg == "-o") {
       if (i + 1 == argc) return usage("-o needs a PROGRAM");

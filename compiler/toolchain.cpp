@@ -50,17 +50,6 @@ std::vector<std::string> words_of(const std::string& text) {
   return words;
 }
 
-// The folder holding this executable, or "" when it cannot be told.
-std::string own_folder() {
-  char path[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  std::string exe(path, static_cast<std::size_t>(length));
-  auto slash = exe.rfind('/');
-  if (slash == std::string::npos) return {};
-  return exe.substr(0, slash);
-}
-
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
@@ -246,6 +235,16 @@ bool run_compiler(const std::vector<std::string>& argv, const SignalBlock& signa
 std::string signal_name(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
 
 }  // namespace
+
+std::string own_folder() {
+  char path[PATH_MAX];
+  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  std::string exe(path, static_cast<std::size_t>(length));
+  auto slash = exe.rfind('/');
+  if (slash == std::string::npos) return {};
+  return exe.substr(0, slash);
+}
 
 Toolchain find_toolchain() {
   Toolchain toolchain;

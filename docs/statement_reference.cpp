@@ -32,6 +32,8 @@ const char* role_name(FieldRole role) {
       return "option";
     case FieldRole::Present:
       return "present or not";
+    case FieldRole::ByOption:
+      return "by the option";
     case FieldRole::Unused:
       return "not read";
     case FieldRole::Label:
@@ -90,7 +92,9 @@ const char* role_values(FieldRole role) {
       return "`Y`: a function key bound by KEYTRAP ends the statement and the content calls its "
              "routine; `N`: no traps";
     case FieldRole::Present:
-      return "anything: only whether the field is written counts";
+      return "anything; only whether the field is written counts";
+    case FieldRole::ByOption:
+      return "what the option field before it asks for (its meaning says which)";
     case FieldRole::Unused:
       return "anything; the statement does not read it";
     case FieldRole::Label:
@@ -119,27 +123,6 @@ const char* role_values(FieldRole role) {
              "its blanks take the keys)";
     case FieldRole::Keyword:
       return "the word that selects the form";
-  }
-  return "?";
-}
-
-const char* kind_text(course::StatementKind kind) {
-  switch (kind) {
-    case course::StatementKind::Routine:
-      return "statement routine";
-    case course::StatementKind::Inline:
-      return "compiled in place";
-    case course::StatementKind::DeclareNum:
-    case course::StatementKind::DeclareStr:
-      return "declaration, given the capacities of the program line";
-    case course::StatementKind::Condition:
-      return "condition with a jump";
-    case course::StatementKind::CallSelection:
-      return "selection of a routine";
-    case course::StatementKind::JumpSelection:
-      return "selection of a label";
-    case course::StatementKind::Keytrap:
-      return "function-key binding";
   }
   return "?";
 }

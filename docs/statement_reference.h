@@ -12,8 +12,6 @@ namespace statement_reference {
 const char* role_name(course::FieldRole role);
 // What a field of the role may hold, in a sentence (Markdown).
 const char* role_values(course::FieldRole role);
-// What kind of statement it is, for an author ("compiled in place").
-const char* kind_text(course::StatementKind kind);
 // The values a field takes: its letters spelled out, else its role's values (Markdown).
 std::string allowed(const course::FieldInfo& field);
 // The field of a form that argument field `index` is (repeating groups counted), or nullptr.

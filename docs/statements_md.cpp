@@ -11,7 +11,6 @@ namespace {
 
 using course::FieldRole;
 using statement_reference::allowed;
-using statement_reference::kind_text;
 using statement_reference::role_name;
 using statement_reference::role_values;
 
@@ -83,11 +82,19 @@ int main(int argc, char** argv) {
   out << "\n";
   for (const course::StatementInfo& info : course::kStatements) {
     out << "\n### " << info.name << "\n\n"
-        << capitalised(info.summary) << ". Kind: " << kind_text(info.kind) << ".\n\n    "
-        << info.name << " \"" << info.example << "\"\n";
+        << capitalised(info.summary) << ".\n\n    " << info.name << " \"" << info.example << "\"\n";
     if (!info.in_content) out << "\n(The course's content does not use " << info.name << ".)\n";
     for (const course::StatementForm& form : info.forms) write_form(out, info, form);
   }
+  out << "\n## Our extension: describe\n\n"
+         "`describe \"ITEM\"` is a keyword of our own, written in lower case like `if` and "
+         "`call`: it tells a listener (speech on) what a figure shows and draws nothing "
+         "(`docs/describe.md`). Its one field is a frame item, as GETTXT's field 1.\n\n"
+         "    describe \"[ITEM]600\"\n\n"
+         "| field | role | meaning | allowed |\n|---|---|---|---|\n"
+         "| 0 | "
+      << role_name(FieldRole::FrameItem) << " | the description frame | "
+      << cell(role_values(FieldRole::FrameItem)) << " |\n";
   out.close();
   if (!out) {
     std::fprintf(stderr, "statements_md: cannot write %s\n", argv[1]);

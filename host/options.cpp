@@ -13,12 +13,14 @@
 namespace host {
 
 const char* const kUsage =
-    "usage: pchost [OPTIONS] [--] PROGRAM [ARGUMENT...]\n"
-    "Runs PROGRAM (a task name, a batch file, a course program file or a whole DOS command\n"
-    "line) on the emulated PC, shown in a window, in the terminal or headless.\n"
+    "usage: pchost [OPTIONS] [--] [PROGRAM [ARGUMENT...]]\n"
+    "Runs PROGRAM (a task name, a batch file, a course program file, an internal command or a\n"
+    "whole DOS command line) on the emulated PC, shown in a window, in the terminal or\n"
+    "headless; without PROGRAM, the PC's DOS prompt.\n"
     "  --frontend=auto|window|terminal|lines|none\n"
     "                      lines: plain text for braille displays and screen readers\n"
     "  --keys=FILE         key bytes to type, one key each time the program waits for a key\n"
+    "                      (/dev/null: none)\n"
     "  --snapshots=DIR     the screen at every wait, as DIR/0001.txt, DIR/0002.txt, ...\n"
     "  --dump=FILE         the screen in the dump format when the host ends\n"
     "  --png=FILE          the screen as PNG when the host ends\n"
@@ -197,7 +199,7 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
     }
   }
   options.program.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  if (options.program.empty() && !program_known) return "no program to run";
+  (void)program_known;  // no program is the PC's prompt
   return {};
 }
 

@@ -1,14 +1,15 @@
 #include "host/program_start.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <sstream>
 
+#include "runtime/runtime.h"
 #include "tools/authoring/output_file.h"
 
 namespace host {
@@ -76,10 +77,16 @@ int start_program(pc::Machine& machine, const std::vector<std::string>& command,
       return machine.run_task(*own_task, args);
     }
     pc::CommandInterpreter interpreter(machine);
-    if (command.size() == 1 && has_blank_or_redirection(command[0]))
-      return interpreter.run_line(command[0]);
+    // No program: the PC's prompt. An internal command (DIR, B:, ...) is a command line.
+    if (command.empty()) return interpreter.run_program("COMMAND", {"COMMAND"}).value_or(0);
+    if ((command.size() == 1 && has_blank_or_redirection(command[0])) ||
+        pc::CommandInterpreter::is_internal(command[0])) {
+      std::string line;
+      for (const std::string& word : command) line += (line.empty() ? "" : " ") + word;
+      return interpreter.run_line(line);
+    }
     if (auto ran = interpreter.run_program(command[0], command)) return *ran;
-    if (access(machine.drives().path(command[0]).c_str(), F_OK) == 0) {
+    if (interpreter.find(command[0]) == pc::ProgramFound::NotRunnable) {
       error = command[0] + ": not a program the PC can run";
       return kExitCannotRun;
     }
@@ -91,6 +98,45 @@ int start_program(pc::Machine& machine, const std::vector<std::string>& command,
     error = std::string("the program failed: ") + e.what();
     return kExitHostFailed;
   }
+}
+
+std::string start_up_hint(pc::Machine& machine, const std::vector<std::string>& command,
+                          bool own_task, int status) {
+  if (status != course::kStartUpFailureStatus || (command.empty() && !own_task)) return {};
+  // The program's words: a course program takes its base name as its first argument.
+  std::vector<std::string> words;
+  if (!own_task && command.size() == 1) {
+    std::istringstream line(command[0]);
+    for (std::string word; line >> word;) words.push_back(word);
+  } else {
+    words = command;
+    if (own_task) words.insert(words.begin(), "");
+  }
+  if (words.empty()) return {};
+  const std::string program = words[0];
+  const std::string base = words.size() > 1 ? words[1] : "";
+  const std::string shown_base = base.empty() ? "BASE" : base;
+  const std::string run =
+      own_task ? "(-- " + shown_base + ")" : "(" + program + " " + shown_base + ")";
+  auto missing = [&](const std::string& name) {
+    FILE* file = machine.drives().fopen(name, "rb");
+    if (file) std::fclose(file);
+    return file == nullptr;
+  };
+  if (base.empty() && missing(".CFG"))
+    return "hint: the program was given no base name, so it looked for .CFG; give the base name "
+           "of its files as its first argument " +
+           run;
+  if (missing(base + ".CFG"))
+    return "hint: " + base + ".CFG is missing: cfgwrite -o " + base +
+           ".CFG SETTINGS.config makes it; the program reads BASE.CFG, BASE.FRM and BASE.IND "
+           "of the base name its first argument gives " +
+           run;
+  for (const char* extension : {".FRM", ".IND"})
+    if (missing(base + extension))
+      return "hint: " + base + extension + " is missing: framec -o " + base +
+             " SOURCE.frames makes " + base + ".FRM and " + base + ".IND " + run;
+  return {};
 }
 
 }  // namespace host

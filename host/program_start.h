@@ -37,4 +37,10 @@ bool write_snapshot(const std::string& folder, int& last, const std::string& byt
 int start_program(pc::Machine& machine, const std::vector<std::string>& command,
                   const pc::Task* own_task, std::string& error);
 
+// When a course program ended with its start-up failure (status 254: a settings or frame file it
+// could not open), the one line that says which file is missing and which tool makes it; else an
+// empty text. `command` and `own_task` are those start_program was given.
+std::string start_up_hint(pc::Machine& machine, const std::vector<std::string>& command,
+                          bool own_task, int status);
+
 }  // namespace host

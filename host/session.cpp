@@ -526,6 +526,8 @@ int Session::finish(bool program_ended) {
   if (status != 0 && program_error_.empty())
     for (const std::string& row : console_rows(screen_, kMessageRows))
       std::fprintf(stderr, "%s\n", row.c_str());
+  std::string hint = start_up_hint(*machine_, options_.program, own_task_ != nullptr, status);
+  if (!hint.empty()) std::fprintf(stderr, "pchost: %s\n", hint.c_str());
   return status;
 }
 

@@ -35,14 +35,30 @@ DateTime Clock::live_now() {
   tm parts{};
   if (virtual_) {
     int64_t elapsed = virtual_ms_.load();
-    time_t seconds = static_cast<time_t>(epoch_ + elapsed / 1000);
+    time_t seconds = static_cast<time_t>(epoch_ + elapsed / 1000 + offset_s_.load());
     gmtime_r(&seconds, &parts);
     return from_tm(parts, static_cast<int>(elapsed % 1000 / 10));
   }
   timespec real{};
   clock_gettime(CLOCK_REALTIME, &real);
-  localtime_r(&real.tv_sec, &parts);
+  time_t seconds = static_cast<time_t>(real.tv_sec + offset_s_.load());
+  localtime_r(&seconds, &parts);
   return from_tm(parts, static_cast<int>(real.tv_nsec / 10000000));
+}
+
+// DATE and TIME set the PC's clock only: the difference is kept and added to every reading.
+void Clock::set_date_time(const DateTime& when) {
+  auto seconds = [](const DateTime& t) {
+    tm parts{};
+    parts.tm_year = t.year - 1900;
+    parts.tm_mon = t.month - 1;
+    parts.tm_mday = t.day;
+    parts.tm_hour = t.hour;
+    parts.tm_min = t.minute;
+    parts.tm_sec = t.second;
+    return static_cast<int64_t>(timegm(&parts));
+  };
+  offset_s_.fetch_add(seconds(when) - seconds(now()));
 }
 
 int64_t Clock::ms() {

@@ -1,16 +1,19 @@
-// DOS file names on the host: drive letters mapped to folders, backslashes or slashes between
-// parts, each part matched against the folder's entries without regard to case, `..` that never
-// climbs above the drive's folder (nor does a symbolic link lead out of it), and the devices PRN,
-// NUL and CON.
+// DOS file names on the host: drive letters mapped to folders, a current drive and a current
+// folder on every drive, backslashes or slashes between parts, each part a DOS name (cut to 8.3,
+// DOS's characters only) matched against the folder's entries without regard to case, `..` that
+// never climbs above the drive's folder (nor does a symbolic link lead out of it), and the
+// devices, which are never files.
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,50 +23,45 @@ namespace pc {
 
 namespace {
 
-struct DosName {
-  std::string root;  // the drive's folder; empty for the current folder
-  bool absolute = false;
-  std::vector<std::string> parts;
-};
-
 char drive_letter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
-DosName split(const std::string& dos_name, const std::map<char, std::string>& folders) {
-  DosName name;
-  std::string rest = dos_name;
-  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    if (auto found = folders.find(drive_letter(rest[0])); found != folders.end())
-      name.root = found->second;
-    rest.erase(0, 2);
-  } else if (!rest.empty() && rest[0] == '/') {
-    name.absolute = true;  // a host path, as tools and tests pass them
-  }
-  std::string part;
-  auto end_part = [&] {
-    if (part.empty() || part == ".") {
-    } else if (part == "..") {
-      if (!name.parts.empty()) name.parts.pop_back();  // at the root, `..` stays there
-    } else {
-      name.parts.push_back(part);
-    }
-    part.clear();
-  };
-  for (char c : rest) {
-    if (c == '\\' || c == '/')
-      end_part();
-    else
-      part += c;
-  }
-  end_part();
-  return name;
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
 
-// The entry of `folder` that names `part`: itself when it exists as written, else the first (in
-// byte order) entry equal to it without regard to case, else the part as written.
+// The characters DOS allows in a file name besides letters and digits (and codes above 127).
+bool dos_character(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 0x80 || std::isalnum(u) || std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+// One part of a DOS name as DOS keeps it: the name cut to 8 characters and the extension to 3.
+// Empty when the part is no DOS name (a character DOS refuses, no name before the dot, two dots);
+// wildcards are allowed only when `pattern`.
+std::string dos_part(const std::string& part, bool pattern) {
+  std::size_t dot = part.find('.');
+  std::string base = part.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : part.substr(dot + 1);
+  auto valid = [&](const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [&](char c) {
+      return dos_character(c) || (pattern && (c == '*' || c == '?'));
+    });
+  };
+  if (base.empty() || !valid(base) || !valid(extension)) return {};
+  base.resize(std::min<std::size_t>(base.size(), 8));
+  extension.resize(std::min<std::size_t>(extension.size(), 3));
+  return extension.empty() ? base : base + "." + extension;
+}
+
+// The entry of `folder` that names `part` (a DOS part, already cut to 8.3): itself when it exists
+// as written, else the first (in byte order) entry equal to it without regard to case, else the
+// first entry whose own name cut to 8.3 is (a host file "variables.cfg" is VARIABLE.CFG), else
+// the part as written.
 std::string match_entry(const std::string& folder, const std::string& part) {
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return part;
-  std::string found;
+  std::string found, cut_found;
   bool exact = false;
   while (dirent* entry = readdir(dir)) {
     const char* candidate = entry->d_name;
@@ -71,12 +69,18 @@ std::string match_entry(const std::string& folder, const std::string& part) {
       exact = true;
       break;
     }
-    if (strcasecmp(part.c_str(), candidate) == 0 && (found.empty() || found > candidate))
-      found = candidate;
+    if (strcasecmp(part.c_str(), candidate) == 0) {
+      if (found.empty() || found > candidate) found = candidate;
+    } else if (candidate[0] != '.' &&
+               strcasecmp(part.c_str(), dos_part(candidate, false).c_str()) == 0 &&
+               (cut_found.empty() || cut_found > candidate)) {
+      cut_found = candidate;
+    }
   }
   closedir(dir);
-  if (exact || found.empty()) return part;
-  return found;
+  if (exact) return part;
+  if (!found.empty()) return found;
+  return cut_found.empty() ? part : cut_found;
 }
 
 std::string join(const std::string& folder, const std::string& part) {
@@ -85,11 +89,10 @@ std::string join(const std::string& folder, const std::string& part) {
   return folder + "/" + part;
 }
 
-std::string base_name(const std::string& dos_name) {
+std::string last_part(const std::string& dos_name) {
   std::string last = dos_name;
   if (std::size_t slash = last.find_last_of("\\/:"); slash != std::string::npos)
     last.erase(0, slash + 1);
-  if (std::size_t dot = last.find('.'); dot != std::string::npos) last.erase(dot);
   return last;
 }
 
@@ -135,23 +138,60 @@ bool stays_inside(const std::string& root, std::string path) {
   return real == real_root || real.compare(0, real_root.size() + 1, real_root + "/") == 0;
 }
 
+// One part of a DOS pattern against one part of a name: `*` matches the rest of the part, `?`
+// one character or the part's end.
+bool part_matches(std::string_view pattern, std::string_view name) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '*') return true;
+    if (pattern[i] == '?') continue;
+    if (i >= name.size() || std::toupper(static_cast<unsigned char>(pattern[i])) !=
+                                std::toupper(static_cast<unsigned char>(name[i])))
+      return false;
+  }
+  return name.size() <= pattern.size();
+}
+
+std::pair<std::string_view, std::string_view> name_and_extension(std::string_view name) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
 }  // namespace
+
+bool dos_name_matches(std::string_view pattern, std::string_view name) {
+  auto [pattern_name, pattern_extension] = name_and_extension(pattern);
+  auto [base, extension] = name_and_extension(name);
+  return part_matches(pattern_name, base) && part_matches(pattern_extension, extension);
+}
+
+bool is_dos_name(std::string_view name) {
+  std::string part(name);
+  return !part.empty() && dos_part(part, false) == part;
+}
 
 DosDevice dos_device(const std::string& dos_name) {
   std::string name = dos_name;
   while (!name.empty() && name.back() == ':') name.pop_back();
-  name = base_name(name);
-  if (strcasecmp(name.c_str(), "PRN") == 0) return DosDevice::Prn;
-  if (strcasecmp(name.c_str(), "NUL") == 0) return DosDevice::Nul;
-  if (strcasecmp(name.c_str(), "CON") == 0) return DosDevice::Con;
+  name = upper(last_part(name));
+  if (std::size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot);
+  if (name == "PRN" || name == "LPT1") return DosDevice::Prn;
+  if (name == "NUL") return DosDevice::Nul;
+  if (name == "CON") return DosDevice::Con;
+  if (name == "AUX" || name == "LPT2" || name == "LPT3" ||
+      (name.size() == 4 && name.starts_with("COM") && name[3] >= '1' && name[3] <= '4'))
+    return DosDevice::Port;
+  if (name == "CLOCK$") return DosDevice::Clock;
   return DosDevice::None;
 }
 
 void Drives::map(char letter, const std::string& folder) {
+  letter = drive_letter(letter);
   if (folder.empty())
-    folders_.erase(drive_letter(letter));
+    folders_.erase(letter);
   else
-    folders_[drive_letter(letter)] = folder;
+    folders_[letter] = folder;
+  current_folders_.erase(letter);
 }
 
 std::string Drives::folder(char letter) const {
@@ -159,14 +199,147 @@ std::string Drives::folder(char letter) const {
   return found == folders_.end() ? std::string() : found->second;
 }
 
-std::string Drives::path(const std::string& dos_name) const {
-  DosName name = split(dos_name, folders_);
-  std::string path = name.absolute ? "/" : name.root;
-  for (const std::string& part : name.parts) path = join(path, match_entry(path, part));
-  if (path.empty()) return name.root.empty() ? "." : name.root;
+DosNameError Drives::drive_state(char letter) const {
+  letter = drive_letter(letter);
+  if (letter == 'C' || folders_.contains(letter)) return DosNameError::None;
+  return letter == 'A' || letter == 'B' ? DosNameError::NotReady : DosNameError::InvalidDrive;
+}
+
+bool Drives::select(char letter) {
+  if (drive_state(letter) != DosNameError::None) return false;
+  current_ = drive_letter(letter);
+  return true;
+}
+
+std::string Drives::root(char letter) const { return folder(letter); }
+
+std::string Drives::host_path(char letter, const std::vector<std::string>& parts) const {
+  std::string path = root(letter);
+  for (const std::string& part : parts) path = join(path, part);
+  return path.empty() ? "." : path;
+}
+
+std::string Drives::current_folder(char letter) const {
+  letter = drive_letter(letter);
+  std::string shown = std::string(1, letter) + ":\\";
+  if (auto found = current_folders_.find(letter); found != current_folders_.end())
+    for (std::size_t i = 0; i < found->second.size(); ++i)
+      shown += (i > 0 ? "\\" : "") + upper(found->second[i]);
+  return shown;
+}
+
+DosPath Drives::resolve(const std::string& dos_name) const {
+  DosPath resolved;
+  std::string rest = dos_name;
+  resolved.drive = current_;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    if (!std::isalpha(static_cast<unsigned char>(rest[0]))) {
+      resolved.error = DosNameError::InvalidName;
+      return resolved;
+    }
+    resolved.drive = drive_letter(rest[0]);
+    rest.erase(0, 2);
+  }
+  resolved.device = dos_device(dos_name);
+  if ((resolved.error = drive_state(resolved.drive)) != DosNameError::None) return resolved;
+  if (rest.find(':') != std::string::npos) {
+    resolved.error = DosNameError::InvalidName;
+    return resolved;
+  }
+  std::vector<std::string> parts;
+  bool from_root = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+  if (!from_root)
+    if (auto found = current_folders_.find(resolved.drive); found != current_folders_.end())
+      parts = found->second;
+  std::vector<std::string> written;
+  std::string part;
+  bool bad = false;
+  auto end_part = [&] {
+    if (part.empty() || part == ".") {
+    } else if (part == "..") {
+      if (!written.empty())
+        written.pop_back();
+      else if (!parts.empty())
+        parts.pop_back();  // at the root, `..` stays there
+    } else {
+      std::string kept = dos_part(part, false);
+      if (kept.empty()) bad = true;
+      written.push_back(kept);
+    }
+    part.clear();
+  };
+  for (char c : rest) {
+    if (c == '\\' || c == '/')
+      end_part();
+    else
+      part += c;
+  }
+  end_part();
+  if (bad && resolved.device == DosDevice::None) {
+    resolved.error = DosNameError::InvalidName;
+    return resolved;
+  }
+  std::string path = root(resolved.drive);
+  for (const std::string& name : parts) path = join(path, name);
+  for (const std::string& name : written) {
+    std::string entry = match_entry(path, name);
+    parts.push_back(entry);
+    path = join(path, entry);
+  }
+  resolved.parts = parts;
+  resolved.host = host_path(resolved.drive, parts);
   // A symbolic link may lead out of the drive's folder: such a name finds nothing.
-  if (!name.absolute && !stays_inside(name.root, path)) return {};
-  return path;
+  if (!stays_inside(root(resolved.drive), resolved.host)) {
+    resolved.error = DosNameError::Outside;
+    resolved.host.clear();
+  }
+  return resolved;
+}
+
+std::string Drives::path(const std::string& dos_name) const {
+  DosPath resolved = resolve(dos_name);
+  return resolved.error == DosNameError::None ? resolved.host : std::string();
+}
+
+bool Drives::change_folder(const std::string& dos_name) {
+  DosPath resolved = resolve(dos_name);
+  if (resolved.error != DosNameError::None || resolved.device != DosDevice::None) return false;
+  struct stat info {};
+  if (stat(resolved.host.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  current_folders_[resolved.drive] = resolved.parts;
+  return true;
+}
+
+std::vector<DosEntry> Drives::find(const std::string& dos_pattern) const {
+  std::vector<DosEntry> entries;
+  std::size_t cut = dos_pattern.find_last_of("\\/:");
+  std::string folder_name = cut == std::string::npos ? "" : dos_pattern.substr(0, cut + 1);
+  std::string pattern = cut == std::string::npos ? dos_pattern : dos_pattern.substr(cut + 1);
+  if (pattern.empty()) pattern = "*.*";
+  pattern = dos_part(pattern, true);
+  if (pattern.empty()) return entries;
+  DosPath folder = resolve(folder_name);
+  if (folder.error != DosNameError::None) return entries;
+  DIR* dir = opendir(folder.host.c_str());
+  if (dir == nullptr) return entries;
+  while (dirent* entry = readdir(dir)) {
+    std::string host_name = entry->d_name;
+    // A host name is seen by its DOS name, cut to 8.3; one that has none (a dot first, a blank,
+    // two dots) is not seen.
+    std::string name = host_name[0] == '.' ? std::string() : dos_part(host_name, false);
+    if (name.empty() || !dos_name_matches(pattern, name)) continue;
+    std::string path = join(folder.host == "." ? "" : folder.host, host_name);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !stays_inside(root(folder.drive), path)) continue;
+    entries.push_back({name, path, S_ISDIR(info.st_mode), static_cast<int64_t>(info.st_size),
+                       static_cast<int64_t>(info.st_mtime)});
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(), [](const DosEntry& a, const DosEntry& b) {
+    std::string first = upper(a.name), second = upper(b.name);
+    return first != second ? first < second : a.host < b.host;
+  });
+  return entries;
 }
 
 FILE* Drives::fopen(const std::string& dos_name, const char* mode) const {
@@ -174,6 +347,8 @@ FILE* Drives::fopen(const std::string& dos_name, const char* mode) const {
   switch (dos_device(dos_name)) {
     case DosDevice::Nul:
     case DosDevice::Con:
+    case DosDevice::Port:
+    case DosDevice::Clock:
       return std::fopen(kNowhere, mode);
     case DosDevice::Prn: {
       if (reading) return std::fopen(kNowhere, mode);
@@ -187,6 +362,10 @@ FILE* Drives::fopen(const std::string& dos_name, const char* mode) const {
       break;
   }
   std::string host_path = path(dos_name);
+  if (host_path.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
   if (is_folder(host_path)) return nullptr;
   return std::fopen(host_path.c_str(), mode);
 }
@@ -195,6 +374,8 @@ int Drives::open(const std::string& dos_name, int flags) const {
   switch (dos_device(dos_name)) {
     case DosDevice::Nul:
     case DosDevice::Con:
+    case DosDevice::Port:
+    case DosDevice::Clock:
       return ::open(kNowhere, flags & ~(O_CREAT | O_TRUNC | O_EXCL));
     case DosDevice::Prn:
       // A printer only ever adds to what it has printed.
@@ -207,8 +388,59 @@ int Drives::open(const std::string& dos_name, int flags) const {
       break;
   }
   std::string host_path = path(dos_name);
+  if (host_path.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
   if (is_folder(host_path)) return -1;
   return ::open(host_path.c_str(), flags, 0666);
+}
+
+bool Drives::write_whole(const std::string& dos_name, std::string_view bytes,
+                         std::string& error) const {
+  if (dos_device(dos_name) != DosDevice::None) {
+    int fd = open(dos_name, O_WRONLY | O_CLOEXEC);
+    bool written = fd >= 0;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+      ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) written = false;
+      done += written ? static_cast<std::size_t>(wrote) : 0;
+    }
+    if (fd >= 0) ::close(fd);
+    if (!written) error = "Write fault error writing device";
+    return written;
+  }
+  std::string target = path(dos_name);
+  struct stat info {};
+  if (target.empty() || (lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))) {
+    error = "File creation error";
+    return false;
+  }
+  // Into a hidden file beside the target, renamed over it once all of it is written.
+  std::size_t slash = target.find_last_of('/');
+  std::string temporary =
+      (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".copy.XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    error = "File creation error";
+    return false;
+  }
+  bool written = true;
+  for (std::size_t done = 0; written && done < bytes.size();) {
+    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) written = false;
+    done += written ? static_cast<std::size_t>(wrote) : 0;
+  }
+  written = written && fchmod(fd, 0644) == 0;
+  if (::close(fd) != 0) written = false;
+  if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    error = written ? "File creation error" : "Insufficient disk space";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace pc

@@ -5,7 +5,7 @@
 namespace pc {
 namespace {
 
-constexpr uint8_t kLastKind = static_cast<uint8_t>(InputKind::KeyWait);
+constexpr uint8_t kLastKind = static_cast<uint8_t>(InputKind::KeyPeek);
 
 uint64_t zigzag(int64_t value) {
   return (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63);

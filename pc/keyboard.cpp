@@ -41,6 +41,13 @@ int Keyboard::take_byte() {
   }));
 }
 
+int Keyboard::peek_byte() {
+  return static_cast<int>(machine_.inputs().read(InputKind::KeyPeek, [this]() -> int64_t {
+    std::lock_guard lock(machine_.mutex_);
+    return queue_.empty() ? -1 : queue_.front();
+  }));
+}
+
 int Keyboard::read_byte() {
   if (!key_waiting()) {
     machine_.wait_begin(WaitKind::Key);

@@ -2,6 +2,7 @@
 // resident memory. How the program sleeps is chosen by the build: sleep_threads.cpp natively,
 // sleep_browser.cpp in the page.
 #include "pc/pc.h"
+#include "pc/shell.h"
 
 namespace pc {
 namespace {
@@ -21,6 +22,10 @@ std::unique_ptr<Machine> Machine::create(bool virtual_clock, int64_t start) {
   machine->clock_->virtual_ = virtual_clock;
   machine->clock_->epoch_ = start;
   machine->video_->set_mode(3);
+  // The programs of DOS itself.
+  for (Task task : {Task{"COMMAND", &shell::command_task}, Task{"MORE", &shell::more_task},
+                    Task{"FIND", &shell::find_task}, Task{"SORT", &shell::sort_task}})
+    machine->tasks_.add(std::move(task));
   return machine;
 }
 

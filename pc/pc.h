@@ -75,6 +75,7 @@ enum class InputKind : uint8_t {
   ClockDate = 4,   // the date and time (DateTime packed by pack_date_time)
   KeyWait = 5,     // not read: the screen's fingerprint when the program waits for a key, checked
                    // again on replay so that a run that takes another path is caught there
+  KeyPeek = 6,     // the byte the keyboard would give next, left there (-1: none)
 };
 
 int64_t pack_date_time(const DateTime& t);
@@ -229,6 +230,8 @@ class Keyboard {
   int read_byte();
   // One byte if a key is waiting, else -1; never waits.
   int take_byte();
+  // The byte take_byte would give, left in the queue.
+  int peek_byte();
   // Waits until a key is waiting or the clock passes `deadline_ms` (Clock::ms()). Returns whether
   // a key is waiting. Sleeps; never spins.
   bool wait_until(int64_t deadline_ms);
@@ -350,6 +353,8 @@ class Clock {
  public:
   explicit Clock(Machine& machine);
   DateTime now();
+  // Sets the date and time the PC reads from now on (DATE, TIME); the host's clock stays as it is.
+  void set_date_time(const DateTime& when);
   int64_t ms();  // monotonic milliseconds (virtual: the virtual clock)
   // Sleeps for `ms` milliseconds (virtual clock: tells the host, then moves the clock on).
   void sleep_ms(int64_t ms);
@@ -374,34 +379,87 @@ class Clock {
   int64_t epoch_ = 0;  // virtual clock start, seconds since 1970 (local time)
   std::atomic<int64_t> virtual_ms_{0};
   std::atomic<int64_t> held_us_{0};
+  std::atomic<int64_t> offset_s_{0};
 };
 
-// DOS files: names as DOS writes them (drive letters, backslashes, any case) resolved to host
-// paths. A drive maps to a folder the host gives (--drive); without a mapping a drive letter
-// means the current folder. `..` at a drive's root stays there. Devices: PRN, NUL, CON.
-enum class DosDevice { None, Prn, Nul, Con };
+// DOS files: names as DOS writes them (drive letters, backslashes or slashes, any case, each part
+// cut to 8.3) resolved to host paths inside the folder their drive maps to, and never outside it:
+// `..` at a drive's root stays there, a leading `\` or `/` is the drive's root (never the host's),
+// a symbolic link that leads out finds nothing. Drive C is the host's current folder unless the
+// host maps it; every other drive is the folder the host gives (--drive), and a drive without one
+// is no folder at all. Devices, in any folder, any case, with or without a colon or extension:
+// PRN and LPT1 (the host's printer), NUL, CON (keyboard and screen), AUX, COM1-4, LPT2-3 (ports
+// with nothing attached) and CLOCK$; they are never files.
+enum class DosDevice { None, Prn, Nul, Con, Port, Clock };
 DosDevice dos_device(const std::string& dos_name);
+// Why a DOS name names no host file.
+enum class DosNameError {
+  None,
+  InvalidDrive,  // a drive letter the PC does not have
+  NotReady,      // drive A or B with no folder (no diskette in it)
+  InvalidName,   // a character DOS refuses, no name before a dot, a stray colon
+  Outside,       // a symbolic link leading out of the drive
+};
+struct DosPath {
+  char drive = 'C';
+  DosNameError error = DosNameError::None;
+  DosDevice device = DosDevice::None;
+  std::string host;                // the host path (of the file to create, when missing)
+  std::vector<std::string> parts;  // its parts below the drive's folder, as the host spells them
+};
+// One entry of a folder that a DOS pattern matched.
+struct DosEntry {
+  std::string name;  // its DOS name: the host's name cut to 8.3, in the host's case
+  std::string host;  // its host path
+  bool folder = false;
+  int64_t size = 0;
+  int64_t modified = 0;  // seconds since 1970
+};
+// A DOS pattern (`*` the rest of a part, `?` one character or none) against a name, in any case.
+bool dos_name_matches(std::string_view pattern, std::string_view name);
+// Whether a name is a whole DOS name: 1-8 characters DOS allows, and an extension of at most 3.
+bool is_dos_name(std::string_view name);
 
 class Drives {
  public:
   void map(char letter, const std::string& folder);  // folder "" removes the mapping
-  std::string folder(char letter) const;             // "" when the drive is the current folder
+  std::string folder(char letter) const;             // "" when the host gave none
+  // Whether a drive exists: None, InvalidDrive or NotReady.
+  DosNameError drive_state(char letter) const;
+  char current() const { return current_; }
+  bool select(char letter);  // the current drive; false when it does not exist
+  // The current folder of a drive as DOS shows it ("C:\COURSE").
+  std::string current_folder(char letter) const;
+  // CD: the current folder of the name's drive; false when it names no folder.
+  bool change_folder(const std::string& dos_name);
   // Where PRN writes: a host file (added to), or a command the host runs (`opener`); neither:
   // nowhere.
   void set_printer_file(const std::string& path) { printer_file_ = path; }
   void set_printer_opener(PrinterOpener opener) { printer_opener_ = std::move(opener); }
 
-  // The host path of an existing file (case-insensitive per name part), or of the file to create.
+  DosPath resolve(const std::string& dos_name) const;
+  // The host path of an existing file (case-insensitive per name part), or of the file to create;
+  // "" when the name names none (see DosNameError).
   std::string path(const std::string& dos_name) const;
+  // The entries a DOS pattern matches in its folder (its last part may hold `*` and `?`; none is
+  // `*.*`), by name; a host entry is seen by its name cut to 8.3, and not at all when it has no
+  // DOS name (a dot first, a blank, two dots).
+  std::vector<DosEntry> find(const std::string& dos_pattern) const;
   // Opens a DOS name with a stdio mode; nullptr when it cannot be opened (folders never open).
   FILE* fopen(const std::string& dos_name, const char* mode) const;
   // Opens a DOS name with open(2) flags; -1 on failure.
   int open(const std::string& dos_name, int flags) const;
+  // Writes a file whole or not at all (a device: as it takes it); false with DOS's message.
+  bool write_whole(const std::string& dos_name, std::string_view bytes, std::string& error) const;
 
  private:
   std::map<char, std::string> folders_;
+  std::map<char, std::vector<std::string>> current_folders_;
+  char current_ = 'C';
   std::string printer_file_;
   PrinterOpener printer_opener_;
+  std::string root(char letter) const;
+  std::string host_path(char letter, const std::vector<std::string>& parts) const;
 };
 
 // The programs the PC knows by name.
@@ -415,21 +473,32 @@ class TaskTable {
   std::vector<Task> tasks_;
 };
 
-// The command interpreter: command lines and batch files as DOS's COMMAND.COM ran them.
-// Internal commands (ECHO, @, REM, PAUSE, CLS, GOTO and labels, IF [NOT] ERRORLEVEL / EXIST /
-// ==, CALL, SET and %VAR%, %0-%9, TYPE, DIR), `<` and `>` redirection, program names run as
-// tasks, else as course program files in the current folder or the named drive's folder, and
-// .BAT files as batch files; anything else is "Bad command or file name". No host shell.
+// What a program name on the host's command line names.
+enum class ProgramFound { Nothing, NotRunnable, Program };
+
+// The command interpreter: command lines and batch files as DOS's COMMAND.COM ran them, with
+// DOS 3.3's internal commands and messages (COPY, DEL/ERASE, REN, MD, CD, RD, drive changes,
+// DIR, TYPE, VER, VOL, DATE, TIME, PATH, PROMPT, SET, ECHO, REM, PAUSE, CLS, GOTO, IF, CALL,
+// FOR, SHIFT, EXIT, BREAK, VERIFY), `<`, `>`, `>>` and pipes; program names run as tasks, else
+// as course program files in the current folder, the named drive's folder or the PATH, and .BAT
+// files as batch files; anything else is "Bad command or file name". No host shell.
 class CommandInterpreter {
  public:
   explicit CommandInterpreter(Machine& machine);
   ~CommandInterpreter();
   // Runs one command line; returns the ERRORLEVEL it leaves.
   int run_line(const std::string& line);
-  // Runs the program `name` names (a task, a course program file, a batch file) with its command
-  // line `args` as given: args[0] the name as typed (a batch file's %0), then the arguments.
-  // nullopt, with nothing said, when there is no such program.
+  // Runs the program `name` names (a task, a course program file, a batch file; a name with a
+  // slash is a host path) with its command line `args` as given: args[0] the name as typed (a
+  // batch file's %0), then the arguments. nullopt, with nothing said, when there is no such
+  // program.
   std::optional<int> run_program(const std::string& name, const std::vector<std::string>& args);
+  ProgramFound find(const std::string& name) const;
+  // Whether a command word is an internal command (or a drive change).
+  static bool is_internal(const std::string& name);
+  // The interactive prompt, a line at a time, until EXIT or the end of standard input.
+  void interactive();
+  bool exited() const;  // EXIT ran
   int errorlevel() const;
 
  private:

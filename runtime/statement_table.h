@@ -109,6 +109,7 @@ enum class FieldRole {
   TrapFlag,          // Y: trapped function keys end the statement (and the content dispatches)
   Option,            // its first character: one of `letters`, or any other for the default
   Present,           // only whether the field is there counts; its value is not read
+  ByOption,          // read as the option field before it says (a flag, a number, a row)
   Unused,            // written by the content, never read
   Label,             // a label of the statement's own routine
   Routine,           // a routine of the program
@@ -278,7 +279,10 @@ inline constexpr StatementForm WINTXT[] = {{nullptr, false, kWintxt, 1}};
 inline constexpr FieldInfo kLoadpc[] = {
     {R::Text, "file"},
     {R::Option, "layout", "CEeMVW"},
-    {R::Present, "C: F replaces, other merges; M: offset; W: top row", nullptr, true},
+    {R::ByOption,
+     "C and the default: F replaces the screen, anything else merges; M: the byte offset; W: the "
+     "top row",
+     nullptr, true},
     {R::Number, "W: left column", nullptr, true},
     {R::Number, "W: bottom row", nullptr, true},
     {R::Number, "W: right column", nullptr, true}};
@@ -389,7 +393,10 @@ inline constexpr StatementForm GRTEXT[] = {{nullptr, false, kGrtext}};
 
 inline constexpr FieldInfo kOpenfl[] = {{R::Number, "file number (0 is standard input)"},
                                         {R::Text, "file name"},
-                                        {R::Flag, "option (r, x, w, a)", "rxwa"},
+                                        {R::Flag,
+                                         "option (files 1 to 4: r, x, w, a; file 0: r, r+, w, w+, "
+                                         "a, a+, x, x+)",
+                                         "rxwa"},
                                         {R::NumericTarget, "error code"}};
 inline constexpr StatementForm OPENFL[] = {{nullptr, false, kOpenfl}};
 

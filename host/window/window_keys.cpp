@@ -170,6 +170,8 @@ std::string pc_key_bytes(SDL_Scancode scancode, unsigned modifiers) {
       return ctrl ? "\n" : alt ? extended(28) : "\r";
     case SDL_SCANCODE_ESCAPE:
       return alt ? extended(1) : "\x1b";
+    case SDL_SCANCODE_PAUSE:
+      return ctrl ? std::string(2, '\0') : std::string();  // Ctrl+Break: the BIOS's 0000h
     case SDL_SCANCODE_BACKSPACE:
       return ctrl ? "\x7f" : alt ? extended(14) : "\b";
     case SDL_SCANCODE_TAB:

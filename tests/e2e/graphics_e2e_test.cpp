@@ -113,4 +113,34 @@ TEST_F(GraphicsEndToEnd, DoscmdRunsPixshowAndItsPictureIsInTheNextSnapshot) {
   EXPECT_GT(lit, 1000);  // the graphs are there
 }
 
+// The DOSCMD forms course content uses (COPY, REN, DEL of its own files, a picture shown by
+// PIXSHOW): each runs, and the frame files are usable again after every one.
+TEST_F(GraphicsEndToEnd, DoscmdCopiesRenamesAndDeletesAndTheFramesStayUsable) {
+  const fs::path bin = fs::path(COURSEC_PATH).parent_path();
+  ASSERT_EQ(dir_.run({(bin / "framec").string(), "-o", "DOSF",
+                      (fs::path(E2E_SOURCE_DIR) / "screens.frames").string()}),
+            0)
+      << dir_.output();
+  ASSERT_EQ(dir_.run({COURSEC_PATH, "-o", "DOSF",
+                      (fs::path(E2E_SOURCE_DIR) / "doscmd_files.crs").string()}),
+            0)
+      << dir_.output();
+  write("DOSF.CFG", kConfig);
+  fs::copy_file(fs::path(COURSE_DIR) / "PRACT.CMP", dir_ / "PRACT.CMP");
+  write("keys", "\r\r");
+  fs::create_directory(dir_ / "snaps");
+  ASSERT_EQ(dir_.run({PCHOST_PATH, "--frontend=none", "--keys=keys", "--snapshots=snaps", "--",
+                      "DOSF", "DOSF"}),
+            0)
+      << dir_.output();
+  const std::vector<e2e::Screen> screens = e2e::snapshots(dir_ / "snaps");
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_TRUE(screens[0].contains("Practice Test")) << screens[0].row(7);
+  EXPECT_EQ(screens[1].header().rfind("mode 6", 0), 0u) << screens[1].header();
+  EXPECT_TRUE(screens[1].contains("Welcome to the")) << screens[1].row(20);
+  EXPECT_EQ(read(dir_ / "KEPT.FRM"), read(dir_ / "DOSF.FRM"));
+  EXPECT_FALSE(fs::exists(dir_ / "PROBE.FRM"));
+  EXPECT_FALSE(fs::exists(dir_ / "PROBE.OLD"));
+}
+
 }  // namespace

@@ -35,6 +35,8 @@ TEST(WindowKeys, AUsPcKeyboard) {
       {SDL_SCANCODE_TAB, 0, "\t"},
       {SDL_SCANCODE_TAB, KMOD_SHIFT, ext(15)},
       {SDL_SCANCODE_C, KMOD_LCTRL, "\x03"},
+      {SDL_SCANCODE_PAUSE, KMOD_LCTRL, std::string(2, '\0')},  // Ctrl+Break
+      {SDL_SCANCODE_PAUSE, 0, ""},
       {SDL_SCANCODE_LEFTBRACKET, KMOD_CTRL, "\x1b"},
       {SDL_SCANCODE_F1, 0, ext(59)},
       {SDL_SCANCODE_F10, 0, ext(68)},

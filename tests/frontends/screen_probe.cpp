@@ -13,6 +13,7 @@
 //                adding to FILE the CLOCK_MONOTONIC nanoseconds just before each change
 //   keys:N:FILE  reads N key bytes and writes their codes to FILE (otherwise: waits for one key)
 //   then:SCREEN  after the keys, draws SCREEN, writes FILE.then for ready:FILE, waits for a key
+#include <fcntl.h>
 #include <time.h>
 
 #include <cstdint>
@@ -127,7 +128,10 @@ int screen_probe(pc::Machine& machine, const std::vector<std::string>& args) {
       ready_file = step.substr(6);
       touch(ready_file);
     } else if (step.rfind("out:", 0) == 0) {
-      if (!machine.console().reopen_output(step.substr(4), false)) return 3;
+      // A host file the test reads: the probe opens it itself (DOS names stay inside drives).
+      int fd = ::open(step.substr(4).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (fd < 0) return 3;
+      machine.console().redirect_output(fd);
     } else if (step.rfind("then:", 0) == 0) {
       then_screen = step.substr(5);
     } else if (step.rfind("print:", 0) == 0) {

@@ -1,9 +1,13 @@
-// The command interpreter over command lines and batch files: internal commands, labels and
-// GOTO, IF, CALL, SET and %VAR%, redirection, and programs run as tasks.
+// The command interpreter over command lines and batch files: internal commands (COPY, DEL, REN,
+// MD, CD, RD, DIR, TYPE, FOR, SHIFT, DATE, TIME, PROMPT, ...), labels and GOTO, IF, CALL, SET and
+// %VAR%, wildcards, devices, redirection, pipes into MORE, FIND and SORT, the COMMAND prompt, and
+// programs run as tasks.
 //
 // Input: a command line, a line feed, then the bytes of FUZZ.BAT (also reachable as B:FUZZ.BAT).
 // A batch file may loop for ever, as DOS's did until the user broke in: a watchdog halts the
-// machine after a fixed time, and the halt must end the interpreter cleanly.
+// machine after a fixed time, and the halt must end the interpreter cleanly. Drives C and B are
+// folders inside the scratch folder, emptied for every input; whatever the commands do, nothing
+// may appear beside them (a write outside every drive).
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -38,18 +42,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string line = input.substr(0, newline);
   std::string batch = newline == std::string::npos ? "" : input.substr(newline + 1);
   if (line.find('\0') != std::string::npos) return 0;
-  std::filesystem::create_directories("DISKB");
-  fuzz::write_file("FUZZ.BAT", batch);
+  namespace fs = std::filesystem;
+  static const fs::path scratch = fs::current_path();
+  for (const char* drive : {"DISKC", "DISKB"}) {
+    fs::remove_all(scratch / drive);
+    fs::create_directories(scratch / drive / "SUB");
+  }
+  fuzz::write_file("DISKC/FUZZ.BAT", batch);
   fuzz::write_file("DISKB/FUZZ.BAT", batch);
+  fuzz::write_file("DISKC/A.TXT", "one\r\ntwo\r\n");
+  fuzz::write_file("DISKB/SUB/B.TXT", "three\r\n");
 
   std::unique_ptr<pc::Machine> machine = pc::Machine::create(true, fuzz::kStart);
   // The console does not own a descriptor it is given: one for the whole run.
   static const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   machine->console().redirect_output(nowhere);
-  machine->drives().map('B', (std::filesystem::current_path() / "DISKB").string());
+  machine->drives().map('C', (scratch / "DISKC").string());
+  machine->drives().map('B', (scratch / "DISKB").string());
   machine->tasks().add({"ECHOES", echo_task});
   machine->tasks().add({"KEYS", keys_task});
-  machine->keyboard().type("y\r");
+  // Answers for the questions (Are you sure, Terminate batch job), a line, the end of typed text.
+  machine->keyboard().type("y\rline\r\x1a\r");
 
   std::mutex mutex;
   std::condition_variable done_signal;
@@ -72,5 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   done_signal.notify_all();
   watchdog.join();
+  machine.reset();
+  for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
+    std::string name = entry.path().filename().string();
+    if (name != "DISKC" && name != "DISKB") __builtin_trap();  // written outside the drives
+  }
   return 0;
 }

@@ -64,9 +64,6 @@ TEST(Options, ParsesTheHostsOptionsUpToTheProgram) {
 
 TEST(Options, RefusesWhatItDoesNotKnow) {
   const std::vector<std::vector<std::string>> bad = {
-      {},
-      {"--"},
-      {"--frontend=none"},
       {"--frontend=tv", "x"},
       {"--frontend", "x"},
       {"--speed=slow", "x"},
@@ -88,6 +85,16 @@ TEST(Options, RefusesWhatItDoesNotKnow) {
     std::string shown;
     for (const auto& a : args) shown += a + " ";
     EXPECT_NE(host::parse_options(args, o), "") << shown;
+  }
+}
+
+// No program is the PC's prompt: the host runs COMMAND.
+TEST(Options, NoProgramIsNoError) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"--"}, {"--frontend=none"}}) {
+    Options o;
+    EXPECT_EQ(host::parse_options(args, o), "");
+    EXPECT_TRUE(o.program.empty());
   }
 }
 

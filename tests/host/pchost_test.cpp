@@ -152,7 +152,11 @@ TEST_F(PchostTest, ExitStatus) {
       {pchost, {"--clock=virtual:1987-02-30T00:00:00", "--", "tutor"}, 125},
       {pchost, {"--drive=B:/no/such/folder", "--", "tutor"}, 125},
       {pchost, {"--keys=/no/such/keys", "--", "tutor"}, 125},
-      {pchost, {"--frontend=none"}, 125},
+      {pchost, {"--frontend=none"}, 124},  // the prompt, waiting for keys that never come
+      {pchost, {"--frontend=none", "--keys=/dev/null"}, 124},  // no keys: the same
+      {pchost, {"--frontend=none", "--", "DIR"}, 0},           // an internal command
+      {pchost, {"--frontend=none", "--", "REM"}, 0},
+      {pchost, {"--frontend=none", "--", "Z:"}, 0},  // "Invalid drive specification"
   };
   for (const Case& c : cases) {
     std::string shown;

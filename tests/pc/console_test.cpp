@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,9 +44,21 @@ class ConsoleTest : public ::testing::Test {
       s += static_cast<char>(machine->block().display[(r * 80 + c) * 2]);
     return s;
   }
+  // A DOS name on drive C, a private folder of the test; path_of gives its host path.
+  std::string folder = make_folder();
   std::string temp_path(const char* name) {
-    return ::testing::TempDir() + "console_" + std::to_string(getpid()) + "_" + name;
+    machine->drives().map('C', folder);
+    std::string dos_name;
+    for (const char* c = name; *c != '\0' && dos_name.size() < 8; ++c)
+      if (std::isalnum(static_cast<unsigned char>(*c))) dos_name += *c;
+    return dos_name;
   }
+  std::string path_of(const std::string& name) const { return folder + "/" + name; }
+  static std::string make_folder() {
+    std::string pattern = ::testing::TempDir() + "console_XXXXXX";
+    return mkdtemp(pattern.data());
+  }
+  ~ConsoleTest() override { std::filesystem::remove_all(folder); }
 };
 
 TEST_F(ConsoleTest, OutputOnTheConsoleGoesThroughTeletype) {
@@ -121,6 +135,7 @@ TEST_F(ConsoleTest, RedirectedOutputIsFlushedAtEveryEnd) {
   for (const Case& c : cases) {
     std::string path = temp_path(c.name);
     auto own = pc::Machine::create(true, kStart);
+    own->drives().map('C', folder);
     ASSERT_TRUE(own->console().reopen_output(path, false));
     if (c.task) {
       try {
@@ -131,8 +146,8 @@ TEST_F(ConsoleTest, RedirectedOutputIsFlushedAtEveryEnd) {
       own->console().print("left\n");
       own.reset();
     }
-    EXPECT_EQ(read_path(path), "left\r\n") << c.name;
-    std::remove(path.c_str());
+    EXPECT_EQ(read_path(path_of(path)), "left\r\n") << c.name;
+    std::remove(path_of(path).c_str());
   }
 }
 
@@ -149,13 +164,13 @@ TEST_F(ConsoleTest, SavedHandlesComeBackWithTheirUnwrittenOutputWritten) {
   console.restore(saved);
   console.print("d");
   console.flush();
-  EXPECT_EQ(read_path(outer), "ad");
-  EXPECT_EQ(read_path(inner), "bc");
-  EXPECT_FALSE(console.reopen_output(::testing::TempDir(), false)) << "a folder is no file";
+  EXPECT_EQ(read_path(path_of(outer)), "ad");
+  EXPECT_EQ(read_path(path_of(inner)), "bc");
+  EXPECT_FALSE(console.reopen_output("\\", false)) << "a folder is no file";
   ASSERT_TRUE(console.reopen_output("CON", false));
   EXPECT_TRUE(console.output_is_console());
-  std::remove(outer.c_str());
-  std::remove(inner.c_str());
+  std::remove(path_of(outer).c_str());
+  std::remove(path_of(inner).c_str());
 }
 
 TEST_F(ConsoleTest, EveryKeyByteArrivesUntouched) {
@@ -216,7 +231,7 @@ TEST_F(ConsoleTest, ReadByteSleepsUntilAKeyComes) {
 
 TEST_F(ConsoleTest, ReopenInputKeepsTheOldSourceWhenItFails) {
   std::string path = temp_path("keys");
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = std::fopen(path_of(path).c_str(), "wb");
   std::fputs("R", f);
   std::fclose(f);
 
@@ -242,10 +257,10 @@ TEST_F(ConsoleTest, ReopenInputKeepsTheOldSourceWhenItFails) {
   // "w" empties the file; nothing can be read from a stream opened only for writing.
   ASSERT_TRUE(console.reopen_input(path, "w"));
   EXPECT_EQ(console.read_byte(), -1);
-  EXPECT_EQ(read_path(path), "");
+  EXPECT_EQ(read_path(path_of(path)), "");
   ASSERT_TRUE(console.reopen_input("CON", "r"));
   EXPECT_TRUE(console.input_is_console()) << "CON is the keyboard again";
-  std::remove(path.c_str());
+  std::remove(path_of(path).c_str());
 }
 
 TEST_F(ConsoleTest, TimedKeyWaitOnTheVirtualClock) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "pc/pc.h"
 
@@ -75,10 +76,32 @@ TEST_F(DosTest, NamesResolveCaseInsensitivelyPartByPart) {
       {"COURSE\\FRAMES\\..\\PRACT.CMP", "Course/Pract.cmp"},
       {"ABC", "ABC"},  // an exact entry wins
       {"abc", "abc"},
-      {"Abc", "ABC"},  // else the first in byte order
-      {dir + "/course/PRACT.CMP", dir + "/Course/Pract.cmp"},
+      {"Abc", "ABC"},                                          // else the first in byte order
+      {"/course/PRACT.CMP", "Course/Pract.cmp"},               // a slash first is the drive's root
+      {dir + "/TUTOR.CFG", dir.substr(1, 16) + "/TUTOR.CFG"},  // never the host's: cut to 8.3
+      {"TUTOR.CFGX", "TUTOR.CFG"},                             // names are cut to 8.3
+      {"TUTORIALS.CFG", "TUTORIAL.CFG"},
+      {"Z:TUTOR.CFG", ""},  // a drive without a folder is no folder
+      {"A:TUTOR.CFG", ""},  // (nor is one that is not ready)
+      {"*.CFG", ""},        // a pattern is no name
+      {".CFG", ""},         // nor a bare extension
+      {"TUTOR.C.G", ""},    // nor two dots
+      {"TU\"TOR.CFG", ""},  // nor a character DOS refuses
   };
   for (const Case& c : cases) EXPECT_EQ(drives.path(c.dos_name), c.expected) << c.dos_name;
+}
+
+// A host name longer than 8.3 is seen by its name cut to 8.3; one with no DOS name is not seen.
+TEST_F(DosTest, LongHostNamesAreSeenCutTo83) {
+  for (const char* file : {"variables.CFG", "two.dots.txt", "a blank.txt", ".hidden"})
+    std::ofstream(file) << file;
+  EXPECT_EQ(drives.path("variables.CFG"), "variables.CFG");
+  EXPECT_EQ(drives.path("VARIABLE.CFG"), "variables.CFG");
+  EXPECT_EQ(drives.path("VARIABLES.CFGX"), "variables.CFG");
+  std::vector<std::string> names;
+  for (const pc::DosEntry& entry : drives.find("*.*")) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"ABC", "abc", "Course", "diskb", "TUTOR.CFG",
+                                             "variable.CFG"}));
 }
 
 TEST_F(DosTest, OpensFilesByTheirDosNames) {

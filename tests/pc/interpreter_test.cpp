@@ -332,16 +332,18 @@ TEST(Interpreter, DirListsTheFolderOrWhatANameMatches) {
   interpreter.run_line("DIR");
   std::string all = pc.output();
   EXPECT_NE(all.find("\r\nA        TXT        3  "), std::string::npos) << all;
-  EXPECT_NE(all.find("\r\nb        bat        0  "), std::string::npos) << all;
+  EXPECT_NE(all.find("\r\nB        BAT        0  "), std::string::npos) << all;
   EXPECT_NE(all.find("\r\nSUBDIR       <DIR>  "), std::string::npos) << all;
-  EXPECT_NE(all.find("\r\ndrive_b      <DIR>  "), std::string::npos) << all;
-  EXPECT_NE(all.find("        4 File(s)\r\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("\r\nDRIVE_B      <DIR>  "), std::string::npos) << all;
+  EXPECT_NE(all.find("        4 File(s) "), std::string::npos) << all;
+  EXPECT_TRUE(all.starts_with("\r\n Volume in drive C has no label\r\n Directory of  C:\\\r\n\r\n"))
+      << all;
 
   interpreter.run_line("DIR *.BAT");
   std::string bat = pc.output().substr(all.size());
   EXPECT_EQ(bat.find("A        TXT"), std::string::npos) << bat;
-  EXPECT_NE(bat.find("b        bat"), std::string::npos) << bat;
-  EXPECT_NE(bat.find("        1 File(s)\r\n"), std::string::npos) << bat;
+  EXPECT_NE(bat.find("B        BAT"), std::string::npos) << bat;
+  EXPECT_NE(bat.find("        1 File(s) "), std::string::npos) << bat;
 
   interpreter.run_line("DIR NOPE");
   EXPECT_TRUE(pc.output().ends_with("File not found\r\n"));

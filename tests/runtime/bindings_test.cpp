@@ -70,7 +70,8 @@ TEST_F(BindingsTest, ABindingIsDroppedWhenTheTableChanges) {
   char pattern[] = "/tmp/bindings_test.XXXXXX";
   const std::filesystem::path dir = ::mkdtemp(pattern);
   for (const char* file : {"T.CFG", "T.FRM", "T.IND"}) std::ofstream(dir / file) << "";
-  course::start_up((dir / "T").c_str());
+  machine->drives().map('C', dir.string());
+  course::start_up("T");
   std::filesystem::remove_all(dir);
   output_since();
   EXPECT_EQ(prepared(b).entry, course::kNotFound);

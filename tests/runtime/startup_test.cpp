@@ -40,7 +40,7 @@ void content_that_ends_with_7() {
 void content_that_waits_for_a_key() {
   course::setargs("-9,9,X");
   course::DCLNUM(10);
-  course::setargs("1,\"/dev/null\",r,X");
+  course::setargs("1,\"TUTOR.CFG\",r,X");
   course::OPENFL();
   content_run.opened_file = course::Runtime::current().numberedFiles[1];
   course::read_key();  // no key and no host: the program ends
@@ -59,7 +59,8 @@ class StartupTest : public RuntimeTest {
   StartupTest() {
     char pattern[] = "/tmp/startup_test.XXXXXX";
     dir = ::mkdtemp(pattern);
-    base = (dir / "TUTOR").string();
+    machine->drives().map('C', dir.string());  // the program's DOS names are on drive C
+    base = "TUTOR";
   }
   ~StartupTest() override {
     std::error_code ignored;

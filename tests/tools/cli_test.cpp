@@ -117,7 +117,6 @@ TEST_F(CliTest, AWrongCommandLineIsAShortUsageOnStandardError) {
        {"--bogus", "tutor"},
        125,
        "pchost: unknown option: --bogus\nTry 'pchost --help'.\n"},
-      {PCHOST_PATH, {"--frontend=none"}, 125, "pchost: no program to run\nTry 'pchost --help'.\n"},
       {COURSEC_PATH, {"--bogus", "p.crs"}, 2, "coursec: unknown option --bogus\n" + coursec},
       {COURSEC_PATH, {"p.crs", "-o"}, 2, "coursec: -o needs a PROGRAM\n" + coursec},
       {COURSEC_PATH, {}, 2, "coursec: no SOURCE\n" + coursec},

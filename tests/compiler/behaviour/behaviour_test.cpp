@@ -161,6 +161,7 @@ TEST_P(BehaviourTest, ShowsWhatItsScriptExpects) {
     ASSERT_TRUE(authoring::write_frame_files((dir_ / "T").string(), files, error)) << error;
   }
   auto machine = pc::Machine::create(true, 541779309);
+  machine->drives().map('C', dir_.string());
   FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
   machine->console().redirect_output(fileno(out));
@@ -170,7 +171,7 @@ TEST_P(BehaviourTest, ShowsWhatItsScriptExpects) {
     machine->set_listening(true);
   }
   machine->keyboard().type(expected.keys);
-  const int status = machine->run_task({c.name, c.entry}, {c.name, (dir_ / "T").string()});
+  const int status = machine->run_task({c.name, c.entry}, {c.name, "T"});
   machine->console().flush();
   std::string output;
   std::rewind(out);

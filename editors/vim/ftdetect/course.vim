@@ -1,0 +1,3 @@
+" Course sources and frame sources.
+autocmd BufRead,BufNewFile *.crs setfiletype course
+autocmd BufRead,BufNewFile *.frames setfiletype courseframes

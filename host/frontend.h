@@ -34,6 +34,11 @@ class Frontend {
     (void)screen;
     (void)user_answers;
   }
+  // Whether the front-end reads what the program tells a listener (the machine then listens).
+  virtual bool listens() const { return false; }
+  // A notice of the program since the last wait (a figure's description, a refused key, drawn
+  // text), given before that wait's settled(); only to a front-end that listens.
+  virtual void told(const pc::Notice& notice) { (void)notice; }
   // Starts a square wave; returns at once (the program holds itself for the tone's length).
   virtual void play_tone(unsigned hz, unsigned ms) = 0;
   // Takes what the user did since the last step (into `events`), draws what has fallen due by

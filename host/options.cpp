@@ -35,9 +35,9 @@ const char* const kUsage =
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "  Ctrl+Q (in the terminal also Ctrl+C) asks to quit the course: Y quits, N goes back\n"
-    "  In the window Alt+Z magnifies 1x, 2x, 3x around the cursor; Alt+arrows move the view\n"
+    "  In the window Alt+Z magnifies 1x, 2x, 3x around what changed; Alt+arrows move the view\n"
     "  With speech: Ctrl+R reads the whole screen, Ctrl+L the last words again, Ctrl+K the\n"
-    "  cursor's line; Ctrl+S or any key stops speaking\n"
+    "  cursor's line, Ctrl+D the figure's description; Ctrl+S or any key stops speaking\n"
     "Exit status: the program's own; 124 the keys ran out (--frontend=none), 125 the host\n"
     "failed or a wrong command line, 126 no program, 127 no such program, 128+N signal N.\n";
 

@@ -102,6 +102,7 @@ class Session : public pc::MachineHost {
   int wake_fd_ = -1;
   int signal_fd_ = -1;
   bool wants_waits_ = false;
+  bool frontend_listens_ = false;
   bool shows_display_ = false;
 
   // Shared by the two threads, under mutex_.
@@ -111,6 +112,7 @@ class Session : public pc::MachineHost {
   uint64_t answered_seq_ = 0;  // waits the host answered
   pc::WaitKind wait_kind_ = pc::WaitKind::None;
   std::deque<std::pair<unsigned, unsigned>> tones_;
+  std::vector<pc::Notice> told_;  // notices for a front-end that listens
   bool program_ended_ = false;
   int program_status_ = 0;
   std::string program_error_;
@@ -206,6 +208,8 @@ bool Session::prepare(std::string& error) {
 
   frontend_ = make_frontend(options_.frontend, options_, error);
   if (!frontend_) return false;
+  frontend_listens_ = frontend_->listens();
+  if (frontend_listens_) machine_->set_listening(true);
   FrontendKind kind = resolve_frontend(options_.frontend);
   wants_waits_ = !options_.keys_file.empty() || !options_.snapshots_dir.empty() ||
                  options_.virtual_clock || kind == FrontendKind::None ||
@@ -345,6 +349,10 @@ void Session::tone(unsigned hz, unsigned ms) {
 
 void Session::notice(const pc::Notice& notice) {
   if (speech_) speech_->notice(notice);
+  if (frontend_listens_) {
+    std::lock_guard lock(mutex_);
+    told_.push_back(notice);
+  }
 }
 
 void Session::run_program() {
@@ -377,11 +385,20 @@ void Session::run_program() {
 void Session::serve_wait(pc::WaitKind kind) {
   // The program is parked in its wait: one copy of the screen serves every reader below.
   machine_->copy_block(screen_);
+  if (frontend_listens_) {
+    std::vector<pc::Notice> told;
+    {
+      std::lock_guard lock(mutex_);
+      told.swap(told_);
+    }
+    for (const pc::Notice& notice : told) frontend_->told(notice);
+  }
   if (!options_.snapshots_dir.empty()) {
     if (!write_snapshot(options_.snapshots_dir, snapshots_, dump(screen_), snapshot_failed_))
       failed_ = true;
   }
-  if (speech_) speech_->settle(screen_);
+  // A tone's hold is no pause to read in: what it shows is said at the wait that follows.
+  if (speech_ && !machine_->sounding()) speech_->settle(screen_);
   // The script answers waits for a key alone: a wait that time also ends (TIMEKY, a blinking
   // sign) runs its course, as it does while a student sits at the keyboard without typing.
   // Speech keys in it are the host's, taken at the wait they come to.
@@ -436,6 +453,7 @@ void Session::type_keys(const std::string& bytes) {
   }
   if (typed.empty()) return;
   speech_->stop();
+  speech_->key_given();
   machine_->keyboard().type(typed);
   release_hold();
 }

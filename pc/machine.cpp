@@ -90,7 +90,14 @@ void Machine::request_tone(unsigned hz, unsigned ms) {
 
 void Machine::tone(unsigned hz, unsigned ms) {
   request_tone(hz, ms);
-  clock().sleep_ms(ms);
+  sounding_.store(true, std::memory_order_release);
+  try {
+    clock().sleep_ms(ms);
+  } catch (...) {
+    sounding_.store(false, std::memory_order_release);
+    throw;
+  }
+  sounding_.store(false, std::memory_order_release);
 }
 
 void Machine::halt() {

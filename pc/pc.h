@@ -567,6 +567,8 @@ class Machine {
   void request_tone(unsigned hz, unsigned ms);
   // Tones requested so far (tests).
   uint32_t tones() const { return tones_; }
+  // Whether the program is held for a tone's length (a wait that is no pause to read in).
+  bool sounding() const { return sounding_.load(std::memory_order_acquire); }
 
   // Ends the machine (any thread): the program thread throws MachineHalted at its next wait or
   // screen change. Waits in progress wake at once.
@@ -603,6 +605,7 @@ class Machine {
   std::atomic<uint32_t> redraw_{0};
   std::mutex mutex_;  // the keyboard queue and sleeps
   std::condition_variable wake_;
+  std::atomic<bool> sounding_{false};
   std::atomic<bool> halted_{false};
   MachineHost* host_ = nullptr;
   bool paced_ = false;

@@ -239,8 +239,9 @@ class Runtime {
   FILE* printerStream = nullptr;
   int32_t longStack[10] = {};
   int longDepth = 0;
-  int cursorEnd = 7;    // end scan line of the text cursor when it is shown
-  std::string scratch;  // where SETSTR gathers its text, kept to spare allocations
+  int cursorEnd = 7;        // end scan line of the text cursor when it is shown
+  std::string scratch;      // where SETSTR gathers its text, kept to spare allocations
+  bool beepUntold = false;  // a content beep that the next input statement tells or drops
 
  private:
   static Runtime* current_;
@@ -439,6 +440,9 @@ bool key_waiting();
 void flush_keys();
 void tone(int half_period, int cycles);
 void error_beep();
+// The content's beep: a refusal of what was typed when the next input statement asks again, an
+// alert (a sign that changes) when a timed wait (TIMEKY) comes first; a listener is told which.
+void alert_beep();
 int trap_key(int first);
 void input_prologue();
 

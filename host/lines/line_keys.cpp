@@ -15,6 +15,8 @@ const char* const kLineKeysHelp =
     "  {F1}..{F10} {UP} {DOWN} {LEFT} {RIGHT} {HOME} {END} {PGUP} {PGDN} {INS} {DEL} {ESC}\n"
     "  {TAB} {BS} {ENTER} type that key (any case; the terminal's own F4, arrows... work too);\n"
     "  a line that ends in such a key, or in {}, sends no ENTER after it (Y{} is Y alone).\n"
+    "  {SCREEN} prints the whole screen again, {FIGURE} the figure's description; neither\n"
+    "  reaches the PC. Figures are described on lines that begin \"Figure:\".\n"
     "  End of input (Ctrl+D) quits.\n";
 
 namespace {

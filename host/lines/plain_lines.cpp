@@ -27,8 +27,18 @@ std::string plain_line(std::string_view row) {
   return line;
 }
 
+std::vector<std::string> plain_lines(const std::vector<std::string>& rows) {
+  std::vector<std::string> lines;
+  for (const std::string& row : rows)
+    if (std::string line = plain_line(row); !line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
 std::vector<std::string> NewLines::take(const pc::MachineBlock& screen) {
-  std::vector<std::string> rows = screen_text(screen);
+  return take(screen_text(screen));
+}
+
+std::vector<std::string> NewLines::take(const std::vector<std::string>& rows) {
   std::vector<std::string> lines;
   rows_.resize(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {

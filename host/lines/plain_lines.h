@@ -15,12 +15,17 @@ namespace host {
 // of "-", "=" or "_" is empty.
 std::string plain_line(std::string_view row);
 
+// The plain lines of rows of text, empty ones left out.
+std::vector<std::string> plain_lines(const std::vector<std::string>& rows);
+
 // The rows of successive screens that changed, as plain lines.
 class NewLines {
  public:
   // The plain lines of `screen` that differ from what its row said when last taken, top to
   // bottom; empty lines are left out.
   std::vector<std::string> take(const pc::MachineBlock& screen);
+  // The same for the screen's rows of text (UTF-8).
+  std::vector<std::string> take(const std::vector<std::string>& rows);
 
  private:
   std::vector<std::string> rows_;

@@ -22,7 +22,8 @@ namespace {
   X(SetParameter) \
   X(SetVoiceByName) \
   X(Synth) \
-  X(Cancel)
+  X(Cancel) \
+  X(SetPhonemeTrace)
 // clang-format on
 
 struct EspeakLibrary {
@@ -186,6 +187,27 @@ bool synthesise(const Utterance& utterance, const Voice& voice, Audio& audio, st
     return false;
   }
   return true;
+}
+
+bool phonemes(const Utterance& utterance, const Voice& voice, std::string& out,
+              std::string& error) {
+  // Initialising the library resets its trace: ready it first.
+  error = prepare(Output::Memory, voice, &memory_callback);
+  if (!error.empty()) return false;
+  FILE* trace = std::tmpfile();
+  if (trace == nullptr) {
+    error = "no temporary file for the phonemes";
+    return false;
+  }
+  Audio audio;
+  espeak()->SetPhonemeTrace(1, trace);
+  bool said = synthesise(utterance, voice, audio, error);
+  espeak()->SetPhonemeTrace(0, nullptr);
+  out.clear();
+  std::rewind(trace);
+  for (int c; (c = std::fgetc(trace)) != EOF;) out += static_cast<char>(c);
+  std::fclose(trace);
+  return said;
 }
 
 }  // namespace host::speech

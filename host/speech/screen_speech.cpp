@@ -19,6 +19,8 @@ HostKey host_key(std::string_view key) {
       return HostKey::RepeatLast;
     case kReadLineKey:
       return HostKey::ReadLine;
+    case kRepeatFigureKey:
+      return HostKey::RepeatFigure;
     case kStopKey:
       return HostKey::Stop;
     default:
@@ -94,6 +96,9 @@ void ScreenSpeech::host_key(HostKey key, const pc::MachineBlock& screen) {
       case HostKey::ReadLine:
         utterance = builder_.current_line(read(screen));
         break;
+      case HostKey::RepeatFigure:
+        utterance = builder_.figure();
+        break;
       case HostKey::Stop:
       case HostKey::None:
         break;
@@ -101,6 +106,11 @@ void ScreenSpeech::host_key(HostKey key, const pc::MachineBlock& screen) {
   }
   if (key == HostKey::Stop) stop();
   if (!utterance.empty()) say(std::move(utterance));
+}
+
+void ScreenSpeech::key_given() {
+  std::lock_guard lock(mutex_);
+  builder_.key_given();
 }
 
 void ScreenSpeech::stop() {
@@ -125,7 +135,7 @@ void ScreenSpeech::say(Utterance utterance) {
       left -= static_cast<std::size_t>(put);
     }
   }
-  if (said_) said_(utterance.text());
+  if (said_) said_(utterance.plain());
   if (engine_) engine_->speak(utterance);
   last_ = std::move(utterance);
 }
@@ -135,7 +145,10 @@ std::string next_program_key(KeyScript& keys, ScreenSpeech* speech,
   while (!keys.empty()) {
     std::string key = keys.next();
     HostKey host = speech ? host_key(key) : HostKey::None;
-    if (host == HostKey::None) return key;
+    if (host == HostKey::None) {
+      if (speech) speech->key_given();
+      return key;
+    }
     speech->host_key(host, screen);
   }
   return "";

@@ -61,27 +61,46 @@ struct Utterance {
   bool empty() const { return pieces.empty(); }
   // One line of plain text, emphasised words between asterisks (the speech log's form).
   std::string text() const;
+  // The same without the asterisks (a page's live region, a screen reader's line).
+  std::string plain() const;
   // The same as SSML for the synthesiser.
   std::string ssml() const;
 };
+
+// The words a voice is given for a text of the screen: the signs of school mathematics as words
+// where the text around them is mathematics ("3x - 7 = 11" is "3x minus 7 equals 11", "x < -2"
+// "x is less than negative 2", "n²" "n squared", "3/4" "3 fourths", "$80" "80 dollars",
+// "BIRD : NEST ::" "BIRD is to NEST as", ".." and "___" "blank"); words stay as they are. UTF-8
+// in and out; any input gives words (a cut-off character is a replacement character).
+std::string verbalize(std::string_view text);
 
 // What to say, from one settled screen to the next.
 class UtteranceBuilder {
  public:
   // A notice of the program, kept in order until the next settled screen.
   void notice(const pc::Notice& notice);
+  // A key went to the program: the screen that follows answers it.
+  void key_given() { key_given_ = true; }
   // What changed since the last spoken screen, then the input line, then the notices; the screen
-  // becomes the last spoken one. Empty when nothing changed and nothing was told.
+  // becomes the last spoken one. Empty when nothing changed and nothing was told. Between two
+  // waits that no key ended, text that only went blank is no change (a sign or a cursor that
+  // blinks), and a field's notice said already is not said again.
   Utterance settle(const TextScreen& screen);
-  // The whole screen, input line last, and what the current field takes.
+  // The whole screen, input line last, the figure's description and what the current field
+  // takes.
   Utterance whole_screen(const TextScreen& screen) const;
   // The cursor's row.
   Utterance current_line(const TextScreen& screen) const;
+  // The descriptions of the figure on the screen, as last told.
+  Utterance figure() const;
 
  private:
   std::vector<std::vector<Cell>> spoken_;
   std::vector<pc::Notice> notices_;
-  std::string field_;  // the last field notice: what the field on the screen takes
+  std::string field_;                 // the last field notice: what the field on the screen takes
+  std::string said_field_;            // the field notice said since the last key
+  std::vector<std::string> figures_;  // the last descriptions told, for the screen they came with
+  bool key_given_ = true;
 };
 
 // --- The voice ---
@@ -114,16 +133,20 @@ struct Audio {
 };
 bool synthesise(const Utterance& utterance, const Voice& voice, Audio& audio, std::string& error,
                 const std::function<void()>& first_samples = {});
+// The phonemes the voice says for `utterance`, in espeak-ng's own letters (as `espeak-ng -x`
+// writes them), by the same synthesis (tests). False with the reason in `error`.
+bool phonemes(const Utterance& utterance, const Voice& voice, std::string& out, std::string& error);
 
 // --- Speech in a run of the host ---
 
 // The host's speech keys. They never reach the program while speech listens, and collide with
 // no key the course uses (it reads no Ctrl+letter) nor with the host's own (Ctrl+Q, Ctrl+C,
 // Alt+Enter, Alt+S).
-enum class HostKey { None, RepeatScreen, RepeatLast, ReadLine, Stop };
+enum class HostKey { None, RepeatScreen, RepeatLast, ReadLine, RepeatFigure, Stop };
 HostKey host_key(std::string_view key);  // one key's bytes as the PC gets them
-// Ctrl+R, Ctrl+L, Ctrl+K, Ctrl+S as the PC's bytes.
-constexpr char kRepeatScreenKey = 0x12, kRepeatLastKey = 0x0C, kReadLineKey = 0x0B, kStopKey = 0x13;
+// Ctrl+R, Ctrl+L, Ctrl+K, Ctrl+D, Ctrl+S as the PC's bytes.
+constexpr char kRepeatScreenKey = 0x12, kRepeatLastKey = 0x0C, kReadLineKey = 0x0B,
+               kRepeatFigureKey = 0x04, kStopKey = 0x13;
 
 // Splits typed bytes into keys: one byte, or the byte 0 and a scan code.
 std::vector<std::string> split_keys(std::string_view bytes);
@@ -152,6 +175,8 @@ class ScreenSpeech {
   void settle(const pc::MachineBlock& screen);
   // A speech key, with the screen as the host shows it now.
   void host_key(HostKey key, const pc::MachineBlock& screen);
+  // A key went to the program (any thread).
+  void key_given();
   void stop();
   bool speaking() const;
   // Why the log could not be written ("" when it could).

@@ -47,9 +47,11 @@ std::vector<Cell> cleaned(const std::vector<Cell>& row, bool graphics) {
     while (j < n && rule_character(out[j].character) && out[j].character == out[i].character) ++j;
     if (j - i >= 3) {
       for (std::size_t k = i; k < j; ++k) out[k].character = U' ';
-      // The word "blank" where the run stands, when it is long enough to hold it.
+      // The word "blank" at the end of the run, when it is long enough to hold it, so that the
+      // punctuation after the run stays with it ("______:" is "blank:").
       if (!graphics && row[i].character == U'_' && j - i >= kBlankWord.size())
-        for (std::size_t k = 0; k < kBlankWord.size(); ++k) out[i + k].character = kBlankWord[k];
+        for (std::size_t k = 0; k < kBlankWord.size(); ++k)
+          out[j - kBlankWord.size() + k].character = kBlankWord[k];
     }
     i = j > i ? j : i + 1;
   }
@@ -164,7 +166,11 @@ class UtteranceWriter {
     if (!ends_sentence(words.back().text.back())) words.back().text += U'.';
     for (const Word& w : words) word(w.text, w.emphasised);
   }
-  Utterance take() { return std::move(utterance_); }
+  // The utterance, its words as the voice is to say them.
+  Utterance take() {
+    for (Piece& piece : utterance_.pieces) piece.text = verbalize(piece.text);
+    return std::move(utterance_);
+  }
 
  private:
   Utterance utterance_;
@@ -272,18 +278,40 @@ void read_screen(UtteranceWriter& writer, const TextScreen& screen,
 
 void UtteranceBuilder::notice(const pc::Notice& notice) {
   if (notice.kind == pc::NoticeKind::GraphicsText) return;  // part of the screen's text
-  notices_.push_back(notice);
   if (notice.kind == pc::NoticeKind::Field) field_ = notice.text;
+  // A wait that comes again with nothing typed (a pause of a blinking sign) is said once.
+  if (notice.kind == pc::NoticeKind::Field && !key_given_ && notice.text == said_field_) return;
+  notices_.push_back(notice);
 }
 
 Utterance UtteranceBuilder::settle(const TextScreen& screen) {
+  // With no key given since the last screen, cells that only went blank are no change: the
+  // spoken screen keeps them, so that their coming back is none either.
+  const bool keep_blanked = !key_given_;
+  auto same = [&](const Cell& spoken, const Cell& now) {
+    return spoken == now || (keep_blanked && is_blank(now.character));
+  };
   auto changed = [&](int row) {
-    return row >= static_cast<int>(spoken_.size()) || spoken_[row] != screen.rows[row];
+    if (row >= static_cast<int>(spoken_.size())) return true;
+    const std::vector<Cell>& was = spoken_[row];
+    const std::vector<Cell>& now = screen.rows[row];
+    if (was.size() != now.size()) return true;
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (!same(was[i], now[i])) return true;
+    return false;
   };
   // The keys echoed on the input line say what changed there.
   bool echoed = std::any_of(notices_.begin(), notices_.end(), [](const pc::Notice& n) {
     return n.kind == pc::NoticeKind::Echo || n.kind == pc::NoticeKind::Erase;
   });
+  // A screen where no text stayed is a new one: the last figure's description is not its own.
+  bool text_stayed = false;
+  for (int r = 0; r < static_cast<int>(screen.rows.size()); ++r) {
+    bool has_text = std::any_of(screen.rows[r].begin(), screen.rows[r].end(),
+                                [](const Cell& c) { return !is_blank(c.character); });
+    if (has_text && !changed(r)) text_stayed = true;
+  }
+  if (!text_stayed) figures_.clear();
   UtteranceWriter writer;
   read_screen(
       writer, screen,
@@ -293,9 +321,30 @@ Utterance UtteranceBuilder::settle(const TextScreen& screen) {
         return false;
       },
       !echoed);
-  for (const pc::Notice& n : notices_) writer.sentence(notice_words(n));
+  std::vector<std::string> figures;
+  for (const pc::Notice& n : notices_) {
+    writer.sentence(notice_words(n));
+    if (n.kind == pc::NoticeKind::Figure) figures.push_back(n.text);
+    if (n.kind == pc::NoticeKind::Field) said_field_ = n.text;
+  }
+  if (!figures.empty()) figures_ = std::move(figures);
   notices_.clear();
-  spoken_ = screen.rows;
+  std::vector<std::vector<Cell>> kept = screen.rows;
+  for (std::size_t r = 0; keep_blanked && r < kept.size() && r < spoken_.size(); ++r) {
+    if (kept[r].size() != spoken_[r].size()) continue;
+    for (std::size_t i = 0; i < kept[r].size(); ++i)
+      if (is_blank(kept[r][i].character)) kept[r][i] = spoken_[r][i];
+  }
+  spoken_ = std::move(kept);
+  key_given_ = false;
+  return writer.take();
+}
+
+Utterance UtteranceBuilder::figure() const {
+  UtteranceWriter writer;
+  for (const std::string& text : figures_)
+    writer.sentence(notice_words(pc::Notice{pc::NoticeKind::Figure, text}));
+  if (figures_.empty()) writer.sentence({Word{U"No", false}, Word{U"figure.", false}});
   return writer.take();
 }
 
@@ -303,6 +352,8 @@ Utterance UtteranceBuilder::whole_screen(const TextScreen& screen) const {
   UtteranceWriter writer;
   read_screen(
       writer, screen, [](const Paragraph&) { return true; }, true);
+  for (const std::string& text : figures_)
+    writer.sentence(notice_words(pc::Notice{pc::NoticeKind::Figure, text}));
   if (screen.cursor_shown && !field_.empty())
     writer.sentence(notice_words(pc::Notice{pc::NoticeKind::Field, field_}));
   return writer.take();
@@ -324,6 +375,15 @@ std::string Utterance::text() const {
   for (const Piece& piece : pieces) {
     if (!out.empty()) out += ' ';
     out += piece.emphasised ? "*" + piece.text + "*" : piece.text;
+  }
+  return out;
+}
+
+std::string Utterance::plain() const {
+  std::string out;
+  for (const Piece& piece : pieces) {
+    if (!out.empty()) out += ' ';
+    out += piece.text;
   }
   return out;
 }

@@ -54,7 +54,7 @@ EMSCRIPTEN_KEEPALIVE void course_type(int first, int second) {
   if (!running || first < 0 || first > 255 || second > 255) return;
   std::string key(1, static_cast<char>(first));
   if (second >= 0) key += static_cast<char>(second);
-  running->machine().keyboard().type(key);
+  running->type(key);
 }
 
 // The screen as RGBA at the adapter's own pixels; `cursor` and `blink_off` are the blink phases.

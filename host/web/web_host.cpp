@@ -35,7 +35,7 @@ void WebHost::waiting(pc::WaitKind kind) {
   if (!options_.snapshots_dir.empty()) {
     write_snapshot(options_.snapshots_dir, snapshots_, dump(screen), snapshot_reported_);
   }
-  if (speech_) speech_->settle(screen);
+  if (speech_ && !machine_->sounding()) speech_->settle(screen);
   if (kind == pc::WaitKind::Key) {
     if (std::string key = speech::next_program_key(keys_, speech_.get(), screen); !key.empty()) {
       machine_->keyboard().type(key);
@@ -46,6 +46,11 @@ void WebHost::waiting(pc::WaitKind kind) {
     }
   }
   if (hooks_.settled) hooks_.settled(kind);
+}
+
+void WebHost::type(const std::string& key) {
+  if (speech_) speech_->key_given();
+  machine_->keyboard().type(key);
 }
 
 void WebHost::display_changed() {

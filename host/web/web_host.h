@@ -42,6 +42,8 @@ class WebHost : public pc::MachineHost {
   // Runs the program to its end, writes the dump, and returns the host's exit status.
   int run();
   pc::Machine& machine() { return *machine_; }
+  // A key the user typed, for the program (what speech says next answers it).
+  void type(const std::string& key);
 
   void waiting(pc::WaitKind kind) override;
   void display_changed() override;

@@ -96,6 +96,13 @@ SharpScaler::SharpScaler(int source_width, int source_height, int width, int hei
       axis_taps<Tap>(source_width, width, std::max(1, (width + source_width - 1) / source_width));
   rows_ = axis_taps<Tap>(source_height, height,
                          std::max(1, (height + source_height - 1) / source_height));
+  // Rows are never blended: each output row is one adapter row, the nearest, so that a line one
+  // dot high (a fraction's bar, an underline, a graph's axis) stays whole and as dark as drawn.
+  for (Tap& tap : rows_) {
+    if (tap.weight >= 128) tap.a = tap.b;
+    tap.b = tap.a;
+    tap.weight = 0;
+  }
 }
 
 void SharpScaler::scale_rows(const Image& image, int first, int last, uint32_t* out,

@@ -1,7 +1,8 @@
 // Where the picture goes in the window and how it is scaled: the adapter's pixels are enlarged
 // by whole factors (nearest neighbour, so every row stays as thick as its neighbours) and that
-// image is fitted to the picture's place with linear filtering, which blends only along the
-// edges between adapter pixels. Both steps are folded into one table per axis.
+// image is fitted to the picture's place, across with linear filtering, which blends only along
+// the edges between adapter pixels, and down by the nearest row, never blended, so that a line
+// one dot high stays whole. Both steps are folded into one table per axis.
 #pragma once
 
 #include <cstdint>

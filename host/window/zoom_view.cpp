@@ -38,6 +38,27 @@ void ZoomView::follow(int row, int column) {
   y_ = hold(y_, row * 8, row * 8 + 8, height_, picture_height_);
 }
 
+namespace {
+
+// Holds dots [first, last) when they fit in the view, else as much of them as fits from `first`
+// on with [focus_first, focus_last) in view.
+int hold_area(int start, int first, int last, int focus_first, int focus_last, int view,
+              int total) {
+  if (last - first <= view) return hold(start, first, last, view, total);
+  int from = std::max(first, focus_last - view);
+  return hold(from, std::min(from, focus_first), std::min(last, from + view), view, total);
+}
+
+}  // namespace
+
+void ZoomView::follow_area(int top, int left, int bottom, int right, int focus_row,
+                           int focus_column) {
+  x_ = hold_area(x_, left * 8, right * 8 + 8, focus_column * 8, focus_column * 8 + 8, width_,
+                 picture_width_);
+  y_ = hold_area(y_, top * 8, bottom * 8 + 8, focus_row * 8, focus_row * 8 + 8, height_,
+                 picture_height_);
+}
+
 void ZoomView::move(int across, int down) {
   x_ += across * width_ / 2;
   y_ += down * height_ / 2;

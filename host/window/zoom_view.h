@@ -19,6 +19,10 @@ class ZoomView {
   // Moves the view, no more than needed, to hold the character cell (8 by 8 dots) at `row`,
   // `column`.
   void follow(int row, int column);
+  // Moves the view, no more than needed, to hold the cells of rows [top, bottom] and columns
+  // [left, right]; where they do not fit, as much of them as fits from their top left, with the
+  // cell at `focus_row`, `focus_column` always in view.
+  void follow_area(int top, int left, int bottom, int right, int focus_row, int focus_column);
   // Moves the view by `across` and `down` halves of its size, inside the picture.
   void move(int across, int down);
   // The part of `picture` in view (the picture itself at zoom 1).

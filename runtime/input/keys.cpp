@@ -75,6 +75,12 @@ void error_beep() {
   tone(50, 1000);
 }
 
+void alert_beep() {
+  Runtime& rt = Runtime::current();
+  rt.beepUntold = rt.machine.listening();
+  tone(50, 1000);
+}
+
 int trap_key(int first) {
   const int16_t* slots = Runtime::current().traps.slot;
   if (first != 0) {
@@ -89,7 +95,10 @@ int trap_key(int first) {
 }
 
 void input_prologue() {
-  const CourseConfig& config = Runtime::current().config;
+  Runtime& rt = Runtime::current();
+  if (rt.beepUntold) rt.machine.tell(pc::NoticeKind::Refused, "not accepted");
+  rt.beepUntold = false;
+  const CourseConfig& config = rt.config;
   if (config.runMode == 'D') delay_hundredths(config.demoDelay);
   if (config.typeAhead == 'N') flush_keys();
 }

@@ -10,6 +10,7 @@ using namespace input;
 
 int TIMEKY() {
   Runtime& rt = Runtime::current();
+  rt.beepUntold = false;  // a beep before a timed wait calls attention; it refused nothing
   if (rt.config.typeAhead == 'N') flush_keys();
   int left = static_cast<int16_t>(getnum(1));
   int x = find_variable(0);

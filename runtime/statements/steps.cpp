@@ -89,7 +89,7 @@ void run_routine(const CompiledProgram& program, int routine) {
       case StepOp::Return:
         return;
       case StepOp::Beep:
-        error_beep();
+        alert_beep();
         break;
       case StepOp::Describe:
         describe(step.args->text);

@@ -76,6 +76,70 @@ TEST(LinesFrontend, AKeyScriptAnswersAndEveryWaitIsPrinted) {
                         "ENLARGE:", "Your answer  B is correct."});
 }
 
+// Questions 15 to 18 answered in braille: the graphs' values come as lines marked "Figure:",
+// the figure's signs in words.
+TEST(LinesFrontend, FiguresArePrintedAsLinesOfTheirOwn) {
+  CourseRun course;
+  std::string keys = "1\r";
+  for (int q = 1; q <= 14; ++q) keys += q == 7 ? "\r\rA\r\r" : "A\r\r";
+  keys += "\rD\r\rC\r\rA\r\rD\r\r";  // the graphs, then 15 to 18
+  write(course.folder() / "keys", keys);
+  int status = course.folder().run(
+      {"/bin/sh", "-c",
+       std::string("exec ") + PCHOST_PATH +
+           " --frontend=lines --clock=virtual --keys=keys -- tutor TUTOR < /dev/null"},
+      true);
+  std::string out = course.folder().output();
+  EXPECT_EQ(status, 0) << read(course.folder() / "errors");
+  expect_plain(out);
+  expect_in_order(
+      out, {"\nFigure: The figure: triangle ABC, with B at the top",
+            "Questions 15-18 refer to the above graphs.",
+            "\nFigure: Four graphs, one in each quarter of the screen.",
+            "15. Use graph I, CLUB MEMBERS.",
+            "\nFigure: Graph I, CLUB MEMBERS, is a bar graph with a scale from 0 to 50 in steps of "
+            "10. Its bars: 1983, 20; 1984, 30; 1985, 25; 1986, 40; 1987, 50.",
+            "16. Use graph II, HOURS WORKED.",
+            "Figure: Graph II, HOURS WORKED PER WEEK, is a line graph with a scale from 0 to 30 in "
+            "steps of 5. Its points: week 1, 10; week 2, 15; week 3, 15; week 4, 25; week 5, 20; "
+            "week 6, 30.",
+            "17. Use graph III, BOOKS SOLD.",
+            "Figure: Graph III, BOOKS SOLD (HUNDREDS), is a bar graph with a scale from 0 to 8 in "
+            "steps of 2, in hundreds of books. Its bars: January, 4; February, 6; March, 3; April, "
+            "5; May, 7.",
+            "18. Use graph IV, NOON TEMPERATURE.",
+            "Figure: Graph IV, NOON TEMPERATURE (DEGREES F), is a line graph with a scale from 30 "
+            "to 60 in steps of 5. Its points: Monday, 40; Tuesday, 45; Wednesday, 35; Thursday, "
+            "50; Friday, 55.",
+            "19. One leg of a right triangle",
+            "Figure: In the line c equals 52, a square root sign stands over the 52"});
+}
+
+// {SCREEN} prints the screen again and {FIGURE} its figure; neither reaches the course. A key
+// the course refuses is said.
+TEST(LinesFrontend, ScreenAndFigureCommandsAndRefusedKeys) {
+  CourseRun course;
+  // The graphs' screen: ENTER, then question 15 with its graph; a refused Z; the commands.
+  std::string keys = "1\r";
+  for (int q = 1; q <= 14; ++q) keys += q == 7 ? "\r\rA\r\r" : "A\r\r";
+  write(course.folder() / "keys", keys);
+  int status = course.folder().run(
+      {"/bin/sh", "-c",
+       std::string("printf '\\nZ\\n{screen}\\n{FIGURE}\\nD\\n' | ") + PCHOST_PATH +
+           " --frontend=lines --clock=virtual --keys=keys -- tutor TUTOR"},
+      true);
+  std::string out = course.folder().output();
+  EXPECT_EQ(status, 0) << read(course.folder() / "errors");
+  const std::string graph = "Figure: Graph I, CLUB MEMBERS, is a bar graph";
+  expect_in_order(out, {"15. Use graph I, CLUB MEMBERS.", graph, "not accepted",
+                        // {SCREEN}: the whole question again, and its figure.
+                        "15. Use graph I, CLUB MEMBERS.", "(E) 1987", graph,
+                        // {FIGURE}: the figure alone.
+                        "\n\n" + graph, "Your answer  D is correct."});
+  EXPECT_EQ(out.find("{screen}"), std::string::npos);
+  EXPECT_EQ(out.find("{FIGURE}"), std::string::npos) << "the commands are no answer";
+}
+
 // A terminal's own keyboard: tmux types into the pane as a person would, the terminal in its
 // usual line mode echoing what is typed; F4 is the terminal's own key.
 class LinesInATerminal : public ::testing::Test {

@@ -161,26 +161,30 @@ TEST(LabsTranscript, SaysTheMenusAndOneLabOfEachKind) {
         "one digit, then ENTER.", "\n0.\n", "not accepted."}},
       {"adding to both sides",
        labs + "3" + kEnter + "1" + kEnter + "9" + kEnter + "10" + kEnter + repeat(kEnter, 22),
-       {"INEQUALITIES. What happens to an inequality such as X < Y when you add the same number to "
-        "both sides",
+       {"INEQUALITIES. What happens to an inequality such as X is less than Y when you add the "
+        "same "
+        "number to both sides",
         "ENTER AN INTEGER VALUE FOR X BETWEEN 1 AND 9.",
         "ENTER AN INTEGER VALUE FOR Y BETWEEN X AND 10.", "a number of up to 2 digits, then ENTER.",
-        "9 + 10 < 10 + 10.", "9 + -10 < 10 + -10.", "PRESS ENTER TO CONTINUE.",
+        "9 plus 10 is less than 10 plus 10.",
+        "9 plus negative 10 is less than 10 plus negative 10.", "PRESS ENTER TO CONTINUE.",
         "The bar of X rises from 0 to 9.",
-        "The bar of X ends at 19, that is 9 + 10, and the bar of Y ends at 20, that is 10 + 10."}},
+        "The bar of X ends at 19, that is 9 plus 10, and the bar of Y ends at 20, that is 10 plus "
+        "10."}},
       {"an angles lab",
        labs + geometry + "1" + kEnter + repeat(kEnter, 2) + repeat(e2e::kLeft, 2) + kF4,
        {"LINES, ANGLES AND TRIANGLES. 1 Intersecting lines. 2 Parallel lines and a transversal.",
         "When two lines cross at right angles, each of the four angles is 90 degrees.",
-        "Together they make a straight line: x + y = 180.",
-        "Move intersecting line with arrow keys.", "x = 130 y = 50 x + y = 180.",
+        "Together they make a straight line: x plus y equals 180.",
+        "Move intersecting line with arrow keys.", "x equals 130 y equals 50 x plus y equals 180.",
         "Above the level line, the angle x, 130 degrees, lies right of the moving line and the "
         "angle y, 50 degrees, left of it."}},
       {"the triangles lab",
        labs + geometry + "4" + kEnter + repeat(kEnter, 18),
        {"The Pythagorean theorem says that",
         // The text beside the figure read whole, the figure's values after it.
-        "Multiply each side by 2: legs of 6 and 8 give a hypotenuse of 10. x = 6 y = 8 h = 10.",
+        "Multiply each side by 2: legs of 6 and 8 give a hypotenuse of 10. x equals 6 y equals 8 h "
+        "equals 10.",
         "The longer leg y, across from the 60 degree angle, is x times root 3.",
         "Half of a square, cut along its diagonal, is a 45-45-90 triangle.",
         "the leg y upright on the left, 4 long, the leg x along the bottom, 3 long, and the "

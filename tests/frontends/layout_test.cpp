@@ -58,6 +58,28 @@ TEST(PictureLayout, SharpScalingKeepsWholeMultiplesExactAndBlendsOnlyAtEdges) {
   EXPECT_TRUE(scale_sharp(Image(), 10, 10).rgb.empty());
 }
 
+// A line one dot high stays whole at any height: rows are never blended, each output row is the
+// nearest adapter row, and the line takes one or two whole output rows of its own colour.
+TEST(PictureLayout, RowsAreNeverBlendedSoOneDotLinesStayWhole) {
+  Image image;
+  image.width = 4;
+  image.height = 200;
+  image.rgb.assign(static_cast<std::size_t>(4 * 200 * 3), 0);
+  for (int x = 0; x < 4; ++x)
+    for (int c = 0; c < 3; ++c) image.rgb[static_cast<std::size_t>((100 * 4 + x) * 3 + c)] = 255;
+  for (int height : {200, 250, 333, 480, 600, 731, 1080}) {
+    Image out = scale_sharp(image, 4, height);
+    int lit = 0;
+    for (int y = 0; y < height; ++y) {
+      uint8_t v = out.rgb[static_cast<std::size_t>(y * 4 * 3)];
+      EXPECT_TRUE(v == 0 || v == 255) << "height " << height << " row " << y << " is " << int(v);
+      lit += v == 255;
+    }
+    EXPECT_GE(lit, height / 200) << height;
+    EXPECT_LE(lit, height / 200 + 1) << height;
+  }
+}
+
 // The window redraws only what a blinking cell (or a run of them, or the cursor) reaches: that
 // must be exactly what a whole redraw gives there, and every output pixel that shows any of the
 // cells must be inside it.

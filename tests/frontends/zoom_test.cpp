@@ -54,6 +54,32 @@ TEST(ZoomView, FollowsTheCursorNoFurtherThanNeededAndMovesByHalves) {
   EXPECT_EQ(place_of(view), (Place{0, 0, 320, 200}));
 }
 
+// The view goes to a line of text that changed, the whole line when it fits; a longer one from
+// its start with the focus in view.
+TEST(ZoomView, HoldsAWholeLineOfTextWhenItFits) {
+  host::ZoomView view(2);
+  view.set_picture(320, 200);  // mode 4: 40 columns; the view is 20 columns by 12.5 rows
+  view.follow(24, 39);
+  // "x = 130 y = 50" at columns 16 to 29 of row 8: cut at "x = 13" by the cursor's view.
+  view.follow_area(8, 16, 8, 29, 8, 16);
+  EXPECT_LE(view.x(), 16 * 8);
+  EXPECT_GE(view.x() + view.width(), 30 * 8);
+  EXPECT_LE(view.y(), 8 * 8);
+  EXPECT_GE(view.y() + view.height(), 9 * 8);
+  // The changed line and the input line two rows below: both.
+  view.follow_area(14, 12, 22, 27, 14, 12);
+  EXPECT_LE(view.y(), 14 * 8);
+  EXPECT_GE(view.y() + view.height(), 23 * 8);
+  // A question filling the screen: from its first line, as far as fits.
+  view.follow_area(0, 0, 24, 39, 0, 0);
+  EXPECT_EQ(view.x(), 0);
+  EXPECT_EQ(view.y(), 0);
+  // A line wider than the view: its start, with the focus cell in view.
+  view.follow_area(3, 2, 3, 38, 3, 30);
+  EXPECT_LE(view.x(), 30 * 8);
+  EXPECT_GE(view.x() + view.width(), 31 * 8);
+}
+
 TEST(ZoomView, CropsThePartInView) {
   host::Image picture;
   picture.width = 8;

@@ -43,4 +43,32 @@ TEST(EspeakSynthesis, OneSentenceIsNonSilentAudioOfPlausibleLength) {
   EXPECT_NE(error.find("no-such-voice"), std::string::npos);
 }
 
+// The voice is given words, not signs: lines that differ only in a relation sign or a minus
+// sound different.
+TEST(EspeakSynthesis, RelationSignsAndNegativeNumbersHaveTheirOwnPhonemes) {
+  auto heard = [](const std::string& row) {
+    host::speech::UtteranceBuilder builder;
+    host::speech::TextScreen screen;
+    for (int r = 0; r < 25; ++r) {
+      std::vector<host::speech::Cell> cells(80);
+      for (std::size_t c = 0; r == 0 && c < row.size(); ++c) cells[c].character = row[c];
+      screen.rows.push_back(cells);
+    }
+    std::string out, error;
+    EXPECT_TRUE(host::speech::phonemes(builder.settle(screen), {175, "en"}, out, error)) << error;
+    return out;
+  };
+  const std::string less = heard("9 + -10 < 10 + -10."), greater = heard("9 + -10 > 10 + -10.");
+  const std::string negative = heard("x = -2 < x = 4."), positive = heard("x = 2, < x = 4.");
+  const std::string minus = heard("If 3x - 7 = 11"), no_sign = heard("If 3x 7 = 11");
+  EXPECT_FALSE(less.empty());
+  EXPECT_NE(less, greater) << less;
+  EXPECT_NE(negative, positive) << negative;
+  EXPECT_NE(minus, no_sign) << minus;
+  // The words themselves, in espeak-ng's phoneme letters: "less", "greater", "negative".
+  EXPECT_NE(less.find("l'Es"), std::string::npos) << less;
+  EXPECT_NE(greater.find("gr'eIt"), std::string::npos) << greater;
+  EXPECT_NE(negative.find("n'Eg@t"), std::string::npos) << negative;
+}
+
 }  // namespace

@@ -59,7 +59,8 @@ TEST(UtteranceBuilder, JoinsTheRowsOfASentenceAndKeepsItemsAndHeadingsApart) {
       // Text beside a figure's values, and a table's headings: read down their own columns.
       {{U"  Multiply each side by 2:      x = 6", U"  legs of 6 and 8 give a        y = 8",
         U"  hypotenuse of 10.             h = 10"},
-       "Multiply each side by 2: legs of 6 and 8 give a hypotenuse of 10. x = 6 y = 8 h = 10."},
+       "Multiply each side by 2: legs of 6 and 8 give a hypotenuse of 10. x equals 6 y equals 8 h "
+       "equals 10."},
       {{U"  PERFECT   PERFECT   POWER", U"  SQUARE    CUBE      OF 2", U"  1         0         1"},
        "PERFECT SQUARE. PERFECT CUBE. POWER OF 2. 1, 0, 1."},
   };
@@ -120,17 +121,58 @@ TEST(UtteranceBuilder, DropsUnrecognisedGraphicsCellsButKeepsAQuestionMark) {
   EXPECT_EQ(said(builder, s), "What is x?");
 }
 
+// A sign that blinks over timed waits, and the wait's notice that comes with each blink, are
+// said once; after a key, the screen is read as it is.
+TEST(UtteranceBuilder, SaysABlinkingSignAndItsWaitOnce) {
+  UtteranceBuilder builder;
+  const std::vector<std::u32string> on = {U"3 x 0 = 5 x 0"}, off = {U"3 x 0   5 x 0"};
+  const std::string timed = "a key within 1 second";
+  builder.notice({pc::NoticeKind::Field, timed});
+  EXPECT_EQ(said(builder, screen(on)), "3 times 0 equals 5 times 0. a key within 1 second.");
+  for (int blink = 0; blink < 3; ++blink) {
+    builder.notice({pc::NoticeKind::Field, timed});
+    EXPECT_EQ(said(builder, screen(off)), "") << "blink " << blink;
+    builder.notice({pc::NoticeKind::Field, timed});
+    EXPECT_EQ(said(builder, screen(on)), "") << "blink " << blink;
+  }
+  builder.notice({pc::NoticeKind::Field, "a key"});
+  EXPECT_EQ(said(builder, screen(on)), "a key.") << "another wait is said";
+  builder.key_given();
+  builder.notice({pc::NoticeKind::Field, timed});
+  EXPECT_EQ(said(builder, screen(off)), "3 times 0, 5 times 0. a key within 1 second.")
+      << "after a key, a blank is a change and the wait is said again";
+}
+
+TEST(UtteranceBuilder, KeepsTheFigureForItsScreen) {
+  UtteranceBuilder builder;
+  EXPECT_EQ(builder.figure().text(), "No figure.");
+  builder.notice({pc::NoticeKind::Figure, "The bar of X ends at -1."});
+  builder.settle(screen({U"9 + -10 < 10 + -10.", U"PRESS ENTER."}));
+  EXPECT_EQ(builder.figure().text(), "The bar of X ends at negative 1.");
+  builder.key_given();
+  builder.settle(screen({U"9 + -9 < 10 + -9.", U"PRESS ENTER."}));
+  EXPECT_EQ(builder.whole_screen(screen({U"9 + -9 < 10 + -9.", U"PRESS ENTER."})).text(),
+            "9 plus negative 9 is less than 10 plus negative 9. PRESS ENTER. The bar of X ends "
+            "at negative 1.")
+      << "the figure of a screen that kept some of its text";
+  builder.key_given();
+  builder.settle(screen({U"Question 2."}));
+  EXPECT_EQ(builder.figure().text(), "No figure.") << "a new screen has none";
+}
+
 TEST(Utterance, MarksEmphasisInTheLogAndInSsml) {
   host::speech::Utterance u{{{"Press", false}, {"ENTER", true}, {"a < b & c", false}}};
   EXPECT_EQ(u.text(), "Press *ENTER* a < b & c");
+  EXPECT_EQ(u.plain(), "Press ENTER a < b & c") << "the live region's text has no marks";
   EXPECT_EQ(u.ssml(), "<speak> Press <emphasis>ENTER</emphasis> a &lt; b &amp; c</speak>");
 }
 
-TEST(SpeechKeyBytes, AreTheFourControlKeysAndSplitAsThePcTypesThem) {
+TEST(SpeechKeyBytes, AreTheFiveControlKeysAndSplitAsThePcTypesThem) {
   using host::speech::HostKey;
   EXPECT_EQ(host::speech::host_key("\x12"), HostKey::RepeatScreen);
   EXPECT_EQ(host::speech::host_key("\x0c"), HostKey::RepeatLast);
   EXPECT_EQ(host::speech::host_key("\x0b"), HostKey::ReadLine);
+  EXPECT_EQ(host::speech::host_key("\x04"), HostKey::RepeatFigure);
   EXPECT_EQ(host::speech::host_key("\x13"), HostKey::Stop);
   EXPECT_EQ(host::speech::host_key(std::string{'\0', '\x12'}), HostKey::None) << "an extended key";
   EXPECT_EQ(host::speech::host_key("r"), HostKey::None);

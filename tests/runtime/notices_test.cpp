@@ -62,6 +62,35 @@ TEST_F(NoticesTest, FieldsTellWhatTheyTakeAndEveryKeyTheyEchoEraseOrRefuse) {
   }
 }
 
+// The content's own beep refused what was typed when the statement after it asks again, and
+// only called attention when a timed wait comes first (a sign about to blink).
+TEST_F(NoticesTest, AContentBeepIsARefusalBeforeAFieldAndNoneBeforeATimedWait) {
+  declare_numbers("-99,999,N,K");
+  {
+    NoticeHost host(*machine, {"4", "\r"});
+    machine->set_listening(true);
+    course::alert_beep();
+    run(course::INPNUM, "N,Y,7,0,5,5,2,N");
+    EXPECT_EQ(host.told,
+              (std::vector<std::string>{"refused:not accepted",
+                                        "field:a number of up to 2 digits, then ENTER", "echo:4"}));
+  }
+  {
+    NoticeHost host(*machine, {"k", "4", "\r"});
+    machine->set_listening(true);
+    course::alert_beep();
+    run(course::TIMEKY, "N,1,K");
+    run(course::INPNUM, "N,Y,7,0,5,5,2,N");
+    EXPECT_EQ(host.told,
+              (std::vector<std::string>{"field:a key within 1 second",
+                                        "field:a number of up to 2 digits, then ENTER", "echo:4"}));
+  }
+  const uint32_t tones = machine->tones();
+  machine->set_listening(false);
+  course::alert_beep();
+  EXPECT_EQ(machine->tones(), tones + 1) << "the beep sounds either way";
+}
+
 TEST_F(NoticesTest, NothingIsToldWhileNobodyListens) {
   declare_numbers("-99,999,OPT");
   NoticeHost host(*machine, {"9", "\r", "2", "\r"});

@@ -65,4 +65,8 @@ std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options& option
 // The kind Auto stands for on this machine.
 FrontendKind resolve_frontend(FrontendKind kind);
 
+// Whether standard output is a terminal the terminal front-end can draw on (a TERM that is not
+// "dumb"); asked without loading that front-end.
+bool terminal_available();
+
 }  // namespace host

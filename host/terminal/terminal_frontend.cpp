@@ -627,11 +627,6 @@ std::vector<int> TerminalFrontend::input_fds() const {
 
 }  // namespace
 
-bool terminal_available() {
-  const char* term = std::getenv("TERM");
-  return isatty(STDOUT_FILENO) && term != nullptr && *term && std::strcmp(term, "dumb") != 0;
-}
-
 std::unique_ptr<Frontend> make_terminal_frontend(const Settings& settings, std::string& error) {
   auto frontend = std::make_unique<TerminalFrontend>(settings);
   if (!frontend->open(error)) return nullptr;
@@ -639,3 +634,9 @@ std::unique_ptr<Frontend> make_terminal_frontend(const Settings& settings, std::
 }
 
 }  // namespace host
+
+// The module's entry: the host looks it up by this name once it has loaded the module.
+extern "C" __attribute__((visibility("default"))) host::Frontend* pchost_terminal_frontend(
+    const host::Settings* settings, std::string* error) {
+  return host::make_terminal_frontend(*settings, *error).release();
+}

@@ -3,6 +3,8 @@
 // Unicode and the cursor; graphics modes in sixels or the kitty protocol when the terminal says
 // it has them, else as a mosaic of symbols with the text on whole cells as characters.
 // Ctrl+Q or Ctrl+C asks to quit. The terminal is restored on every way out.
+// It is a module of its own (pchost-terminal.so, with ncurses and libchafa), which the host loads
+// only when it draws in a terminal: make_frontend() in host/frontend.h is how the host gets it.
 #pragma once
 
 #include <memory>
@@ -12,9 +14,6 @@
 #include "host/settings.h"
 
 namespace host {
-
-// Whether standard output is a terminal the front-end can draw on (a TERM that is not "dumb").
-bool terminal_available();
 
 // nullptr with `error` set when the terminal cannot be used.
 std::unique_ptr<Frontend> make_terminal_frontend(const Settings& settings, std::string& error);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -126,12 +127,14 @@ std::string make_screen(const Example& example, const fs::path& tools, const fs:
   fs::create_directories(folder);
   const fs::path log = folder / "log";
   const fs::path examples = example.source.parent_path();
-  const std::string base = example.name;
-  fs::path frames = examples / (base + ".frames");
+  // The program's base name, as its DOS files carry it (an example's name is at most 8 letters).
+  std::string base = example.name;
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  fs::path frames = examples / (example.name + ".frames");
   if (!fs::exists(frames)) frames = examples / "guide.frames";
-  fs::path config = examples / (base + ".config");
+  fs::path config = examples / (example.name + ".config");
   if (!fs::exists(config)) config = examples / "guide.config";
-  const fs::path keys = examples / (base + ".keys");
+  const fs::path keys = examples / (example.name + ".keys");
   std::vector<std::vector<std::string>> steps = {
       {(tools / "coursec").string(), "-o", (folder / base).string(), "--frames=" + frames.string(),
        example.source.string()},
@@ -142,7 +145,7 @@ std::string make_screen(const Example& example, const fs::path& tools, const fs:
   const fs::path dump = folder / "screen.dump";
   const fs::path no_keys = folder / "no.keys";
   write(no_keys, "");
-  const fs::path png = screens / (base + ".png");
+  const fs::path png = screens / (example.name + ".png");
   int status =
       run({(folder / base).string(), "--frontend=none", "--clock=virtual:1987-09-01T08:00:00",
            "--keys=" + (fs::exists(keys) ? keys.string() : no_keys.string()),
@@ -151,8 +154,8 @@ std::string make_screen(const Example& example, const fs::path& tools, const fs:
   // 124: the keys ran out at a wait, which is where an example shows its screen.
   if (status != 124 && status != 0)
     return "running " + base + " ended with " + std::to_string(status) + ":\n" + read(log);
-  if (!write(screens / (base + ".txt"), screen_text(read(dump))))
-    return "cannot write the screen of " + base;
+  if (!write(screens / (example.name + ".txt"), screen_text(read(dump))))
+    return "cannot write the screen of " + example.name;
   return {};
 }
 

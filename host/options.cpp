@@ -32,6 +32,8 @@ const char* const kUsage =
     "                      $XDG_STATE_HOME/vek-course (default ~/.local/state/vek-course)\n"
     "  --speech-log=FILE   every utterance of speech as a line of FILE (also with speech off)\n"
     "  --trace             name on standard error the source line of every runtime message\n"
+    "  --trace=steps       also every statement run, FILE:LINE, and the variables it changed\n"
+    "  --trace-file=FILE   the trace into FILE instead of standard error\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "  Ctrl+Q (in the terminal also Ctrl+C) asks to quit the course: Y quits, N goes back\n"
@@ -178,6 +180,11 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
       options.speech_log = value;
     } else if (arg == "--trace") {
       options.trace = true;
+    } else if (arg == "--trace=steps") {
+      options.trace = options.trace_steps = true;
+    } else if (take_value(arg, "--trace-file", value)) {
+      if (value.empty()) return "no file for the trace";
+      options.trace_file = value;
     } else if (take_value(arg, "--resume", value)) {
       if (value == "ask")
         options.resume = Resume::Ask;

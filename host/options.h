@@ -27,8 +27,10 @@ struct Options {
   std::vector<std::pair<char, std::string>> drives;  // letter (upper case), folder
   Speed speed = Speed::Default;
   Resume resume = Resume::Default;
-  std::string speech_log;  // every utterance of speech as a line (speech listens even when off)
-  bool trace = false;      // each runtime message's source line on standard error
+  std::string speech_log;    // every utterance of speech as a line (speech listens even when off)
+  bool trace = false;        // each runtime message's source line on standard error
+  bool trace_steps = false;  // also every statement run and the variables it changed
+  std::string trace_file;    // where the trace goes instead of standard error
   std::vector<std::string> program;  // the program and its arguments
 };
 

@@ -89,6 +89,7 @@ class Session : public pc::MachineHost {
   void tone(unsigned hz, unsigned ms) override;
   void notice(const pc::Notice& notice) override;
   void trace(const std::string& line) override;
+  bool traces_steps() const override { return options_.trace_steps; }
 
  private:
   const Options& options_;
@@ -125,7 +126,8 @@ class Session : public pc::MachineHost {
   uint64_t served_seq_ = 0;
   int snapshots_ = 0;
   bool failed_ = false;
-  bool snapshot_failed_ = false;  // said once
+  std::FILE* trace_out_ = nullptr;  // --trace-file
+  bool snapshot_failed_ = false;    // said once
   bool keys_ran_out_ = false;
   int ended_by_signal_ = 0;
   bool user_quit_ = false;   // the user quit through the front-end: a normal end
@@ -166,15 +168,24 @@ Session::~Session() {
   speech_.reset();  // the voice's thread wakes the loop through wake_fd_
   for (int fd : {wake_fd_, signal_fd_})
     if (fd >= 0) close(fd);
+  if (trace_out_) std::fclose(trace_out_);
 }
 
 void Session::trace(const std::string& line) {
-  if (options_.trace) std::fprintf(stderr, "%s\n", line.c_str());
+  if (options_.trace) std::fprintf(trace_out_ ? trace_out_ : stderr, "%s\n", line.c_str());
 }
 
 bool Session::prepare(std::string& error) {
   machine_ = prepare_machine(options_, keys_, error);
   if (!machine_) return false;
+  if (!options_.trace_file.empty()) {
+    trace_out_ = std::fopen(options_.trace_file.c_str(), "w");
+    if (!trace_out_) {
+      error = "cannot write " + options_.trace_file + ": " + std::strerror(errno);
+      return false;
+    }
+    std::setvbuf(trace_out_, nullptr, _IOLBF, 0);
+  }
   const std::string& printer = current_settings().printer;
   if (!printer.empty() && printer[0] == '|') {
     std::string command = printer.substr(1);

@@ -205,6 +205,8 @@ class MachineHost {
   virtual void notice(const Notice& notice) { (void)notice; }
   // A line for whoever traces the program (a statement's message and its source line).
   virtual void trace(const std::string& line) { (void)line; }
+  // Whether the program should also trace every statement it runs (a line for each).
+  virtual bool traces_steps() const { return false; }
 };
 
 // Where a program that is not a task comes from: a course program file, loaded into this
@@ -544,6 +546,7 @@ class Machine {
   void tell_text(std::string text, const TextPlace& place);
   // Passes a line for tracing to the host (with none, it goes nowhere).
   void trace(const std::string& line);
+  bool traces_steps() const { return host_ && host_->traces_steps(); }
   // Classic speed: the video services take the original PC's time.
   void set_paced(bool paced) { paced_ = paced; }
   bool paced() const { return paced_; }

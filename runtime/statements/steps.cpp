@@ -1,6 +1,9 @@
 // Running compiled content: the steps of a routine, one after another, with its jumps, counted
 // loops, calls and the dispatch after input statements.
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "runtime/runtime.h"
 
@@ -23,14 +26,63 @@ int selected(const CompiledProgram& program, const Step& step, int value) {
   return value >= 1 && value <= step.count ? program.targets[step.target + value - 1] : -1;
 }
 
+// The variables before a statement, to trace what it changed: FILE:LINE, then (when it changed
+// any) ": X 0 -> 3, S \"\" -> \"AB\"".
+class StepTrace {
+ public:
+  explicit StepTrace(const Runtime& rt) : rt_(rt) {
+    const SymbolTable& table = rt.symbols;
+    for (int e = 0; e < table.count; ++e) before_.push_back(value_text(table.entries[e]));
+  }
+
+  void report(const PreparedArgs& args) const {
+    std::string changes;
+    const SymbolTable& table = rt_.symbols;
+    const int known = std::min<int>(table.count, static_cast<int>(before_.size()));
+    int group = 0;  // the first entry of the declaration the entry belongs to
+    for (int e = 0; e < known; ++e) {
+      const Symbol& symbol = table.entries[e];
+      if (e >= group + std::max<int>(table.entries[group].count, 1)) group = e;
+      const std::string& was = before_[static_cast<std::size_t>(e)];
+      std::string now = value_text(symbol);
+      if (now == was) continue;
+      std::string name = symbol.name;
+      if (symbol.count > 1) name += "[" + std::to_string(e - group) + "]";
+      changes += (changes.empty() ? ": " : ", ") + name + " " + was + " -> " + now;
+    }
+    rt_.machine.trace(std::string(args.file) + ":" + std::to_string(args.line) + changes);
+  }
+
+ private:
+  std::string value_text(const Symbol& symbol) const {
+    if (symbol.kind != 'S') return std::to_string(symbol.value);
+    const SymbolTable& table = rt_.symbols;
+    std::string text = "\"";
+    for (int k = symbol.value; k >= 0 && k < table.poolSize && table.pool[k]; ++k) {
+      auto c = static_cast<unsigned char>(table.pool[k]);
+      static constexpr char kHex[] = "0123456789abcdef";
+      if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"')
+        text += static_cast<char>(c);
+      else
+        text += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    }
+    return text + "\"";
+  }
+
+  const Runtime& rt_;
+  std::vector<std::string> before_;
+};
+
 }  // namespace
 
 // A machine told to halt ends the program at its next call or backward jump: a loop that never
 // waits (an author's `goto` to its own label) still unwinds, at the cost of one relaxed load
 // per turn.
 void run_routine(const CompiledProgram& program, int routine) {
-  const pc::Machine& machine = Runtime::current().machine;
+  const Runtime& rt = Runtime::current();
+  const pc::Machine& machine = rt.machine;
   machine.check_halted();
+  const bool tracing = machine.traces_steps();
   RoutineDepth depth;
   const CompiledRoutine& compiled = program.routines[routine];
   int32_t local[kLocalCounters] = {};  // a jump into a loop finds its counter at 0, as at the start
@@ -48,9 +100,16 @@ void run_routine(const CompiledProgram& program, int routine) {
   while (i < compiled.size) {
     const Step& step = compiled.steps[i++];
     if (step.args) use_args(*step.args);
+    std::optional<StepTrace> trace;
+    if (tracing && step.args && step.args->file && step.op != StepOp::Describe) trace.emplace(rt);
+    // What the statement changed, told before anything it calls runs.
+    auto traced = [&] {
+      if (trace) trace->report(*step.args);
+      trace.reset();
+    };
     switch (step.op) {
       case StepOp::Statement:
-        if (int result = step.routine(); result < 0 && step.count > 0) {
+        if (int result = step.routine(); traced(), result < 0 && step.count > 0) {
           if (int bound = bound_routine(program, step, -result); bound >= 0)
             run_routine(program, bound);
         }
@@ -77,7 +136,7 @@ void run_routine(const CompiledProgram& program, int routine) {
         if (int target = selected(program, step, ONGOTO_value()); target >= 0) jump(target);
         break;
       case StepOp::SelectCall:
-        if (int target = selected(program, step, ONCALL_value()); target >= 0)
+        if (int target = selected(program, step, ONCALL_value()); traced(), target >= 0)
           run_routine(program, target);
         break;
       case StepOp::Keytrap:
@@ -105,6 +164,7 @@ void run_routine(const CompiledProgram& program, int routine) {
         jump(step.target);
         break;
     }
+    traced();
   }
 }
 

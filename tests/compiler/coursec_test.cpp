@@ -298,6 +298,43 @@ TEST_F(CoursecTest, BuiltProgramRunsAndEndsWithItsEndrunStatus) {
   EXPECT_EQ(read("out.txt"), " ERROR, NOSUCH VARIABLE NOT FOUND\r\n");
 }
 
+// --trace=steps names every statement run, FILE:LINE, with the variables it changed, the
+// called routine's after the call's; --trace-file sends the trace to a file instead.
+TEST_F(CoursecTest, TraceOfStepsNamesEveryStatementAndWhatItChanged) {
+  if (::access(PCHOST_PATH, X_OK) != 0) GTEST_SKIP() << "pchost is not built";
+  write("t.crs",
+        "program T symbols 10 strings 20\n"
+        "routine MAIN\n"
+        "  DCLNUM \"0,99,X,A[2]\"\n"
+        "  DCLSTR \"5,S\"\n"
+        "  SETNUM \"3,X\"\n"
+        "  SETSTR \"S,\"ab\"\"\n"
+        "  SETNUM \"4,A[1]\"\n"
+        "  call SUB\n"
+        "  ENDRUN \"X\"\n"
+        "end\n"
+        "routine SUB\n"
+        "  INCNUM \"X\"\n"
+        "end\n");
+  write("T.CFG", "C      TXT000013000~N 000   000201205187186200188Y@");
+  write("T.FRM", "");
+  write("T.IND", "");
+  ASSERT_EQ(run({COURSEC_PATH, "-o", "T", "t.crs"}), 0) << output();
+  const std::string trace =
+      "t.crs:3\nt.crs:4\nt.crs:5: X 0 -> 3\nt.crs:6: S \"\" -> \"ab\"\nt.crs:7: A[1] 0 -> 4\n"
+      "t.crs:12: X 3 -> 4\n";
+  EXPECT_EQ(run({path("T"), "--frontend=none", "--trace=steps", "--", "T"}), 4);
+  EXPECT_EQ(output(), trace);
+  EXPECT_EQ(
+      run({path("T"), "--frontend=none", "--trace=steps", "--trace-file=steps.txt", "--", "T"}), 4);
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(read("steps.txt"), trace);
+  EXPECT_EQ(run({path("T"), "--frontend=none", "--trace=steps", "--trace-file=no/such/steps.txt",
+                 "--", "T"}),
+            125);
+  EXPECT_NE(output().find("cannot write no/such/steps.txt"), std::string::npos) << output();
+}
+
 // A program file names the build of the runtime it was compiled against: one of another build
 // (its id or its format version changed) is refused with a message before anything of it is
 // loaded, and the command interpreter goes on as for no program. A sparse copy (holes where

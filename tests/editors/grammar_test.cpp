@@ -27,7 +27,7 @@ std::string read(const fs::path& path) {
 struct Rule {
   std::regex match, begin, end;
   bool is_region = false;
-  bool names = false;          // a match rule that gives its text a scope
+  bool names = false;           // a match rule that gives its text a scope
   bool region_content = false;  // a region whose content has a scope
   std::vector<int> patterns;    // a region's rules
 };
@@ -51,7 +51,8 @@ class Grammar {
       std::string left;
       for (std::size_t k = 0; k < line.size(); ++k)
         if (!covered[k] && line[k] != ' ' && line[k] != '\t') left += line[k];
-      if (!left.empty()) report.push_back(std::to_string(number) + ": " + line + "  [" + left + "]");
+      if (!left.empty())
+        report.push_back(std::to_string(number) + ": " + line + "  [" + left + "]");
     }
     return report;
   }
@@ -95,8 +96,8 @@ class Grammar {
 
   static bool search(const std::string& line, std::size_t from, const std::regex& regex,
                      std::smatch& found) {
-    auto flags = from == 0 ? std::regex_constants::match_default
-                           : std::regex_constants::match_prev_avail;
+    auto flags =
+        from == 0 ? std::regex_constants::match_default : std::regex_constants::match_prev_avail;
     return std::regex_search(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(), found,
                              regex, flags);
   }
@@ -179,8 +180,9 @@ TEST(Grammar, TokenisesEveryFrameSourceWithNothingUnmatched) {
 // line that is neither a statement nor a keyword line.
 TEST(Grammar, ReportsTextThatNoRuleTakes) {
   Grammar grammar(fs::path(SOURCE_DIR) / "editors/course.tmLanguage.json");
-  auto left = grammar.unmatched("routine MAIN\n  SETNUM \"1,X\"\n  SHOWTX \"1,1,7,0,H,1,{}\"\n"
-                                "  what is this\nend\n");
+  auto left = grammar.unmatched(
+      "routine MAIN\n  SETNUM \"1,X\"\n  SHOWTX \"1,1,7,0,H,1,{}\"\n"
+      "  what is this\nend\n");
   ASSERT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
   EXPECT_TRUE(left[0].starts_with("3: ")) << left[0];
   EXPECT_TRUE(left[0].ends_with("[{}]")) << left[0];

@@ -4,11 +4,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/lines/lines_frontend.h"
 #include "host/settings.h"
+#include "host/terminal/terminal_frontend.h"
 #include "host/window/window_frontend.h"
 
 namespace host {
@@ -22,6 +24,9 @@ constexpr const char* kTerminalModule = "pchost-terminal.so";
 // found beside the executable (the build's bin/) or where the install puts it, relative to the
 // executable's folder (HOST_MODULE_DIR).
 using MakeTerminal = Frontend* (*)(const Settings*, std::string*);
+using RestoreTerminal = void (*)();
+// The module's way to put the terminal back, once it is loaded (read from a signal's path).
+std::atomic<RestoreTerminal> terminal_restorer{nullptr};
 
 MakeTerminal load_terminal_module(std::string& error) {
   char self[4096];
@@ -36,8 +41,12 @@ MakeTerminal load_terminal_module(std::string& error) {
       if (access(path.c_str(), F_OK) == 0) why = dlerror();  // there, but cannot be loaded
       continue;
     }
-    if (auto make = reinterpret_cast<MakeTerminal>(dlsym(module, "pchost_terminal_frontend")))
+    auto make = reinterpret_cast<MakeTerminal>(dlsym(module, "pchost_terminal_frontend"));
+    auto restore = reinterpret_cast<RestoreTerminal>(dlsym(module, "pchost_restore_terminal"));
+    if (make && restore) {
+      terminal_restorer.store(restore, std::memory_order_release);
       return make;
+    }
     why = path + " is no terminal front-end";
     dlclose(module);
   }
@@ -74,15 +83,24 @@ int64_t monotonic_ms() {
   return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-bool terminal_available() {
+bool terminal_has_capabilities() {
   const char* term = std::getenv("TERM");
-  return isatty(STDOUT_FILENO) && term != nullptr && *term && std::strcmp(term, "dumb") != 0;
+  return term != nullptr && *term && std::strcmp(term, "dumb") != 0;
+}
+
+bool terminal_available() { return isatty(STDOUT_FILENO) && terminal_has_capabilities(); }
+
+void restore_terminal_at_once() {
+  if (RestoreTerminal restore = terminal_restorer.load(std::memory_order_acquire)) restore();
 }
 
 FrontendKind resolve_frontend(FrontendKind kind) {
+  if (kind == FrontendKind::Terminal && !terminal_has_capabilities()) return FrontendKind::Lines;
   if (kind != FrontendKind::Auto) return kind;
+  // A terminal without capabilities (TERM=dumb, or none) is still one to write lines to.
   static const FrontendKind automatic = window_display_available() ? FrontendKind::Window
                                         : terminal_available()     ? FrontendKind::Terminal
+                                        : isatty(STDOUT_FILENO)    ? FrontendKind::Lines
                                                                    : FrontendKind::None;
   return automatic;
 }

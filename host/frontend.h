@@ -18,6 +18,7 @@ struct FrontendEvents {
   std::string keys;     // keys the user typed, as the PC's bytes (0 then the scan code)
   bool closed = false;  // the user closed the window (or left the terminal front-end)
   bool quit = false;    // the user asked to quit and said yes
+  std::string failed;   // the front-end cannot go on (its output cannot be written): why
 };
 
 class Frontend {
@@ -52,6 +53,9 @@ class Frontend {
   virtual std::vector<int> input_fds() const = 0;
   // Whether a real keyboard takes over once the key script is used up.
   virtual bool has_keyboard() const = 0;
+  // The host ends: the front-end gives out what it still holds (the lines of the last screen).
+  // Why that could not be written, or "".
+  virtual std::string end() { return {}; }
 };
 
 // CLOCK_MONOTONIC in milliseconds, the time base of step().
@@ -62,11 +66,8 @@ int64_t monotonic_ms();
 std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options& options,
                                         std::string& error);
 
-// The kind Auto stands for on this machine.
+// The kind Auto stands for on this machine; a terminal without capabilities (TERM=dumb) is
+// written plain lines.
 FrontendKind resolve_frontend(FrontendKind kind);
-
-// Whether standard output is a terminal the terminal front-end can draw on (a TERM that is not
-// "dumb"); asked without loading that front-end.
-bool terminal_available();
 
 }  // namespace host

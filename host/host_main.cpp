@@ -1,10 +1,15 @@
 #include "host/host_main.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/lines/line_keys.h"
+#include "host/lines/lines_frontend.h"
 #include "host/options.h"
 #include "host/program_file.h"
 #include "host/session.h"
@@ -14,6 +19,17 @@ namespace host {
 
 int host_main(int argc, char** argv, const std::vector<pc::Task>& tasks,
               const std::string& own_program) {
+  // A standard descriptor the host was started without would be the number of the first file it
+  // opens, and what is meant for the terminal would go there: /dev/null holds each such number.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) note_standard_output_closed();
+    int held = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   std::vector<pc::Task> known = tasks;
   std::string own = own_program;

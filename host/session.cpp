@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -29,6 +30,7 @@
 #include "host/resume.h"
 #include "host/settings.h"
 #include "host/speech/speech.h"
+#include "host/terminal/terminal_frontend.h"
 #include "tools/authoring/output_file.h"
 
 namespace host {
@@ -53,6 +55,10 @@ std::string dos_name_of(const pc::Drives& drives, const std::string& host_path) 
   }
   return host_path.find('/') == std::string::npos ? upper(host_path) : host_path;
 }
+
+// How long the host loop may sit in one call of its front-end (a write to a terminal that does not
+// read) once the host was told to end, before the host ends without it.
+constexpr int64_t kStuckFrontendMs = 400;
 
 // Between ending the machine and giving up on a program that does not unwind (a task stuck in a
 // write nobody reads): the host then ends without it, within a second of being told to.
@@ -102,6 +108,12 @@ class Session : public pc::MachineHost {
   KeyScript keys_;
   int wake_fd_ = -1;
   int signal_fd_ = -1;
+  int ending_fd_ = -1;  // readable once the host was told to end, or the loop is done (watchdog)
+  std::atomic<bool> loop_done_{false};
+  // Since when the host loop is in a call of its front-end (monotonic ms), or -1.
+  std::atomic<int64_t> in_frontend_since_{-1};
+  std::atomic<int> ending_signal_{0};  // what the watchdog ends with, as the loop would
+  std::thread watchdog_;
   bool wants_waits_ = false;
   bool frontend_listens_ = false;
   bool shows_display_ = false;
@@ -130,7 +142,8 @@ class Session : public pc::MachineHost {
   bool snapshot_failed_ = false;    // said once
   bool keys_ran_out_ = false;
   int ended_by_signal_ = 0;
-  bool user_quit_ = false;   // the user quit through the front-end: a normal end
+  bool user_quit_ = false;        // the user quit through the front-end: a normal end
+  std::string frontend_failure_;  // why the front-end could not go on
   int64_t give_up_ms_ = -1;  // after the machine was ended: when to stop waiting for the program
   int64_t last_show_ms_ = INT64_MIN / 2;
   bool woken_ = true;  // the wake-up descriptor may hold a count (read it only then)
@@ -160,15 +173,78 @@ class Session : public pc::MachineHost {
   void release_hold();
   void type_keys(const std::string& bytes);
   void serve_signals();
+  void watch_ending();
+  [[noreturn]] void end_without_the_frontend();
+  // Marks the host loop as inside a front-end call for the watchdog, for its scope.
+  struct InFrontend {
+    explicit InFrontend(Session& s) : session(s) {
+      session.in_frontend_since_.store(monotonic_ms(), std::memory_order_relaxed);
+    }
+    ~InFrontend() { session.in_frontend_since_.store(-1, std::memory_order_relaxed); }
+    Session& session;
+  };
   void show_if_due(int64_t now, int64_t& next);
   int finish(bool program_ended);
 };
 
 Session::~Session() {
   speech_.reset();  // the voice's thread wakes the loop through wake_fd_
-  for (int fd : {wake_fd_, signal_fd_})
+  if (watchdog_.joinable()) {
+    loop_done_ = true;
+    uint64_t one = 1;
+    ssize_t written = write(ending_fd_, &one, sizeof one);
+    (void)written;
+    watchdog_.join();
+  }
+  for (int fd : {wake_fd_, signal_fd_, ending_fd_})
     if (fd >= 0) close(fd);
   if (trace_out_) std::fclose(trace_out_);
+}
+
+// The watchdog: once the host is told to end (a signal waits in signal_fd_, or ending_fd_ was
+// written), a host loop stuck in its front-end (output to a terminal that does not read) may
+// keep it from ending only briefly: the terminal is restored, the final outputs written, and the
+// host ends as the loop would have.
+void Session::watch_ending() {
+  for (;;) {
+    pollfd fds[2] = {{signal_fd_, POLLIN, 0}, {ending_fd_, POLLIN, 0}};
+    int ready = poll(fds, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (loop_done_) return;
+    if (ready > 0) break;
+  }
+  const int64_t told = monotonic_ms();
+  for (;;) {
+    if (loop_done_) return;
+    const int64_t since = in_frontend_since_.load(std::memory_order_relaxed);
+    const int64_t now = monotonic_ms();
+    if (since >= 0 && now - std::max(since, told) >= kStuckFrontendMs) end_without_the_frontend();
+    pollfd done{ending_fd_, POLLIN, 0};
+    poll(&done, 1, 50);
+  }
+}
+
+void Session::end_without_the_frontend() {
+  restore_terminal_at_once();
+  signalfd_siginfo info{};
+  int number = ending_signal_.load();
+  if (number == 0 && read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+    number = static_cast<int>(info.ssi_signo);
+  pc::MachineBlock screen{};
+  machine_->copy_block(screen);
+  std::string error;
+  bool failed = false;
+  if (!options_.dump_file.empty() &&
+      !authoring::write_output_file(options_.dump_file, dump(screen), error))
+    failed = true;
+  if (!options_.png_file.empty() && !write_png(render(screen), options_.png_file)) failed = true;
+  // The loop is held in a write to the terminal and touches none of the journal's state.
+  save_journal();
+  if (!isatty(STDERR_FILENO)) {
+    std::fprintf(stderr, "pchost: the terminal took no more output; ended without it\n");
+    std::fflush(stderr);
+  }
+  std::_Exit(failed ? kExitHostFailed : number != 0 ? 128 + number : 0);
 }
 
 void Session::trace(const std::string& line) {
@@ -236,7 +312,8 @@ bool Session::prepare(std::string& error) {
   if (resume != Resume::No) open_journal(resume == Resume::Ask);
 
   wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wake_fd_ < 0) {
+  ending_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wake_fd_ < 0 || ending_fd_ < 0) {
     error = std::string("eventfd: ") + std::strerror(errno);
     return false;
   }
@@ -320,6 +397,9 @@ void Session::wake() {
 }
 
 void Session::end_machine() {
+  uint64_t one = 1;
+  ssize_t written = write(ending_fd_, &one, sizeof one);
+  (void)written;
   machine_->halt();
   { std::lock_guard lock(mutex_); }
   answered_.notify_all();
@@ -493,7 +573,10 @@ void Session::serve() {
 void Session::serve_signals() {
   signalfd_siginfo info{};
   while (read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    if (ended_by_signal_ == 0) ended_by_signal_ = static_cast<int>(info.ssi_signo);
+    if (ended_by_signal_ == 0) {
+      ended_by_signal_ = static_cast<int>(info.ssi_signo);
+      ending_signal_ = ended_by_signal_;
+    }
     end_machine();
   }
 }
@@ -510,6 +593,7 @@ void Session::show_if_due(int64_t now, int64_t& next) {
   }
   display_dirty_.store(false, std::memory_order_release);
   machine_->copy_block(screen_);
+  InFrontend inside(*this);
   frontend_->show(screen_);
   last_show_ms_ = now;
 }
@@ -524,7 +608,10 @@ int Session::finish(bool program_ended) {
       save_journal();
   }
   machine_->copy_block(screen_);
-  if (shows_display_) frontend_->show(screen_);
+  if (shows_display_) {
+    InFrontend inside(*this);
+    frontend_->show(screen_);
+  }
   bool dump_failed = false;
   if (!options_.dump_file.empty() && !write_output(options_.dump_file, dump(screen_), dump_failed))
     failed_ = true;
@@ -533,7 +620,16 @@ int Session::finish(bool program_ended) {
                  std::strerror(errno));
     failed_ = true;
   }
-  frontend_.reset();  // the terminal is the user's again before anything is printed to it
+  {
+    InFrontend inside(*this);
+    std::string failure = frontend_->end();
+    if (frontend_failure_.empty()) frontend_failure_ = failure;
+    frontend_.reset();  // the terminal is the user's again before anything is printed to it
+  }
+  if (!frontend_failure_.empty()) {
+    std::fprintf(stderr, "pchost: %s\n", frontend_failure_.c_str());
+    failed_ = true;
+  }
   if (speech_ && !speech_->log_error().empty()) {
     std::fprintf(stderr, "pchost: cannot write %s\n", speech_->log_error().c_str());
     failed_ = true;
@@ -567,6 +663,7 @@ int Session::run() {
     return kExitHostFailed;
   }
   machine_->set_host(this);
+  watchdog_ = std::thread([this] { watch_ending(); });
   std::thread program([this] { run_program(); });
 
   bool ended = false;
@@ -576,9 +673,17 @@ int Session::run() {
     show_if_due(monotonic_ms(), next);
     // The step comes after the show, so that what the new screen makes due (a blink) is known.
     FrontendEvents events;
-    int64_t due = frontend_->step(events);
+    int64_t due;
+    {
+      InFrontend inside(*this);
+      due = frontend_->step(events);
+    }
     if (due >= 0) next = next < 0 ? due : std::min(next, due);
     if (!events.keys.empty()) type_keys(events.keys);
+    if (!events.failed.empty() && frontend_failure_.empty()) {
+      frontend_failure_ = events.failed;
+      end_machine();
+    }
     if ((events.closed || events.quit) && !user_quit_ && ended_by_signal_ == 0) {
       user_quit_ = true;
       end_machine();

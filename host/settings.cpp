@@ -245,7 +245,9 @@ namespace {
 // The settings file's text; false with the reason when it is there but cannot be read whole.
 bool read_settings_text(const std::string& path, std::string& text, std::string& error) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 && errno == ENOENT) return true;  // no settings: defaults
+  // No settings (also where a folder on the way is a file, such as an XDG_CONFIG_HOME naming
+  // one): the defaults.
+  if (stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return true;
   return read_regular_file(path, kSettingsLimit, text, error);
 }
 

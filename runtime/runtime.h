@@ -254,6 +254,17 @@ class Runtime {
 [[noreturn]] void exit_program(int status);
 
 // ---------------------------------------------------------------------------------------------
+// The program's files
+
+// Opens a file the program names, with open(2) flags, as OPENFL and the start-up do: a FIFO, a
+// folder or another file that is not regular is refused as a file that is not there (-1, errno
+// ENOENT), since reading one could block the program for ever; DOS's devices (NUL, CON, PRN,
+// ...) open as they do.
+int open_program_file(const std::string& dos_name, int flags);
+// The same, for reading through stdio; nullptr when it cannot be opened.
+FILE* open_program_file_to_read(const std::string& dos_name);
+
+// ---------------------------------------------------------------------------------------------
 // Start-up and close-down
 
 // Exit status of a program that could not open its configuration or frame files.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <deque>
 
 #include "host/drawn_text.h"
@@ -19,9 +20,14 @@ constexpr std::size_t kLineLimit = 4096;  // the rest of a longer line is droppe
 // Lines typed ahead that are held; beyond them input is left unread until the course takes some.
 constexpr std::size_t kLinesAhead = 256;
 
+bool standard_output_closed = false;
+
 class LinesFrontend : public Frontend {
  public:
-  ~LinesFrontend() override;
+  LinesFrontend() {
+    if (standard_output_closed)
+      write_error_ = std::string("cannot write to standard output: ") + std::strerror(EBADF);
+  }
 
   void show(const pc::MachineBlock& screen) override;
   void settled(const pc::MachineBlock& screen, bool user_answers) override;
@@ -31,6 +37,7 @@ class LinesFrontend : public Frontend {
   int64_t step(FrontendEvents& events) override;
   std::vector<int> input_fds() const override;
   bool has_keyboard() const override { return true; }
+  std::string end() override;
 
  private:
   NewLines new_lines_;
@@ -46,7 +53,8 @@ class LinesFrontend : public Frontend {
   };
   std::deque<Typed> typed_;
   bool input_ended_ = false;
-  bool at_rest_ = false;  // the program waits for the user's key and none was given since
+  bool at_rest_ = false;     // the program waits for the user's key and none was given since
+  std::string write_error_;  // why standard output could not be written ("" while it can)
   DrawnTexts drawn_;
   std::vector<std::string> figures_;       // descriptions told since the last printed screen
   std::vector<std::string> last_figures_;  // the figure's description as last printed
@@ -63,20 +71,27 @@ class LinesFrontend : public Frontend {
   void read_input();
 };
 
-void write_all(const std::string& text) {
+// False (errno set) when the text could not be written whole.
+bool write_all(const std::string& text) {
   const char* data = text.data();
   std::size_t left = text.size();
   while (left > 0) {
     ssize_t put = ::write(STDOUT_FILENO, data, left);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // nobody reads any more: the lines are lost, the course goes on
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
     data += put;
     left -= static_cast<std::size_t>(put);
   }
+  return true;
 }
 
-LinesFrontend::~LinesFrontend() {
+std::string LinesFrontend::end() {
   if (have_shown_) print(*last_shown_);  // what the program left on the screen at its end
+  have_shown_ = false;
+  return write_error_;
 }
 
 // A figure's description as a line of its own, its signs in words as speech says them.
@@ -101,7 +116,10 @@ void LinesFrontend::write_lines(const std::vector<std::string>& lines) {
   std::string text = printed_ ? "\n" : "";
   for (const std::string& line : lines) text += line + "\n";
   printed_ = true;
-  write_all(text);
+  // Lines nobody can read (standard output closed, a full disk, a reader gone) end the host: the
+  // course would go on unseen.
+  if (!write_all(text) && write_error_.empty())
+    write_error_ = std::string("cannot write to standard output: ") + std::strerror(errno);
 }
 
 void LinesFrontend::print(const pc::MachineBlock& screen) {
@@ -198,6 +216,7 @@ void LinesFrontend::read_input() {
 // Each line answers one settled screen, so that lines typed ahead (or piped) pass no screen
 // unprinted. Input that has ended quits once the program waits with no line left.
 int64_t LinesFrontend::step(FrontendEvents& events) {
+  events.failed = write_error_;
   if (!input_ended_ && typed_.size() < kLinesAhead) read_input();
   if (!at_rest_) return -1;
   while (!typed_.empty() && !typed_.front().command.empty()) {
@@ -222,5 +241,7 @@ std::vector<int> LinesFrontend::input_fds() const {
 }  // namespace
 
 std::unique_ptr<Frontend> make_lines_frontend() { return std::make_unique<LinesFrontend>(); }
+
+void note_standard_output_closed() { standard_output_closed = true; }
 
 }  // namespace host

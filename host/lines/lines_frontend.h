@@ -11,4 +11,8 @@ namespace host {
 
 std::unique_ptr<Frontend> make_lines_frontend();
 
+// The host was started with standard output closed (its number is held by /dev/null since): the
+// lines cannot be written anywhere.
+void note_standard_output_closed();
+
 }  // namespace host

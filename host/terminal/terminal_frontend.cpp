@@ -13,9 +13,12 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "host/render.h"
 #include "host/terminal/graphics_text.h"
@@ -39,6 +42,9 @@ constexpr int kDefaultCellWidth = 10, kDefaultCellHeight = 20;
 // often: each picture costs the terminal a whole mosaic or image.
 constexpr int64_t kMosaicGapMs = 50, kPixelGapMs = 100;
 constexpr const char* kDeleteKittyImages = "\x1b_Ga=d\x1b\\";
+// The most rows and columns believed of a terminal: the PC shows 80 by 25, and curses keeps
+// several cells' worth of memory for each one (a 65535 by 65535 terminal would take gigabytes).
+constexpr int kMostRows = 200, kMostColumns = 400;
 
 // What puts the terminal back as it was, kept where a signal handler can reach it.
 struct Restore {
@@ -50,14 +56,20 @@ struct Restore {
 };
 Restore restore_state;
 
+// Async-signal-safe. The sequence goes out without waiting: a terminal that does not read (its
+// output stopped) must not keep the host from ending; its modes are set at once for the same
+// reason.
 void restore_terminal_now() {
   if (!restore_state.active) return;
   restore_state.active = 0;
   if (restore_state.length) {
+    int flags = fcntl(restore_state.fd, F_GETFL);
+    if (flags >= 0) fcntl(restore_state.fd, F_SETFL, flags | O_NONBLOCK);
     ssize_t written = write(restore_state.fd, restore_state.sequence, restore_state.length);
     (void)written;
+    if (flags >= 0) fcntl(restore_state.fd, F_SETFL, flags);  // shared with the shell
   }
-  tcsetattr(restore_state.fd, TCSAFLUSH, &restore_state.saved);
+  tcsetattr(restore_state.fd, TCSANOW, &restore_state.saved);
 }
 
 // The first cell of a view of `view` cells onto `total` that holds `place`, moved from `first` no
@@ -101,25 +113,30 @@ void restore_and_pass_on(int number, siginfo_t* info, void* context) {
   raise(number);
 }
 
-// A change of the terminal's size: curses's own handler notes it for the next read of keys, and
-// a byte down this pipe wakes the host for that read, whichever thread took the signal.
+// A change of the terminal's size: a byte down this pipe wakes the host, whichever thread took the
+// signal, and the host gives curses the new size itself, bounded (curses's own handler would take
+// whatever the terminal says).
 int resize_pipe[2] = {-1, -1};
 struct sigaction previous_resize_action;
 
-void note_resize(int number, siginfo_t* info, void* context) {
+void note_resize(int, siginfo_t*, void*) {
   int saved_errno = errno;
   if (resize_pipe[1] >= 0) {
     char byte = 1;
     ssize_t written = write(resize_pipe[1], &byte, 1);
     (void)written;  // a full pipe already holds a wake-up
   }
-  const struct sigaction& before = previous_resize_action;
-  if (before.sa_flags & SA_SIGINFO) {
-    if (before.sa_sigaction) before.sa_sigaction(number, info, context);
-  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
-    before.sa_handler(number);
-  }
   errno = saved_errno;
+}
+
+// The terminal's size in cells, each bounded to 1..the most believed; false when it cannot be
+// told.
+bool bounded_size(int fd, int& rows, int& columns) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+  rows = std::clamp<int>(size.ws_row, 1, kMostRows);
+  columns = std::clamp<int>(size.ws_col, 1, kMostColumns);
+  return true;
 }
 
 bool catch_resizes() {
@@ -203,6 +220,8 @@ class TerminalFrontend : public Frontend {
   bool pending_ = false;        // a graphics screen waits for its turn
   int64_t gap_ms() const { return pixels(graphics_) ? kPixelGapMs : kMosaicGapMs; }
 
+  bool open_screen(std::string& error);
+  void follow_size();
   void draw();
   void draw_question();
   void draw_notice(int columns, const char* detail);
@@ -250,11 +269,7 @@ bool TerminalFrontend::open(std::string& error) {
   input_fd_ = fileno(input_);
   restore_state.fd = STDOUT_FILENO;
   tcgetattr(STDOUT_FILENO, &restore_state.saved);
-  screen_ = newterm(nullptr, stdout, input_);
-  if (!screen_) {
-    error = "the terminal type is not known (TERM)";
-    return false;
-  }
+  if (!open_screen(error)) return false;
   restore_state.length = 0;
   append_capability("rmcup");
   append_capability("sgr0");
@@ -282,6 +297,56 @@ bool TerminalFrontend::open(std::string& error) {
   define_common_key_sequences();
   extended_keys_ = extended_key_scan_codes();
   return true;
+}
+
+// curses on the terminal, at a size bounded before curses takes it (through LINES and COLUMNS,
+// which curses prefers to the terminal's own word). A terminal type this system has no
+// description of (kitty, alacritty, foot, wezterm without ncurses-term) gets xterm's sequences,
+// which those terminals speak, and a note on standard error.
+bool TerminalFrontend::open_screen(std::string& error) {
+  int rows = 0, columns = 0;
+  winsize size{};
+  bool oversized = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+                   (size.ws_row > kMostRows || size.ws_col > kMostColumns);
+  std::optional<std::string> old_lines, old_columns;
+  if (oversized && bounded_size(STDOUT_FILENO, rows, columns)) {
+    if (const char* value = std::getenv("LINES")) old_lines = value;
+    if (const char* value = std::getenv("COLUMNS")) old_columns = value;
+    setenv("LINES", std::to_string(rows).c_str(), 1);
+    setenv("COLUMNS", std::to_string(columns).c_str(), 1);
+  }
+  screen_ = newterm(nullptr, stdout, input_);
+  const char* term = std::getenv("TERM");
+  for (const char* fallback : {"xterm-256color", "xterm"}) {
+    if (screen_) break;
+    screen_ = newterm(fallback, stdout, input_);
+    if (screen_)
+      std::fprintf(stderr, "pchost: the terminal type %s is not known here; using %s's sequences\n",
+                   term ? term : "", fallback);
+  }
+  if (oversized) {
+    auto put_back = [](const char* name, const std::optional<std::string>& value) {
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
+    };
+    put_back("LINES", old_lines);
+    put_back("COLUMNS", old_columns);
+  }
+  if (!screen_) {
+    error = "the terminal type is not known (TERM)";
+    return false;
+  }
+  return true;
+}
+
+// The terminal changed its size: curses is given it, bounded.
+void TerminalFrontend::follow_size() {
+  int rows = 0, columns = 0;
+  if (!bounded_size(STDOUT_FILENO, rows, columns)) return;
+  if (rows != LINES || columns != COLS) resizeterm(rows, columns);
+  stale_ = true;
 }
 
 void TerminalFrontend::put(int row, int column, wchar_t character, int foreground, int background,
@@ -352,8 +417,8 @@ void TerminalFrontend::choose_graphics_kind() {
     cell_height_ = answer.cell_height;
   } else if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col && size.ws_row &&
              size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row) {
-    cell_width_ = size.ws_xpixel / size.ws_col;
-    cell_height_ = size.ws_ypixel / size.ws_row;
+    cell_width_ = std::min(size.ws_xpixel / size.ws_col, kMostCellWidth);
+    cell_height_ = std::min(size.ws_ypixel / size.ws_row, kMostCellHeight);
   }
 }
 
@@ -449,7 +514,14 @@ void TerminalFrontend::draw_text_runs(const std::vector<TextRun>& runs,
 void TerminalFrontend::draw_pixels(const Image& image, int rows) {
   int64_t height = static_cast<int64_t>(rows) * cell_height_;
   int64_t width = std::min<int64_t>(static_cast<int64_t>(COLS) * cell_width_, height * 4 / 3);
+  if (graphics_ == TerminalGraphics::Sixel) {
+    // The terminal draws sixels at their own pixels: on a large terminal the picture is bounded
+    // (kitty's is scaled by the terminal to the cells instead).
+    width = std::min<int64_t>(width, kMostPictureWidth);
+    height = std::min<int64_t>(height, kMostPictureHeight);
+  }
   height = std::min(height, width * 3 / 4);
+  width = std::min(width, height * 4 / 3);
   int columns = static_cast<int>(width / cell_width_),
       shown_rows = static_cast<int>(height / cell_height_);
   if (columns <= 0 || shown_rows <= 0) return;
@@ -604,8 +676,9 @@ void TerminalFrontend::read_keys(FrontendEvents& events) {
 // by itself, so a step only reads what the terminal sent.
 int64_t TerminalFrontend::step(FrontendEvents& events) {
   char bytes[64];
-  while (read(resize_pipe[0], bytes, sizeof bytes) > 0) {
-  }
+  bool resized = false;
+  while (read(resize_pipe[0], bytes, sizeof bytes) > 0) resized = true;
+  if (resized) follow_size();
   if (!input_lost_) {
     pollfd input{input_fd_, POLLIN, 0};
     int ready = ::poll(&input, 1, 0);
@@ -635,8 +708,12 @@ std::unique_ptr<Frontend> make_terminal_frontend(const Settings& settings, std::
 
 }  // namespace host
 
-// The module's entry: the host looks it up by this name once it has loaded the module.
+// The module's entries: the host looks them up by these names once it has loaded the module.
 extern "C" __attribute__((visibility("default"))) host::Frontend* pchost_terminal_frontend(
     const host::Settings* settings, std::string* error) {
   return host::make_terminal_frontend(*settings, *error).release();
+}
+
+extern "C" __attribute__((visibility("default"))) void pchost_restore_terminal() {
+  host::restore_terminal_now();
 }

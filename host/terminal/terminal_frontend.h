@@ -15,6 +15,17 @@
 
 namespace host {
 
+// Whether TERM names a terminal with capabilities (set, and not "dumb"): one without any gets
+// plain lines, and is sent no queries.
+bool terminal_has_capabilities();
+// Whether standard output is a terminal the front-end can draw on (with capabilities).
+bool terminal_available();
+
+// Puts the terminal the front-end took back as it was, at once and without waiting for it to
+// read (async-signal-safe; nothing when no terminal was taken). These three are the host's own
+// (host/frontend.cpp): asking them loads no module.
+void restore_terminal_at_once();
+
 // nullptr with `error` set when the terminal cannot be used.
 std::unique_ptr<Frontend> make_terminal_frontend(const Settings& settings, std::string& error);
 

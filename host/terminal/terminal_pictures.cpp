@@ -149,8 +149,8 @@ TerminalAnswer parse_terminal_answer(std::string_view bytes, bool& complete) {
         answer.answered = complete = true;
         answer.sixel = std::find(numbers.begin() + 1, numbers.end(), 4) != numbers.end();
       } else if (bytes[end] == 't' && numbers.size() == 3 && numbers[0] == 6) {
-        answer.cell_height = numbers[1];
-        answer.cell_width = numbers[2];
+        answer.cell_height = std::min(numbers[1], kMostCellHeight);
+        answer.cell_width = std::min(numbers[2], kMostCellWidth);
       }
       i = end;
     }
@@ -237,6 +237,8 @@ std::vector<MosaicCell> mosaic(const Image& image, int columns, int rows, Termin
 std::string pixel_picture(const Image& image, int columns, int rows, int cell_width,
                           int cell_height, TerminalGraphics kind) {
   if (columns <= 0 || rows <= 0 || cell_width <= 0 || cell_height <= 0) return {};
+  cell_width = std::min(cell_width, std::max(1, kMostPictureWidth / columns));
+  cell_height = std::min(cell_height, std::max(1, kMostPictureHeight / rows));
   ChafaPixelMode mode =
       kind == TerminalGraphics::Kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS;
   if (kind == TerminalGraphics::Kitty) {

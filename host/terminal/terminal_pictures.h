@@ -13,12 +13,20 @@
 
 namespace host {
 
+// The largest character cell believed, in pixels: a terminal's answer (or its size ioctl) saying
+// more is taken as this much.
+constexpr int kMostCellWidth = 64, kMostCellHeight = 128;
+// A picture of pixels is made at most this large (twice the PC's 640 by 480 at 4:3): its memory
+// and bytes stay bounded whatever the terminal's size, and a larger terminal shows it smaller.
+constexpr int kMostPictureWidth = 1280, kMostPictureHeight = 960;
+
 // What a terminal said to the queries ask_terminal sends.
 struct TerminalAnswer {
-  bool answered = false;                // its primary device attributes came back
-  bool sixel = false;                   // attribute 4 among them
-  bool kitty = false;                   // the kitty graphics query was answered OK
-  int cell_width = 0, cell_height = 0;  // pixels of a character cell, 0 when not said
+  bool answered = false;  // its primary device attributes came back
+  bool sixel = false;     // attribute 4 among them
+  bool kitty = false;     // the kitty graphics query was answered OK
+  // Pixels of a character cell, 0 when not said, at most kMostCellWidth by kMostCellHeight.
+  int cell_width = 0, cell_height = 0;
 };
 
 // The answers found in what the terminal sent; `complete` once the device attributes, which every

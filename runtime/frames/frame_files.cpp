@@ -12,12 +12,12 @@ bool open_frames() {
   const std::string& base = rt.config.baseName;
   const std::string text_name = base + ".FRM";
   const std::string index_name = base + ".IND";
-  frames.text = rt.machine.drives().fopen(text_name, "rb");
+  frames.text = open_program_file_to_read(text_name);
   if (!frames.text) {
     message("\nUnable to open %s", text_name.c_str());
     return false;
   }
-  frames.index = rt.machine.drives().fopen(index_name, "rb");
+  frames.index = open_program_file_to_read(index_name);
   if (!frames.index) {
     message("\nUnable to open %s", index_name.c_str());
     close_frames();

@@ -83,7 +83,7 @@ int LOADPC() {
   Runtime& rt = Runtime::current();
   char name[kMaxArgText + 1] = {};
   getstr(0, name, sizeof name);
-  FILE* file = rt.machine.drives().fopen(name, "rb");
+  FILE* file = open_program_file_to_read(name);
   if (file == nullptr) {
     message("Unable to open %s\n", name);
     return 0;

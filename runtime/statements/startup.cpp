@@ -46,7 +46,7 @@ void start_up(const char* base_name) {
   Runtime& rt = Runtime::current();
   rt.config.baseName = base_name ? base_name : "";
   std::string config_name = rt.config.baseName + ".CFG";
-  FILE* config_file = rt.machine.drives().fopen(config_name, "rb");
+  FILE* config_file = open_program_file_to_read(config_name);
   if (!config_file) {
     message("\nUnable to open %s", config_name.c_str());
     exit_program(kStartUpFailureStatus);

@@ -1,7 +1,10 @@
-// OPENFL: opens a file under a file number, or switches standard input to a file (number 0).
+// OPENFL: opens a file under a file number, or switches standard input to a file (number 0); and
+// the runtime's opens of a program's files.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "runtime/input/field.h"
@@ -30,7 +33,39 @@ int open_flags(char letter) {
   }
 }
 
+// Whether the host file a DOS name stands for is there and no regular file (a FIFO, a folder, a
+// device node), which no DOS program could read as a file.
+bool not_a_file(const pc::Drives& drives, const std::string& dos_name) {
+  if (pc::dos_device(dos_name) != pc::DosDevice::None) return false;
+  struct stat info;
+  return ::stat(drives.path(dos_name).c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 }  // namespace
+
+int open_program_file(const std::string& dos_name, int flags) {
+  pc::Drives& drives = Runtime::current().machine.drives();
+  if (pc::dos_device(dos_name) != pc::DosDevice::None) return drives.open(dos_name, flags);
+  // Opened without waiting (a FIFO with no writer would block the open itself), then looked at.
+  int fd = drives.open(dos_name, flags | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = ENOENT;
+    return -1;
+  }
+  if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+FILE* open_program_file_to_read(const std::string& dos_name) {
+  int fd = open_program_file(dos_name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  FILE* file = ::fdopen(fd, "rb");
+  if (!file) ::close(fd);
+  return file;
+}
 
 int OPENFL() {
   Runtime& rt = Runtime::current();
@@ -44,7 +79,8 @@ int OPENFL() {
 
   if (number == 0) {
     // The console takes the stream modes "r", "r+", "w", "w+", "a", "a+", "x" and "x+".
-    if (!rt.console.reopen_input(name, option)) store_number(error, -1);
+    if (not_a_file(rt.machine.drives(), name) || !rt.console.reopen_input(name, option))
+      store_number(error, -1);
     return 0;
   }
   int flags = open_flags(option[0]);
@@ -52,7 +88,7 @@ int OPENFL() {
     message("\nERROR, INVALID OPEN OPTION %c", option[0]);
     return 0;
   }
-  int fd = rt.machine.drives().open(name, flags | O_CLOEXEC);
+  int fd = open_program_file(name, flags | O_CLOEXEC);
   if (fd < 0) {
     store_number(error, -1);
     return 0;

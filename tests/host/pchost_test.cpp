@@ -201,6 +201,11 @@ TEST_F(PchostTest, KeysAndSettingsThatAreNoRegularFilesEndTheHost) {
     std::string said = read_file(path("stderr"));
     EXPECT_EQ(said.substr(0, said.find('\n')), c.said);
   }
+  // A configuration folder that is a file holds no settings: the defaults, and the host runs.
+  setenv("XDG_CONFIG_HOME", path("big").c_str(), 1);
+  EXPECT_EQ(probe({"--", "print:x"}), 0);
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(read_file(path("stderr")), "");
 }
 
 // A program's last words on the console (a usage line, a file it could not open) are all the user
@@ -323,6 +328,40 @@ TEST_F(PchostTest, EndsWithinASecondOfTheSignalWhenTheTaskNeverUnwinds) {
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
   EXPECT_TRUE(e2e::screen_of(read_file(path("d.txt"))).contains("spinning"));
   EXPECT_EQ(read_file(path("stderr")), "pchost: the program did not end; given up\n");
+}
+
+// Lines that cannot be written (standard output closed, or a full device) end the host with the
+// reason and 125, instead of a course going on that nobody sees.
+TEST_F(PchostTest, TheLinesFrontendEndsWhenItsOutputCannotBeWritten) {
+  struct Case {
+    const char* what;
+    const char* reason;
+  };
+  const Case cases[] = {{"/dev/full", "No space left on device"},
+                        {"closed", "Bad file descriptor"}};
+  for (const Case& c : cases) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(99);
+      int errors = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(errors, 2);
+      int input = open("/dev/null", O_RDONLY);
+      dup2(input, 0);
+      if (std::string(c.what) == "closed") {
+        close(1);
+      } else {
+        int out = open(c.what, O_WRONLY);
+        dup2(out, 1);
+      }
+      execl(PROBE_PATH, PROBE_PATH, "--frontend=lines", "--", "print:hello", "keys:1",
+            static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    EXPECT_EQ(finish(pid), 125) << c.what;
+    EXPECT_EQ(read_file(path("stderr")),
+              std::string("pchost: cannot write to standard output: ") + c.reason + "\n")
+        << c.what;
+  }
 }
 
 // On a full disk the host's files stay as they were (or are not made): it says which file and

@@ -122,6 +122,32 @@ TEST_F(FilesTest, MissingFileGivesMinusOne) {
   EXPECT_EQ(output(), "");
 }
 
+// A FIFO (nothing writes to it: reading would wait for ever) or a folder in a file's place is no
+// file: the opens answer as for a missing one, at once; DOS's devices still open.
+TEST_F(FilesTest, WhatIsNoRegularFileOpensAsAMissingOne) {
+  ASSERT_EQ(::mkfifo((folder_ / "b" / "VEK1.EXE").c_str(), 0600), 0);
+  fs::create_directory(folder_ / "b" / "VEK2.EXE");
+  for (const char* options : {"1,\"B:VEK1.EXE\",r,X", "2,\"B:VEK2.EXE\",r,X",
+                              "3,\"B:VEK1.EXE\",a,X", "0,\"B:VEK1.EXE\",r,X"}) {
+    SCOPED_TRACE(options);
+    store_number(lookup("X"), 5);
+    EXPECT_EQ(run(OPENFL, options), 0);
+    EXPECT_EQ(number("X"), -1);
+  }
+  EXPECT_EQ(rt->numberedFiles[1], -1);
+  EXPECT_EQ(rt->numberedFiles[2], -1);
+  EXPECT_EQ(open_program_file_to_read("B:VEK1.EXE"), nullptr);
+  EXPECT_EQ(run(OPENFL, "4,\"NUL\",x,X"), 0);
+  EXPECT_EQ(number("X"), 0) << "the null device is DOS's own";
+  EXPECT_GE(rt->numberedFiles[4], 0);
+
+  ASSERT_EQ(::mkfifo((folder_ / "FIFO.FRM").c_str(), 0600), 0);
+  write_file(folder_ / "FIFO.IND", "0000000\r\n");
+  rt->config.baseName = "FIFO";
+  EXPECT_FALSE(open_frames());
+  EXPECT_EQ(output(), "\r\nUnable to open FIFO.FRM");
+}
+
 TEST_F(FilesTest, InvalidOptionAndFileNumberAreReported) {
   write_file(folder_ / "b" / "VEK3.EXE", "MZ");
   EXPECT_EQ(run(OPENFL, "1,\"B:VEK3.EXE\",q,X"), 0);

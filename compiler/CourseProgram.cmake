@@ -1,12 +1,12 @@
-# add_course_task(NAME ENTRY function SOURCES first.crs second.crs ...)
+# add_course_task(NAME ENTRY function [WERROR] SOURCES first.crs second.crs ...)
 #
 # Compiles the course sources, in the order given, with coursec into the C++ of a task whose entry
 # is `function` (int function(pc::Machine&, const std::vector<std::string>&)), and that C++ into
 # the static library NAME_task, linked with the course runtime. The C++ is compiled by the build's
 # own compiler, so any toolchain the build uses builds the task. Relative source paths are taken
-# from the calling folder.
+# from the calling folder. With WERROR, a warning of coursec fails the build.
 function(add_course_task name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "ENTRY" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "WERROR" "ENTRY" "SOURCES")
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "add_course_task(${name}): no SOURCES")
   endif()
@@ -19,9 +19,13 @@ function(add_course_task name)
     list(APPEND sources ${path})
   endforeach()
   set(cpp ${CMAKE_CURRENT_BINARY_DIR}/${name}_task.cpp)
+  set(werror "")
+  if(ARG_WERROR)
+    set(werror -Werror)
+  endif()
   add_custom_command(
     OUTPUT ${cpp}
-    COMMAND coursec --emit-cpp=${cpp} --entry=${ARG_ENTRY} ${sources}
+    COMMAND coursec ${werror} --emit-cpp=${cpp} --entry=${ARG_ENTRY} ${sources}
     DEPENDS coursec ${sources}
             ${CMAKE_SOURCE_DIR}/runtime/compiled_content.h
             ${CMAKE_SOURCE_DIR}/runtime/statement_table.h

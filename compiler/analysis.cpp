@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "compiler/keytrap_paths.h"
 #include "compiler/text.h"
+#include "runtime/compiled_content.h"
 #include "runtime/statement_table.h"
 
 namespace coursec {
@@ -66,10 +69,11 @@ std::string letters_text(const char* letters) {
   return text;
 }
 
+// A field as a message shows it: UTF-8, control characters as "?".
 std::string printable(std::string_view field) {
   std::string text;
   for (char c : field) text += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
-  return text;
+  return cp437_to_utf8(text);
 }
 
 enum class Wanted { Number, String, Any };
@@ -78,7 +82,8 @@ struct Declaration {
   char kind;  // 'N' or 'S'
   Location where;
   int count;
-  int length;  // DCLSTR's maximum length
+  int length;        // DCLSTR's maximum length
+  std::string name;  // as written, which may be longer than the six characters that count
 };
 
 // One argument text being checked: where it stands and its fields.
@@ -92,6 +97,7 @@ struct Arguments {
   std::string_view text;
   std::vector<FieldSpan> spans;
   std::string name;  // the statement, or "the condition"
+  bool cut = false;  // the runtime cuts the text at its limits: its end is not as written
 
   std::string_view field(std::size_t k) const {
     return k < spans.size() ? text.substr(spans[k].offset, spans[k].length) : std::string_view();
@@ -112,21 +118,30 @@ class Analysis {
   void run() {
     collect_routines();
     if (program_.routines.empty()) {
-      if (program_.has_header) errors_.add({0, 1, 1}, "the program has no routine");
+      if (program_.has_header)
+        report(DiagnosticId::Structure, {0, 1, 1}, "the program has no routine");
     } else if (program_.routines.front().where.file != 0) {
-      errors_.add({0, 1, 1}, "the first source has no routine (the entry)");
+      report(DiagnosticId::Structure, {0, 1, 1}, "the first source has no routine (the entry)");
     }
     for (auto& routine : program_.routines) collect_labels(routine, routine.body);
     for (auto& routine : program_.routines) collect_declarations(routine.body);
     check_capacities();
     for (auto& routine : program_.routines) {
       routine_ = &routine;
+      mode_ = -1;
+      paths_.begin_routine(routine.name);
       check_block(routine.body);
     }
     warn_unreached_labels();
+    warn_keytraps_not_run();
   }
 
  private:
+  void report(DiagnosticId id, Location where, std::string message, std::string hint = "",
+              int length = 1) {
+    errors_.report(id, where, std::move(message), std::move(hint), length);
+  }
+
   std::string place(Location where) const {
     return program_.files[where.file] + ":" + std::to_string(where.line) + ":" +
            std::to_string(where.column);
@@ -138,8 +153,8 @@ class Analysis {
     for (const auto& routine : program_.routines) {
       auto [it, added] = routines_.emplace(routine.name, routine.where);
       if (!added)
-        errors_.add(routine.where,
-                    "duplicate routine " + routine.name + " (first at " + place(it->second) + ")");
+        report(DiagnosticId::DuplicateRoutine, routine.where,
+               "duplicate routine " + routine.name + " (first at " + place(it->second) + ")");
     }
   }
 
@@ -148,8 +163,9 @@ class Analysis {
       if (step.kind == StepKind::Label) {
         auto [it, added] = labels_[routine.name].emplace(step.name, step.where);
         if (!added)
-          errors_.add(step.where, "duplicate label " + step.name + " in routine " + routine.name +
-                                      " (first at " + place(it->second) + ")");
+          report(DiagnosticId::DuplicateLabel, step.where,
+                 "duplicate label " + step.name + " in routine " + routine.name + " (first at " +
+                     place(it->second) + ")");
         label_owner_.emplace(step.name, routine.name);
       }
       for (const auto& branch : step.branches) collect_labels(routine, branch.body);
@@ -172,16 +188,18 @@ class Analysis {
     if (own.count(name)) return;
     auto owner = label_owner_.find(name);
     if (owner == label_owner_.end())
-      return errors_.add(where, "undefined label " + name, near_key(name, own), width);
-    errors_.add(where,
-                "label " + name + " belongs to routine " + owner->second +
-                    "; a jump reaches only labels of its own routine",
-                "", width);
+      return report(DiagnosticId::UndefinedLabel, where, "undefined label " + name,
+                    near_key(name, own), width);
+    report(DiagnosticId::UndefinedLabel, where,
+           "label " + name + " belongs to routine " + owner->second +
+               "; a jump reaches only labels of its own routine",
+           "", width);
   }
 
   void check_routine(Location where, const std::string& name, int width) {
     if (!routines_.count(name))
-      errors_.add(where, "unknown routine " + name, near_key(name, routines_), width);
+      report(DiagnosticId::UnknownRoutine, where, "unknown routine " + name,
+             near_key(name, routines_), width);
   }
 
   void warn_unreached_labels() {
@@ -189,9 +207,9 @@ class Analysis {
       const auto& reached = reached_[routine];
       for (const auto& [label, where] : labels)
         if (!reached.count(label))
-          errors_.warn(where, "no jump reaches label " + label,
-                       "a label is only for goto, IFGOTO and ONGOTO; a comment marks a place",
-                       static_cast<int>(label.size()) + 1);
+          report(DiagnosticId::UnusedLabel, where, "no jump reaches label " + label,
+                 "a label is only for goto, IFGOTO and ONGOTO; a comment marks a place",
+                 static_cast<int>(label.size()) + 1);
     }
   }
 
@@ -231,13 +249,20 @@ class Analysis {
         if (parse_number(size, n) && n >= 1 && n <= 32767) count = static_cast<int>(n);
       }
       std::string key(name.substr(0, kNameLength));
-      auto [it, added] = declarations_.emplace(
-          key, Declaration{numeric ? 'N' : 'S', args.at_field(k), count, static_cast<int>(length)});
-      if (!added) {
-        errors_.warn(args.at_field(k),
-                     "variable " + key + " is declared twice (first at " + place(it->second.where) +
-                         "); the program finds the first",
-                     "", static_cast<int>(name.size()));
+      auto [it, added] =
+          declarations_.emplace(key, Declaration{numeric ? 'N' : 'S', args.at_field(k), count,
+                                                 static_cast<int>(length), std::string(name)});
+      if (!added && it->second.name != name) {
+        report(DiagnosticId::NameCollision, args.at_field(k),
+               "variable " + std::string(name) + " is " + it->second.name + " (declared at " +
+                   place(it->second.where) +
+                   ") to the program: a name counts by its first 6 characters, " + key,
+               "", static_cast<int>(name.size()));
+      } else if (!added) {
+        report(DiagnosticId::Declaration, args.at_field(k),
+               "variable " + key + " is declared twice (first at " + place(it->second.where) +
+                   "); the program finds the first",
+               "", static_cast<int>(name.size()));
       }
       entries_ += count;
       if (!numeric) pool_ += count * (std::max<long long>(length, 0) + 1);
@@ -248,30 +273,46 @@ class Analysis {
     if (!program_.has_header || program_.routines.empty()) return;
     const Location header{0, 1, 1};
     if (entries_ > program_.symbols)
-      errors_.add(header, "the declarations make " + std::to_string(entries_) +
-                              " variables; the program line allows " +
-                              std::to_string(program_.symbols) + " (symbols)");
+      report(DiagnosticId::Capacity, header,
+             "the declarations make " + std::to_string(entries_) +
+                 " variables; the program line allows " + std::to_string(program_.symbols) +
+                 " (symbols)");
     if (pool_ > program_.strings)
-      errors_.add(header, "the string variables take " + std::to_string(pool_) +
-                              " characters; the program line allows " +
-                              std::to_string(program_.strings) + " (strings)");
+      report(DiagnosticId::Capacity, header,
+             "the string variables take " + std::to_string(pool_) +
+                 " characters; the program line allows " + std::to_string(program_.strings) +
+                 " (strings)");
   }
 
   // ---- statements
 
   Arguments arguments_of(const Step& step) const {
-    return {step.where, step.argument_column, step.argument, field_spans(step.argument), step.name};
+    return arguments_of(step.where, step.argument_column, step.argument, step.name);
+  }
+  // The fields as the runtime splits the text: its first 149 characters, at most 30 fields.
+  static Arguments arguments_of(Location where, int column, std::string_view text,
+                                std::string name) {
+    std::string_view kept = kept_argument_text(text);
+    Arguments args{where, column, kept, field_spans(kept, course::kMaxFields), std::move(name)};
+    args.cut = kept.size() < text.size() ||
+               (!args.spans.empty() && args.spans.size() == course::kMaxFields &&
+                field_spans(kept).size() > args.spans.size());
+    return args;
   }
 
-  void check_limits(const Arguments& args) {
-    if (args.text.size() > static_cast<std::size_t>(course::kMaxArgText))
-      errors_.add(args.at(course::kMaxArgText),
-                  "argument text of " + std::to_string(args.text.size()) + " characters (at most " +
-                      std::to_string(course::kMaxArgText) + ")");
-    if (args.spans.size() > static_cast<std::size_t>(course::kMaxFields))
-      errors_.add(args.at_field(course::kMaxFields),
-                  "argument text of " + std::to_string(args.spans.size()) + " fields (at most " +
-                      std::to_string(course::kMaxFields) + ")");
+  // What the runtime leaves out of a text beyond its limits.
+  void check_limits(Location where, int column, std::string_view text) {
+    const Arguments whole{where, column, text, field_spans(text), ""};
+    if (text.size() > static_cast<std::size_t>(course::kMaxArgText))
+      report(DiagnosticId::Limits, whole.at(course::kMaxArgText),
+             "argument text of " + std::to_string(text.size()) + " characters (at most " +
+                 std::to_string(course::kMaxArgText) + "); the characters after the " +
+                 std::to_string(course::kMaxArgText) + "th are left out");
+    else if (whole.spans.size() > static_cast<std::size_t>(course::kMaxFields))
+      report(DiagnosticId::Limits, whole.at(whole.spans[course::kMaxFields].offset - 1),
+             "argument text of " + std::to_string(whole.spans.size()) + " fields (at most " +
+                 std::to_string(course::kMaxFields) + "); the " +
+                 std::to_string(course::kMaxFields) + "th field runs on to the end");
   }
 
   void check_block(Block& block) {
@@ -286,12 +327,12 @@ class Analysis {
               check_block(branch.body);
               continue;
             }
-            Arguments args{branch.where, branch.argument_column, branch.condition,
-                           field_spans(branch.condition), "the condition"};
-            check_limits(args);
+            check_limits(branch.where, branch.argument_column, branch.condition);
+            Arguments args = arguments_of(branch.where, branch.argument_column, branch.condition,
+                                          "the condition");
             if (args.spans.empty()) {
-              errors_.add(args.at_end(), "the condition is empty",
-                          "a condition is LEFT,OPERATOR,RIGHT, for example X,=,1");
+              report(DiagnosticId::EmptyCondition, args.at_end(), "the condition is empty",
+                     "a condition is LEFT,OPERATOR,RIGHT, for example X,=,1");
             } else {
               check_form(args, course::statement_fields::kCondition[0]);
             }
@@ -300,18 +341,24 @@ class Analysis {
           check_block(step.else_body);
           break;
         case StepKind::Repeat:
+          ++loops_;
           check_block(step.body);
+          --loops_;
           break;
         case StepKind::Call:
           check_routine(jump_place(step), step.name, static_cast<int>(step.name.size()));
+          paths_.call(step.name, loops_ > 0);
           break;
         case StepKind::Goto:
           check_label(jump_place(step), step.name, static_cast<int>(step.name.size()));
+          paths_.jump(step.name);
           break;
         case StepKind::Describe:
           check_form(arguments_of(step), kDescribeForm);
           break;
         case StepKind::Label:
+          paths_.label(step.name);
+          break;
         case StepKind::Return:
         case StepKind::Beep:
           break;
@@ -327,8 +374,8 @@ class Analysis {
 
   void check_statement(Step& step) {
     const course::StatementInfo* info = course::find_statement(step.name);
+    check_limits(step.where, step.argument_column, step.argument);
     Arguments args = arguments_of(step);
-    check_limits(args);
     const StatementForm* form = course::form_for(*info, args.field(0));
     if (!form) {
       std::string selectors;
@@ -338,19 +385,137 @@ class Analysis {
       }
       const std::string_view first = args.field(0);
       if (args.spans.empty())
-        return errors_.add(args.at_end(), step.name + " has no fields; field 0 is " + selectors);
-      return errors_.add(
-          args.at_field(0),
-          step.name + " field 0 must begin with " + selectors + ", not " + printable(first), "",
-          args.width(0));
+        return report(DiagnosticId::FieldCount, args.at_end(),
+                      step.name + " has no fields; field 0 is " + selectors +
+                          ", else the statement does nothing");
+      return report(DiagnosticId::Letter, args.at_field(0),
+                    step.name + " field 0 begins with none of " + selectors + " but with " +
+                        printable(first.substr(0, 1)) + "; the statement does nothing",
+                    "", 1);
     }
     check_form(args, *form);
-    if (info->kind == course::StatementKind::Keytrap) {
-      int key = function_key(args.field(0));
-      if (key && args.spans.size() >= 2) bindings_[key] = std::string(args.field(1));
+    check_show_count(step, args);
+    check_places(step, args);
+    record_paths(step, *info, args);
+  }
+
+  // What the steps do for the KEYTRAPs: the bindings each trapped input statement dispatches
+  // by, and the calls, jumps and KEYTRAPs of the routine, in order.
+  void record_paths(Step& step, const course::StatementInfo& info, const Arguments& args) {
+    switch (info.kind) {
+      case course::StatementKind::Keytrap:
+        if (int key = function_key(args.field(0)); key && args.spans.size() >= 2) {
+          bindings_[key] = std::string(args.field(1));
+          keytraps_.push_back({step.where, key, std::string(args.field(1))});
+          binding_keytrap_[key] = static_cast<int>(keytraps_.size()) - 1;
+          paths_.keytrap(binding_keytrap_[key]);
+        }
+        break;
+      case course::StatementKind::CallSelection:
+        for (std::size_t k = 1; k < args.spans.size(); ++k)
+          paths_.call(std::string(args.field(k)), loops_ > 0);
+        break;
+      case course::StatementKind::Condition:
+        paths_.jump(std::string(args.field(0)));
+        break;
+      case course::StatementKind::JumpSelection:
+        for (std::size_t k = 1; k < args.spans.size(); ++k) paths_.jump(std::string(args.field(k)));
+        break;
+      default:
+        break;
     }
-    if (info->trap_field >= 0 && args.field(info->trap_field).starts_with('Y'))
-      step.dispatch = bindings_;
+    if (info.trap_field < 0 || !args.field(info.trap_field).starts_with('Y')) return;
+    step.dispatch = bindings_;
+    const int input = paths_.input(loops_ > 0);
+    for (const auto& [key, routine] : bindings_) {
+      trapped_inputs_.push_back({input, binding_keytrap_[key], step.where, step.name});
+      paths_.call(routine, loops_ > 0);
+    }
+  }
+
+  // A KEYTRAP whose binding an input statement dispatches by, when no path runs it before that
+  // statement: there its key is not trapped (unless another KEYTRAP of the key ran), so the
+  // routine it names is not called. Each KEYTRAP is reported once.
+  void warn_keytraps_not_run() {
+    std::set<int> reported;
+    for (const TrappedInput& trapped : trapped_inputs_) {
+      if (reported.count(trapped.keytrap) || paths_.may_run_before(trapped.keytrap, trapped.input))
+        continue;
+      reported.insert(trapped.keytrap);
+      const Keytrap& keytrap = keytraps_[trapped.keytrap];
+      const std::string key = "F" + std::to_string(keytrap.key);
+      report(DiagnosticId::KeytrapUnreached, keytrap.where,
+             "no path runs this KEYTRAP before the " + trapped.statement + " at " +
+                 place(trapped.where) + " that it binds " + key + " to " + keytrap.routine +
+                 " for: there " + key + " is not trapped by it",
+             "run the KEYTRAP before the input statement, on every path to it", 7);
+    }
+  }
+
+  // SHOWTX writes every character of a literal `count` times from its own cell, so a count above
+  // 1 shows the literal and then more copies of its last character (with one character, a bar).
+  void check_show_count(const Step& step, const Arguments& args) {
+    if (step.name != "SHOWTX") return;
+    long long count = 0;
+    const std::string_view item = args.field(6);
+    if (!parse_number(args.field(5), count) || count <= 1 || !item.starts_with('"') ||
+        item.size() < 4 || !item.ends_with('"'))
+      return;
+    const std::string last = printable(item.substr(item.size() - 2, 1));
+    report(DiagnosticId::ShowCount, args.at_field(5),
+           "count " + std::to_string(count) + " shows the literal, then " +
+               std::to_string(count - 1) + " more of its last character '" + last + "'",
+           "a count of 1 shows the literal once", args.width(5));
+  }
+
+  // Rows and columns written as numbers, against the screen of the video mode that a SCREEN
+  // before them in the routine set (every mode's largest screen when none did).
+  void check_places(const Step& step, const Arguments& args) {
+    enum Axis { TextRow, TextColumn, DotRow, DotColumn };
+    struct Place {
+      const char* statement;
+      std::initializer_list<std::pair<int, Axis>> fields;
+    };
+    static const Place kPlaces[] = {
+        {"SHOWTX", {{0, TextRow}, {1, TextColumn}}},
+        {"WINDOW", {{0, TextRow}, {1, TextColumn}, {2, TextRow}, {3, TextColumn}}},
+        {"DEFWIN", {{1, TextRow}, {2, TextColumn}, {3, TextRow}, {4, TextColumn}}},
+        {"INPNUM", {{4, TextRow}, {5, TextColumn}}},
+        {"INPSTR", {{5, TextRow}, {6, TextColumn}}},
+        {"DRRING", {{0, TextRow}, {1, TextColumn}}},
+        {"RADICL", {{0, TextRow}, {1, TextColumn}}},
+        {"GRTEXT", {{0, TextRow}}},
+        {"DRLINE", {{0, DotRow}, {1, DotColumn}, {2, DotRow}, {3, DotColumn}}},
+        {"DRRECT", {{0, DotRow}, {1, DotColumn}, {2, DotRow}, {3, DotColumn}}},
+        {"DRTRI",
+         {{0, DotRow}, {1, DotColumn}, {2, DotRow}, {3, DotColumn}, {4, DotRow}, {5, DotColumn}}},
+        {"GRFILL", {{0, DotRow}, {1, DotColumn}}},
+    };
+    long long value = 0;
+    if (step.name == "SCREEN") {
+      mode_ = parse_number(args.field(0), value) ? static_cast<int>(value) : -1;
+      return;
+    }
+    const bool narrow = mode_ == 0 || mode_ == 1 || mode_ == 4 || mode_ == 5;
+    const std::string of_mode = mode_ >= 0 ? " of mode " + std::to_string(mode_) : "";
+    for (const Place& place : kPlaces) {
+      if (step.name != place.statement) continue;
+      for (const auto& [k, axis] : place.fields) {
+        const std::string_view field = args.field(static_cast<std::size_t>(k));
+        if (is_name(field) || !parse_number(field, value)) continue;
+        const long long last = axis == TextRow      ? 24
+                               : axis == TextColumn ? (narrow ? 39 : 79)
+                               : axis == DotRow     ? 199
+                                                    : (narrow ? 319 : 639);
+        if (value >= 0 && value <= last) continue;
+        const char* what = axis == TextRow || axis == DotRow ? "row" : "column";
+        const char* unit = axis == TextRow || axis == TextColumn ? "text " : "dot ";
+        report(DiagnosticId::OffScreen, args.at_field(static_cast<std::size_t>(k)),
+               std::string(unit) + what + " " + std::to_string(value) + " is off the screen" +
+                   of_mode + " (" + what + "s 0 to " + std::to_string(last) + ")",
+               "", args.width(static_cast<std::size_t>(k)));
+      }
+    }
   }
 
   static std::string field_name(std::size_t k, const FieldInfo& field_info) {
@@ -367,7 +532,12 @@ class Analysis {
     std::size_t required = 0;
     while (required < fixed && !form.fields[required].optional) ++required;
     const std::size_t least = required + (repeats ? group * form.min_repeats : 0);
-    if (count < least) {
+    if (args.cut) {
+      // The report of the limits says what the runtime leaves out.
+    } else if (count == 0 && total > 0 && form.fields[0].role == FieldRole::Label) {
+      return report(DiagnosticId::MissingTarget, args.at_end(),
+                    args.name + " needs a label in " + field_name(0, form.fields[0]));
+    } else if (count < least) {
       std::string missing;
       for (std::size_t k = count; k < least; ++k) {
         const FieldInfo& field_info =
@@ -375,23 +545,32 @@ class Analysis {
         missing += (missing.empty() ? "" : ", ") + std::string(field_info.meaning);
       }
       const std::string of = repeats ? " of at least " : " of its ";
-      errors_.add(args.at_end(), args.name + " has " + std::to_string(count) + of +
-                                     std::to_string(least) + " fields; missing: " + missing);
+      report(DiagnosticId::FieldCount, args.at_end(),
+             args.name + " has " + std::to_string(count) + of + std::to_string(least) +
+                 " fields; missing: " + missing);
     } else if (!repeats && count > total) {
-      errors_.add(args.at_field(total),
-                  args.name + " has " + std::to_string(count) + " fields; it takes at most " +
-                      std::to_string(total),
-                  "", args.width(total));
+      report(DiagnosticId::FieldCount, args.at_field(total),
+             args.name + " has " + std::to_string(count) + " fields; it takes at most " +
+                 std::to_string(total),
+             "", args.width(total));
+    } else if (repeats && group > 1 && count == fixed + (count - fixed) / group * group + 1 &&
+               args.field(count - 1).empty()) {
+      const Location comma = args.at(args.spans[count - 1].offset - 1);
+      if (Diagnostic* d = errors_.report(
+              DiagnosticId::FieldCount, comma,
+              "a comma ends " + args.name + "; the empty field after it is never read",
+              "leave out the last comma"))
+        d->fixits.push_back({comma, 1, ""});
     } else if (repeats && group > 1 && (count - fixed) % group != 0) {
       const std::size_t start = count - (count - fixed) % group;
       std::string members;
       for (std::size_t k = fixed; k < total; ++k)
         members += (k == fixed ? "" : ", ") + std::string(form.fields[k].meaning);
-      errors_.add(args.at_field(start),
-                  args.name + " fields from " + std::to_string(fixed) + " on come in groups of " +
-                      std::to_string(group) + " (" + members + "); the last group has " +
-                      std::to_string(count - start),
-                  "", args.width(start));
+      report(DiagnosticId::FieldCount, args.at_field(start),
+             args.name + " fields from " + std::to_string(fixed) + " on come in groups of " +
+                 std::to_string(group) + " (" + members + "); the last group has " +
+                 std::to_string(count - start),
+             "", args.width(start));
     }
     // The fields of a group cut short were reported as one.
     std::size_t checked = count;
@@ -401,9 +580,30 @@ class Analysis {
       if (k >= total && !repeats) break;
       const FieldInfo& field_info =
           k < fixed ? form.fields[k] : form.fields[fixed + (k - fixed) % group];
+      if (k > 0 && blank_after_comma(args, k) && !is_structural(field_info.role)) continue;
       check_field(args, k, field_info, stack);
       if (field_info.role == FieldRole::Operator && k + 1 < checked) check_term(args, k);
     }
+  }
+
+  // A blank or tab after a comma is the first character of the field. Reported, the field is
+  // checked no further (what it is read as follows from the blank), unless it names a place the
+  // program needs.
+  bool blank_after_comma(const Arguments& args, std::size_t k) {
+    const std::string_view field = args.field(k);
+    if (field.empty() || !is_blank(field[0])) return false;
+    const char* shown = field[0] == '\t' ? "'\\t'" : "' '";
+    if (Diagnostic* d =
+            errors_.report(DiagnosticId::BlankInField, args.at_field(k),
+                           std::string("field ") + std::to_string(k) + " begins with " + shown +
+                               " after the comma; the blank is part of the field",
+                           "", 1))
+      d->fixits.push_back({args.at_field(k), 1, ""});
+    return true;
+  }
+
+  static bool is_structural(FieldRole role) {
+    return role == FieldRole::Label || role == FieldRole::Routine || role == FieldRole::FunctionKey;
   }
 
   // 'T' for a literal or string variable, 'N' for a number or numeric variable, 0 when unknown.
@@ -421,11 +621,11 @@ class Analysis {
     const char right = operand_kind(args.field(op + 1));
     if (!left || !right || left == right) return;
     auto kind = [](char c) { return c == 'T' ? "a text" : "a number"; };
-    errors_.add(args.at_field(op + 1),
-                std::string("the term compares ") + kind(left) + " (" +
-                    printable(args.field(op - 1)) + ") with " + kind(right) + " (" +
-                    printable(args.field(op + 1)) + ")",
-                left == 'T' ? "a literal text goes in double quotes" : "", args.width(op + 1));
+    report(DiagnosticId::WrongKind, args.at_field(op + 1),
+           std::string("the term compares ") + kind(left) + " (" + printable(args.field(op - 1)) +
+               ") with " + kind(right) + " (" + printable(args.field(op + 1)) +
+               "); the term is false",
+           left == 'T' ? "a literal text goes in double quotes" : "", args.width(op + 1));
   }
 
   void check_field(const Arguments& args, std::size_t k, const FieldInfo& field_info, int& stack) {
@@ -433,24 +633,29 @@ class Analysis {
     const Location where = args.at_field(k);
     const int width = args.width(k);
     const std::string what = field_name(k, field_info);
-    auto fail = [&](std::string message, std::string hint = "") {
-      errors_.add(where, std::move(message), std::move(hint), width);
+    auto fail = [&](DiagnosticId id, std::string message, std::string hint = "") {
+      report(id, where, std::move(message), std::move(hint), width);
     };
     switch (field_info.role) {
       case FieldRole::Number:
         return check_number(args, k, what);
       case FieldRole::NumericTarget:
       case FieldRole::NumericSource:
-        if (!is_name(field)) return fail(what + " takes a numeric variable, not " + shown(field));
+        if (!is_name(field))
+          return fail(DiagnosticId::WrongKind,
+                      what + " takes a numeric variable, not " + shown(field));
         return check_variable(args, k, Wanted::Number, what);
       case FieldRole::StringTarget:
       case FieldRole::StringSource:
-        if (!is_name(field)) return fail(what + " takes a string variable, not " + shown(field));
+        if (!is_name(field))
+          return fail(DiagnosticId::WrongKind,
+                      what + " takes a string variable, not " + shown(field));
         return check_variable(args, k, Wanted::String, what);
       case FieldRole::Text:
         if (field.starts_with('"')) return check_literal(args, k);
         if (is_name(field)) return check_variable(args, k, Wanted::String, what);
-        return fail(what + " takes a literal text or a string variable, not " + shown(field),
+        return fail(DiagnosticId::WrongKind,
+                    what + " takes a literal text or a string variable, not " + shown(field),
                     "a literal text goes in double quotes: \"" + printable(field) + "\"");
       case FieldRole::Declared:
         return check_declared(args, k);
@@ -467,14 +672,17 @@ class Analysis {
       case FieldRole::Keyword:
         return;
       case FieldRole::Label:
-        if (field.empty()) return fail(args.name + " needs a label in " + what);
+        if (field.empty())
+          return fail(DiagnosticId::MissingTarget, args.name + " needs a label in " + what);
         return check_label(where, std::string(field), width);
       case FieldRole::Routine:
-        if (field.empty()) return fail(args.name + " needs a routine in " + what);
+        if (field.empty())
+          return fail(DiagnosticId::MissingTarget, args.name + " needs a routine in " + what);
         return check_routine(where, std::string(field), width);
       case FieldRole::FunctionKey:
         if (!function_key(field))
-          return fail("KEYTRAP key must be F1 to F10, not " + printable(field));
+          return fail(DiagnosticId::MissingTarget,
+                      "KEYTRAP key must be F1 to F10, not " + printable(field));
         return;
       case FieldRole::Operand:
         if (field.starts_with('"')) return check_literal(args, k);
@@ -488,21 +696,27 @@ class Analysis {
         if (field == "==") hint = "equality is =";
         if (field == "<>") hint = "inequality is !=";
         if (field == "=>" || field == "=<") hint = std::string("write ") + field[1] + "=";
-        return fail(shown(field) + " is not an operator (=, >, <, >=, <=, !=)", hint);
+        return fail(DiagnosticId::Operator,
+                    shown(field) + " is not an operator (=, >, <, >=, <=, !=); the term is false",
+                    hint);
       }
       case FieldRole::Connector:
         if (field == "&" || field == "|") return;
-        return fail(shown(field) + " is not a connector (& and, | or)",
+        return fail(DiagnosticId::Connector,
+                    shown(field) + " is not a connector (& and, | or); the terms are joined by " +
+                        (field.starts_with('|') ? "or" : "and"),
                     field == "&&" || field == "||" ? "write " + std::string(1, field[0]) : "");
       case FieldRole::Token:
         return check_token(args, k, what, stack);
       case FieldRole::Glyph:
         if (!field.starts_with('"')) return check_number(args, k, what);
         if (field.size() != 3 || field.back() != '"')
-          return fail(what + " is one character in double quotes, not " + shown(field));
+          return fail(DiagnosticId::WrongKind,
+                      what + " is one character in double quotes, not " + shown(field));
         return;
       case FieldRole::Character:
-        if (field.empty()) return fail(what + " is empty; its first character is the key");
+        if (field.empty())
+          return fail(DiagnosticId::Letter, what + " is empty; its first character is the key");
         return;
       case FieldRole::LengthOrTemplate:
         if (field.starts_with('"')) return check_literal(args, k);
@@ -522,26 +736,36 @@ class Analysis {
     if (parse_number(field, value)) return;
     std::string hint;
     if (field.empty()) hint = "write 0 for zero";
-    errors_.add(args.at_field(k),
-                field.starts_with('"')
-                    ? what + " takes a number or a numeric variable, not a literal text"
-                    : what + " takes a number or a numeric variable, not " + shown(field),
-                hint, args.width(k));
+    const std::string read_as =
+        "; it reads as " + std::to_string(course::decimal_value(std::string(field).c_str()));
+    report(DiagnosticId::NotANumber, args.at_field(k),
+           (field.starts_with('"')
+                ? what + " takes a number or a numeric variable, not a literal text"
+                : what + " takes a number or a numeric variable, not " + shown(field)) +
+               read_as,
+           hint, args.width(k));
   }
 
   void check_literal(const Arguments& args, std::size_t k) {
     const std::string_view field = args.field(k);
     if (field.size() >= 2 && field.back() == '"') return;
-    errors_.add(args.at_field(k), "a literal text ends with its closing double quote", "",
-                args.width(k));
+    if (args.cut && k + 1 == args.spans.size()) return;  // reported with the limits
+    report(DiagnosticId::Literal, args.at_field(k),
+           "a literal text ends with its closing double quote", "", args.width(k));
   }
 
   void check_flag(const Arguments& args, std::size_t k, const FieldInfo& field_info,
                   const std::string& what) {
     const std::string_view field = args.field(k);
     const std::string letters = letters_text(field_info.letters);
+    // A yes/no flag is set only by its Y.
+    const bool yes_no = std::string_view(field_info.letters) == course::statement_fields::kYesNo;
     if (field.empty())
-      return errors_.add(args.at_field(k), what + " is empty; it takes " + letters);
+      return report(
+          DiagnosticId::Letter, args.at_field(k),
+          what + " is empty; it takes " + letters + (yes_no ? "; it counts as N" : "") +
+              (field_info.otherwise ? std::string("; the statement ") + field_info.otherwise
+                                    : std::string()));
     if (std::string_view(field_info.letters).find(field[0]) != std::string_view::npos) return;
     std::string hint;
     const char other = std::isupper(static_cast<unsigned char>(field[0]))
@@ -550,38 +774,47 @@ class Analysis {
     if (std::string_view(field_info.letters).find(other) != std::string_view::npos)
       hint = std::string("letters differ by case: ") + other;
     if (field_info.role == FieldRole::Option)
-      return errors_.warn(args.at(args.spans[k].offset),
-                          "option letter " + printable(field.substr(0, 1)) + " is not one of " +
-                              letters + " in " + what + "; it takes the default",
-                          hint, 1);
-    errors_.add(args.at(args.spans[k].offset),
-                "flag letter " + printable(field.substr(0, 1)) + " is not one of " + letters +
-                    " in " + what,
-                hint, 1);
+      return report(DiagnosticId::Letter, args.at(args.spans[k].offset),
+                    "option letter " + printable(field.substr(0, 1)) + " is not one of " + letters +
+                        " in " + what + "; it takes the default",
+                    hint, 1);
+    report(DiagnosticId::Letter, args.at(args.spans[k].offset),
+           "flag letter " + printable(field.substr(0, 1)) + " is not one of " + letters + " in " +
+               what + (yes_no ? "; it counts as N" : "") +
+               (field_info.otherwise ? std::string("; the statement ") + field_info.otherwise
+                                     : std::string()),
+           hint, 1);
   }
 
   void check_declared(const Arguments& args, std::size_t k) {
     const std::string_view item = args.field(k);
     const std::size_t bracket = item.find('[');
     const std::string_view name = item.substr(0, bracket);
-    auto fail = [&](std::string message, std::string hint = "") {
-      errors_.add(args.at_field(k), std::move(message), std::move(hint), args.width(k));
+    auto fail = [&](DiagnosticId id, std::string message, std::string hint = "") {
+      report(id, args.at_field(k), std::move(message), std::move(hint), args.width(k));
     };
     if (!is_name(name) || name.find('"') != std::string_view::npos)
-      return fail("a variable name begins with a letter, not " + shown(name));
+      return fail(DiagnosticId::Declaration,
+                  "a variable name begins with a letter, not " + shown(name));
     if (bracket != std::string_view::npos) {
       long long n = 0;
       std::string_view size = item.substr(bracket + 1);
       if (!size.ends_with(']') || !parse_number(size.substr(0, size.size() - 1), n) || n < 1)
-        return fail("an array is declared NAME[n], n from 1, not " + printable(item));
+        return fail(DiagnosticId::Declaration,
+                    "an array is declared NAME[n], n from 1, not " + printable(item));
     }
-    if (name.size() > kNameLength)
-      errors_.warn(args.at_field(k),
-                   "variable name " + std::string(name) +
-                       " has more than 6 characters; the "
-                       "program knows it as " +
-                       std::string(name.substr(0, kNameLength)),
-                   "", static_cast<int>(name.size()));
+    // A name that is one with an earlier one was reported as that.
+    const Declaration* declared = find_declaration(name);
+    const Location here = args.at_field(k);
+    const bool first = declared && declared->where.file == here.file &&
+                       declared->where.line == here.line && declared->where.column == here.column;
+    if (name.size() > kNameLength && first)
+      report(DiagnosticId::NameLength, args.at_field(k),
+             "variable name " + std::string(name) +
+                 " has more than 6 characters; the "
+                 "program knows it as " +
+                 std::string(name.substr(0, kNameLength)),
+             "", static_cast<int>(name.size()));
   }
 
   // A variable reference NAME or NAME[SUBSCRIPT] in field k.
@@ -596,8 +829,8 @@ class Analysis {
       std::string_view index = field.substr(bracket + 1);
       const std::size_t close = index.find(']');
       if (close == std::string_view::npos || close + 1 != index.size())
-        return errors_.add(args.at(args.spans[k].offset + bracket),
-                           "a subscript is written NAME[INDEX]", "", args.width(k));
+        return report(DiagnosticId::Subscript, args.at(args.spans[k].offset + bracket),
+                      "a subscript is written NAME[INDEX]", "", args.width(k));
       index = index.substr(0, close);
       const std::size_t index_at = args.spans[k].offset + bracket + 1;
       long long value = 0;
@@ -606,34 +839,43 @@ class Analysis {
         if (!index_declaration) {
           report_undeclared(args.at(index_at), index, Wanted::Number);
         } else if (index_declaration->kind != 'N') {
-          errors_.add(args.at(index_at),
-                      std::string(index) +
-                          " is a string variable; a subscript is a number or a "
-                          "numeric variable",
-                      "", static_cast<int>(index.size()));
+          report(DiagnosticId::WrongKind, args.at(index_at),
+                 std::string(index) +
+                     " is a string variable; a subscript is a number or a "
+                     "numeric variable",
+                 "", static_cast<int>(index.size()));
         }
       } else if (!parse_number(index, value)) {
-        errors_.add(args.at(index_at), "subscript " + printable(index) + " is not a number", "",
-                    static_cast<int>(std::max<std::size_t>(index.size(), 1)));
+        report(DiagnosticId::Subscript, args.at(index_at),
+               "subscript " + printable(index) + " is not a number", "",
+               static_cast<int>(std::max<std::size_t>(index.size(), 1)));
       } else if (declared && (value < 0 || value >= declared->count)) {
-        errors_.add(args.at(index_at),
-                    "subscript " + std::to_string(value) + " is outside " + std::string(name) +
-                        " (0 to " + std::to_string(declared->count - 1) + ")",
-                    "", static_cast<int>(index.size()));
+        report(DiagnosticId::Subscript, args.at(index_at),
+               "subscript " + std::to_string(value) + " is outside " + std::string(name) +
+                   " (0 to " + std::to_string(declared->count - 1) + ")",
+               "", static_cast<int>(index.size()));
       }
     }
     if (!declared) return report_undeclared(args.at_field(k), name, wanted);
+    if (declared->name != name && collided_.insert(std::string(name)).second)
+      report(DiagnosticId::NameCollision, args.at_field(k),
+             "variable " + std::string(name) + " is " + declared->name + " (declared at " +
+                 place(declared->where) +
+                 ") to the program: a name counts by its first 6 "
+                 "characters, " +
+                 std::string(name.substr(0, kNameLength)),
+             "", width);
     if (wanted == Wanted::Number && declared->kind != 'N')
-      errors_.add(args.at_field(k),
-                  std::string(name) + " is a string variable; " + what + " takes a numeric one", "",
-                  width);
+      report(DiagnosticId::WrongKind, args.at_field(k),
+             std::string(name) + " is a string variable; " + what + " takes a numeric one", "",
+             width);
     if (wanted == Wanted::String && declared->kind != 'S')
-      errors_.add(args.at_field(k),
-                  std::string(name) + " is a numeric variable; " + what + " takes a string one",
-                  wanted == Wanted::String && is_text_role(what)
-                      ? "NUMSTR makes a string variable of a number"
-                      : "",
-                  width);
+      report(DiagnosticId::WrongKind, args.at_field(k),
+             std::string(name) + " is a numeric variable; " + what + " takes a string one",
+             wanted == Wanted::String && is_text_role(what)
+                 ? "NUMSTR makes a string variable of a number"
+                 : "",
+             width);
   }
 
   static bool is_text_role(const std::string& what) {
@@ -645,56 +887,64 @@ class Analysis {
     return it == declarations_.end() ? nullptr : &it->second;
   }
 
+  // Each name once, where it is first used.
   void report_undeclared(Location where, std::string_view name, Wanted wanted) {
+    if (!undeclared_.insert(std::string(name)).second) return;
     std::string hint = near_key(name, declarations_);
     if (hint.empty())
       hint = wanted == Wanted::String   ? "declare it with DCLSTR"
              : wanted == Wanted::Number ? "declare it with DCLNUM"
                                         : "declare it with DCLNUM or DCLSTR, or write a literal "
                                           "text in double quotes";
-    errors_.add(where, "variable " + printable(name) + " is declared nowhere in the program", hint,
-                static_cast<int>(name.size()));
+    report(DiagnosticId::Undeclared, where,
+           "variable " + printable(name) + " is declared nowhere in the program", hint,
+           static_cast<int>(name.size()));
   }
 
   // A frame number written as a number: one that no frame source defines is an error.
   void check_frame_number(const Arguments& args, std::size_t offset, std::string_view number) {
     long long value = 0;
     if (!parse_number(number, value)) {
-      errors_.add(args.at(offset), "frame number " + shown(number) + " is not a number", "",
-                  static_cast<int>(std::max<std::size_t>(number.size(), 1)));
+      report(DiagnosticId::Frame, args.at(offset),
+             "frame number " + shown(number) + " is not a number", "",
+             static_cast<int>(std::max<std::size_t>(number.size(), 1)));
       return;
     }
     if (!frames_) return;
     const int frame = static_cast<int16_t>(value);  // a frame number in digits is 16 bits
     if (!frames_->count(frame))
-      errors_.add(
-          args.at(offset),
-          "frame " + std::to_string(frame) + " is defined by no frame source of the program", "",
-          static_cast<int>(number.size()));
+      report(DiagnosticId::Frame, args.at(offset),
+             "frame " + std::to_string(frame) +
+                 " is defined by no frame source of the program; the run reports ERROR, FRAME " +
+                 std::to_string(frame) + " NOT FOUND",
+             "", static_cast<int>(number.size()));
   }
 
   // A number or numeric variable inside a frame field [FIELD]FRAME, at `offset` in the text.
   void check_frame_part(const Arguments& args, std::size_t offset, std::string_view part,
                         bool frame) {
     if (part.empty())
-      return errors_.add(args.at(offset), "a frame field is written [FIELD]FRAME; a part is empty");
+      return report(DiagnosticId::Frame, args.at(offset),
+                    "a frame field is written [FIELD]FRAME; a part is empty");
     if (part.size() > kFramePartLength)
-      return errors_.add(args.at(offset), "a part of a frame field holds at most 6 characters", "",
-                         static_cast<int>(part.size()));
+      return report(DiagnosticId::Frame, args.at(offset),
+                    "a part of a frame field holds at most 6 characters", "",
+                    static_cast<int>(part.size()));
     if (is_name(part)) {
       const Declaration* declared = find_declaration(part);
       if (!declared) return report_undeclared(args.at(offset), part, Wanted::Number);
       if (declared->kind != 'N')
-        errors_.add(args.at(offset),
-                    std::string(part) + " is a string variable; a frame field takes numbers", "",
-                    static_cast<int>(part.size()));
+        report(DiagnosticId::WrongKind, args.at(offset),
+               std::string(part) + " is a string variable; a frame field takes numbers", "",
+               static_cast<int>(part.size()));
       return;
     }
     long long value = 0;
     if (frame) return check_frame_number(args, offset, part);
     if (!parse_number(part, value))
-      errors_.add(args.at(offset), "field number " + printable(part) + " is not a number", "",
-                  static_cast<int>(part.size()));
+      report(DiagnosticId::Frame, args.at(offset),
+             "field number " + printable(part) + " is not a number", "",
+             static_cast<int>(part.size()));
   }
 
   void check_item(const Arguments& args, std::size_t k, const FieldInfo& field_info,
@@ -703,22 +953,23 @@ class Analysis {
     const std::size_t offset = args.spans[k].offset;
     if (field.starts_with('[')) {
       if (field_info.role == FieldRole::FrameItem && field.size() > kFrameItemLength)
-        errors_.add(args.at_field(k), what + " holds at most 14 characters", "", args.width(k));
+        report(DiagnosticId::Frame, args.at_field(k), what + " holds at most 14 characters", "",
+               args.width(k));
       const std::size_t close = field.find(']');
       if (close == std::string_view::npos)
-        return errors_.add(args.at_field(k), "a frame field is written [FIELD]FRAME", "",
-                           args.width(k));
+        return report(DiagnosticId::Frame, args.at_field(k),
+                      "a frame field is written [FIELD]FRAME", "", args.width(k));
       check_frame_part(args, offset + 1, field.substr(1, close - 1), false);
       check_frame_part(args, offset + close + 1, field.substr(close + 1), true);
       return;
     }
     if (field.starts_with('"')) {
       if (field_info.role == FieldRole::FrameItem)
-        return errors_.add(args.at_field(k),
-                           what +
-                               " takes a frame number, a numeric variable or [FIELD]FRAME, "
-                               "not a literal text",
-                           "", args.width(k));
+        return report(DiagnosticId::WrongKind, args.at_field(k),
+                      what +
+                          " takes a frame number, a numeric variable or [FIELD]FRAME, "
+                          "not a literal text",
+                      "", args.width(k));
       return check_literal(args, k);
     }
     if (is_name(field))
@@ -730,21 +981,24 @@ class Analysis {
   // COMPUT's reverse-Polish tokens, with the depth of its stack.
   void check_token(const Arguments& args, std::size_t k, const std::string& what, int& stack) {
     const std::string_view field = args.field(k);
-    auto fail = [&](std::string message, std::string hint = "") {
-      errors_.add(args.at_field(k), std::move(message), std::move(hint), args.width(k));
+    auto fail = [&](DiagnosticId id, std::string message, std::string hint = "") {
+      report(id, args.at_field(k), std::move(message), std::move(hint), args.width(k));
     };
     if (field.empty())
-      return fail(what + " is empty; it takes a number, an operator or a variable");
+      return fail(DiagnosticId::WrongKind,
+                  what + " is empty; it takes a number, an operator or a variable");
     const char first = field[0];
     if (std::string_view("+-*/%").find(first) != std::string_view::npos) {
       if (field.size() > 1) {
-        return fail("COMPUT reads " + printable(field) + " as the operator " + first,
+        return fail(DiagnosticId::Stack,
+                    "COMPUT reads " + printable(field) + " as the operator " + first,
                     first == '-' ? "COMPUT takes no negative numbers: write 0," +
                                        printable(field.substr(1)) + ",- for " + printable(field)
                                  : "an operator stands alone in its field");
       }
       if (stack < 2)
-        return fail("operator " + std::string(1, first) + " needs two values before it");
+        return fail(DiagnosticId::Stack,
+                    "operator " + std::string(1, first) + " needs two values before it");
       --stack;
       return;
     }
@@ -753,11 +1007,14 @@ class Analysis {
     } else if (is_name(field)) {
       check_variable(args, k, Wanted::Number, what);
     } else {
-      return fail(what + " is neither a number, an operator nor a variable: " + printable(field));
+      return fail(DiagnosticId::WrongKind,
+                  what + " is neither a number, an operator nor a variable: " + printable(field));
     }
     if (++stack > kLongStack) {
       stack = 0;
-      fail("more than " + std::to_string(kLongStack) + " values wait for an operator");
+      fail(DiagnosticId::Stack, "more than " + std::to_string(kLongStack) +
+                                    " values wait for an operator; the run reports Long Stack "
+                                    "Overflow, empties the stack and goes on");
     }
   }
 
@@ -770,9 +1027,28 @@ class Analysis {
   std::map<std::string, std::string> label_owner_;
   std::map<std::string, std::unordered_set<std::string>> reached_;
   std::map<std::string, Declaration> declarations_;
+  std::set<std::string> undeclared_;
+  std::set<std::string> collided_;
+  int mode_ = -1;  // the video mode a SCREEN before in the routine set, or -1
   long long entries_ = 0;
   long long pool_ = 0;
   std::map<int, std::string> bindings_;
+  struct Keytrap {
+    Location where;
+    int key;
+    std::string routine;
+  };
+  struct TrappedInput {
+    int input;    // in paths_
+    int keytrap;  // in keytraps_
+    Location where;
+    std::string statement;
+  };
+  std::vector<Keytrap> keytraps_;
+  std::map<int, int> binding_keytrap_;  // key -> the KEYTRAP whose binding holds
+  std::vector<TrappedInput> trapped_inputs_;
+  KeytrapPaths paths_;
+  int loops_ = 0;  // counted loops around the step being checked
 };
 
 }  // namespace

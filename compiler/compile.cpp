@@ -12,7 +12,7 @@ namespace coursec {
 Compilation compile(const std::vector<SourceFile>& sources, const std::string& task_entry,
                     const CheckOptions& options) {
   Compilation result;
-  result.warnings_are_errors = options.warnings_are_errors;
+  result.errors.set_policy(options.warnings);
   for (const auto& source : sources) {
     result.program.files.push_back(source.name);
     result.names.push_back(source.name);
@@ -39,7 +39,7 @@ Compilation compile(const std::vector<SourceFile>& sources, const std::string& t
       while (static_cast<std::size_t>(file) + 1 < result.names.size() &&
              result.names[file] != error.file)
         ++file;
-      result.errors.add({file, error.line, 1}, error.message);
+      result.errors.report(DiagnosticId::FrameSource, {file, error.line, 1}, error.message);
     }
     for (const auto& [number, text] : set.frames) frames.insert(number);
   }

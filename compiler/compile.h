@@ -16,7 +16,8 @@ struct SourceFile {
 struct CheckOptions {
   // The program's frame sources (framec's input): with any, frame numbers are checked.
   std::vector<SourceFile> frame_sources;
-  bool warnings_are_errors = false;
+  // Which warnings count as errors and which are left out.
+  WarningPolicy warnings;
 };
 
 struct Compilation {
@@ -24,13 +25,12 @@ struct Compilation {
   Diagnostics errors;  // errors and warnings
   // Every source the report may name (the program's, then the frame sources) and its text.
   std::vector<std::string> names, texts;
-  bool warnings_are_errors = false;
   std::string cpp;  // empty when it failed
-  bool ok() const {
-    return errors.errors() == 0 && !(warnings_are_errors && errors.warnings() > 0);
-  }
+  bool ok() const { return errors.errors() == 0; }
   // Every diagnostic with its source line and caret line.
-  std::string error_text() const { return errors.format(names, &texts); }
+  std::string error_text(const ReportOptions& options = {}) const {
+    return errors.format(names, &texts, options);
+  }
   // Every diagnostic without them.
   std::string brief_text() const { return errors.format(names); }
 };

@@ -133,12 +133,11 @@ class Generator {
     out_ += "};\n\n";
   }
 
-  // An argument text split as setargs splits it (the analysis keeps texts within the limits);
-  // setargs reads a text only up to a zero byte.
+  // An argument text split as setargs splits it.
   int prepare(std::string_view text, Location where) {
-    text = text.substr(0, text.find('\0'));
+    text = kept_argument_text(text);
     Prepared prepared{"", {}, where};
-    for (const std::string& field : split_fields(text)) {
+    for (const std::string& field : split_fields(text, course::kMaxFields)) {
       if (!prepared.starts.empty()) prepared.text += '\0';
       prepared.starts.push_back(static_cast<int>(prepared.text.size()));
       prepared.text += field;
@@ -266,7 +265,7 @@ class Generator {
 
   void write_statement(const Step& step) {
     const course::StatementInfo* info = statement_info(step.name);
-    auto fields = split_fields(step.argument);
+    auto fields = split_fields(kept_argument_text(step.argument), course::kMaxFields);
     StepRow row;
     row.args = prepare(step.argument, step.where);
     const std::string function = "&course::" + step.name;

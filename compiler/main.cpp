@@ -1,8 +1,11 @@
 // coursec: the course content compiler.
 //   coursec -o PROGRAM SOURCE...      compile and link a course program file (sources in order)
-//   coursec --check SOURCE...         report errors as FILE:LINE:COLUMN: message, exit 1 on any
+//   coursec --check SOURCE...         report errors and warnings, exit 1 on any error
 //   --frames=FILE (repeatable)        the program's frame sources: frame numbers are checked
-//   -Werror                           warnings count as errors
+//   -Werror, -Werror=CATEGORY         warnings (of one category) count as errors
+//   -Wno-CATEGORY                     warnings of the category are left out
+//   -ferror-limit=N                   at most N errors shown (default 20, 0: all)
+//   --diagnostics-format=text|json|sarif, --color=auto|always|never
 //   coursec --emit-cpp=FILE [--entry=NAME] SOURCE...
 //                                     the generated C++ (FILE "-": standard output): with
 //                                     --entry, the program as the task function NAME; without,
@@ -16,11 +19,13 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler/compile.h"
@@ -40,25 +45,47 @@ constexpr const char* kHelp =
     "       coursec --check SOURCE...\n"
     "       coursec --emit-cpp=FILE [--entry=NAME] SOURCE...\n"
     "Compiles the course sources, in the order given, into one course program.\n"
+    "An error is a source no program can be made of. A warning names its category, as\n"
+    "[-Wundeclared] does: the program is built and does what the runtime's rule says.\n"
     "  -o PROGRAM       compile and link the course program file PROGRAM\n"
-    "  --check          report every error as FILE:LINE:COLUMN: message and write nothing\n"
+    "  --check          report every error and warning and write nothing\n"
     "  --emit-cpp=FILE  write the generated C++ to FILE (\"-\": standard output)\n"
     "  --entry=NAME     with --emit-cpp alone: the program as the task function NAME\n"
     "  --new NAME       write the folder NAME with a new course (NAME.crs, NAME.frames,\n"
     "                   NAME.config) and a Makefile that builds, runs and watches it\n"
     "  --frames=FILE    a frame source of the program (repeatable): a frame number that\n"
-    "                   none of them defines is an error\n"
-    "  -Werror          warnings (a variable declared twice, a label no jump reaches)\n"
-    "                   count as errors\n"
+    "                   none of them defines is a warning\n"
+    "  -Werror          every warning counts as an error\n"
+    "  -Werror=CATEGORY the warnings of CATEGORY count as errors\n"
+    "  -Wno-CATEGORY    the warnings of CATEGORY are not reported\n"
+    "  -ferror-limit=N  stop the report after N errors (default 20; 0: no limit)\n"
+    "  --diagnostics-format=FORMAT\n"
+    "                   text (default), json (one object a line) or sarif (SARIF 2.1.0)\n"
+    "  --color=WHEN     colour the text report: auto (default: on a terminal, unless\n"
+    "                   NO_COLOR is set), always or never\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
-    "Exit status: 0 done, 1 an error in a source or the build, 2 a wrong command line.\n";
+    "Warning categories:";
+
+constexpr const char* kHelpEnd =
+    "\nExit status: 0 done, 1 an error in a source or the build, 2 a wrong command line.\n";
 
 // A wrong command line: the reason (if any), the short usage and where the help is.
 int usage(const std::string& reason = "") {
   if (!reason.empty()) std::cerr << "coursec: " << reason << "\n";
   std::cerr << kShortUsage << "Try 'coursec --help'.\n";
   return kUsageError;
+}
+
+// A -W option's category, or a usage error when the table has no such warning category.
+bool known_category(const std::string& option, const std::string& category, int& status) {
+  if (coursec::is_warning_category(category)) return true;
+  std::vector<std::string> categories = coursec::warning_categories();
+  std::vector<std::string_view> names(categories.begin(), categories.end());
+  std::string near = coursec::closest_name(category, names);
+  status = usage("unknown warning category in " + option +
+                 (near.empty() ? std::string() : " (did you mean " + near + "?)"));
+  return false;
 }
 
 bool is_c_identifier(const std::string& name) {
@@ -80,14 +107,18 @@ bool read_file(const std::string& path, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output, emit, entry;
+  std::string output, emit, entry, format = "text", color = "auto";
   bool check = false, has_entry = false;
+  int error_limit = 20;
   std::vector<std::string> paths, frame_paths;
   coursec::CheckOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help") {
-      std::cout << kHelp << std::flush;
+      std::cout << kHelp;
+      for (const std::string& category : coursec::warning_categories())
+        std::cout << " " << category;
+      std::cout << kHelpEnd << std::flush;
       return 0;
     } else if (arg == "--version") {
       std::cout << "coursec " COURSE_VERSION "\n" << std::flush;
@@ -114,7 +145,31 @@ int main(int argc, char** argv) {
       if (arg.size() == 9) return usage("--frames needs a FILE");
       frame_paths.push_back(arg.substr(9));
     } else if (arg == "-Werror") {
-      options.warnings_are_errors = true;
+      options.warnings.all_errors = true;
+    } else if (arg.starts_with("-Werror=")) {
+      int status = 0;
+      if (!known_category(arg, arg.substr(8), status)) return status;
+      options.warnings.errors.insert(arg.substr(8));
+    } else if (arg.starts_with("-Wno-")) {
+      int status = 0;
+      if (!known_category(arg, arg.substr(5), status)) return status;
+      options.warnings.silenced.insert(arg.substr(5));
+    } else if (arg.starts_with("-ferror-limit=")) {
+      const std::string value = arg.substr(14);
+      char* end = nullptr;
+      errno = 0;
+      long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end || errno || n < 0 || n > 1000000)
+        return usage("-ferror-limit needs a number from 0");
+      error_limit = static_cast<int>(n);
+    } else if (arg.starts_with("--diagnostics-format=")) {
+      format = arg.substr(21);
+      if (format != "text" && format != "json" && format != "sarif")
+        return usage("--diagnostics-format is text, json or sarif");
+    } else if (arg.starts_with("--color=")) {
+      color = arg.substr(8);
+      if (color != "auto" && color != "always" && color != "never")
+        return usage("--color is auto, always or never");
     } else if (arg.starts_with("--entry=")) {
       entry = arg.substr(8);
       has_entry = true;
@@ -157,7 +212,22 @@ int main(int argc, char** argv) {
     options.frame_sources.push_back(std::move(source));
   }
   coursec::Compilation result = coursec::compile(sources, entry, options);
-  std::cerr << result.error_text() << std::flush;
+  if (format == "json") {
+    std::cerr << result.errors.format_json(result.names) << std::flush;
+  } else if (format == "sarif") {
+    std::cerr << result.errors.format_sarif(result.names, COURSE_VERSION) << std::flush;
+  } else {
+    const char* no_color = std::getenv("NO_COLOR");
+    const char* term = std::getenv("TERM");
+    coursec::ReportOptions report;
+    report.color = color == "always" ||
+                   (color == "auto" && ::isatty(STDERR_FILENO) && !(no_color && *no_color) &&
+                    !(term && std::string_view(term) == "dumb"));
+    report.error_limit = error_limit;
+    std::cerr << result.error_text(report);
+    if (!result.errors.empty()) std::cerr << result.errors.summary() << "\n";
+    std::cerr << std::flush;
+  }
   if (!result.ok()) return 1;
   if (emit == "-") {
     std::cout << result.cpp << std::flush;

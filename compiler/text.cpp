@@ -1,8 +1,10 @@
 #include "compiler/text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pc/pc.h"
+#include "runtime/statement_table.h"
 
 namespace coursec {
 namespace {
@@ -64,14 +66,32 @@ bool utf8_to_cp437(std::string_view utf8, std::string& bytes, std::string& error
   return true;
 }
 
-std::vector<FieldSpan> field_spans(std::string_view text) {
+std::string cp437_to_utf8(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      pc::append_utf8(text, pc::cp437_to_unicode(byte));
+    }
+  }
+  return text;
+}
+
+std::string_view kept_argument_text(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  return text.substr(0, std::min<std::size_t>(text.size(), course::kMaxArgText));
+}
+
+std::vector<FieldSpan> field_spans(std::string_view text, std::size_t most_fields) {
   std::vector<FieldSpan> fields;
   if (text.empty()) return fields;
   fields.push_back({0, 0});
   bool quoted = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '"') quoted = !quoted;
-    if (text[i] == ',' && !quoted) {
+    if (text[i] == ',' && !quoted && fields.size() < most_fields) {
       fields.push_back({i + 1, 0});
     } else {
       ++fields.back().length;
@@ -80,9 +100,9 @@ std::vector<FieldSpan> field_spans(std::string_view text) {
   return fields;
 }
 
-std::vector<std::string> split_fields(std::string_view text) {
+std::vector<std::string> split_fields(std::string_view text, std::size_t most_fields) {
   std::vector<std::string> fields;
-  for (const FieldSpan& span : field_spans(text))
+  for (const FieldSpan& span : field_spans(text, most_fields))
     fields.emplace_back(text.substr(span.offset, span.length));
   return fields;
 }

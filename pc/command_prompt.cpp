@@ -147,9 +147,9 @@ void Shell::interactive() {
 int command_task(Machine& machine, const std::vector<std::string>& args) {
   CommandInterpreter interpreter(machine);
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (upper(args[i]) != "/C") continue;
-    std::string line;
-    for (std::size_t j = i + 1; j < args.size(); ++j) line += (j > i + 1 ? " " : "") + args[j];
+    if (!upper(args[i]).starts_with("/C")) continue;
+    std::string line = args[i].substr(2);  // also "/CDIR"
+    for (std::size_t j = i + 1; j < args.size(); ++j) line += (line.empty() ? "" : " ") + args[j];
     return interpreter.run_line(line);
   }
   say(machine, "\r\nDOS Version 3.30\r\n");

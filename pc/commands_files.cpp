@@ -271,6 +271,18 @@ void Shell::copy(const std::string& tail) {
   say(copied(count));
 }
 
+// DEL's question before it empties a folder: a line answered Y or N (else asked again); no answer
+// that can ever come, or Ctrl+C, is No.
+bool Shell::sure() {
+  for (;;) {
+    say("Are you sure (Y/N)? ");
+    std::string answer;
+    if (read_edited_line(machine, answer) != LineEnd::Enter) return false;
+    std::string word = upper(trimmed(answer));
+    if (word == "Y" || word == "N") return word == "Y";
+  }
+}
+
 void Shell::del(const std::string& tail) {
   Drives& drives = machine.drives();
   Arguments args = arguments(tail);
@@ -283,7 +295,7 @@ void Shell::del(const std::string& tail) {
   std::string pattern = name;
   if (!has_wildcards(split_last(name).second) && is_folder(drives.path(name)))
     pattern = as_folder(name) + "*.*";
-  if (matches_everything(split_last(pattern).second) && !ask_yes("Are you sure (Y/N)? ")) return;
+  if (matches_everything(split_last(pattern).second) && !sure()) return;
   std::vector<DosEntry> entries = drives.find(pattern);
   bool any = false, denied = false;
   for (const DosEntry& entry : entries) {

@@ -370,14 +370,14 @@ bool Shell::usable(const DosPath& path) {
   return false;
 }
 
-bool Shell::ask_yes(const std::string& question) {
+bool Shell::ask_yes(const std::string& question, bool unanswered) {
   say(question);
   Keyboard& keyboard = machine.keyboard();
   for (;;) {
     int key = keyboard.read_byte();
     if (key < 0) {
       say("\r\n");
-      return true;
+      return unanswered;
     }
     if (key == 0) {
       keyboard.take_byte();
@@ -394,7 +394,7 @@ bool Shell::terminate_batch() {
   if (frames.empty()) return false;
   say("\r\nTerminate batch job (Y/N)? ");
   // When no key can ever answer, the batch job ends: nothing could go on.
-  if (!ask_yes("")) return false;
+  if (!ask_yes("", true)) return false;
   end_batches();
   return true;
 }

@@ -144,12 +144,13 @@ class Shell {
   // Ctrl+C typed while a batch file runs: asks "Terminate batch job (Y/N)?"; true when it ends.
   bool break_typed();
   bool terminate_batch();
-  // Y or N from the keyboard (anything else asked again); false when no key can come.
-  bool ask_yes(const std::string& question);
+  // Y or N from the keyboard (anything else asked again); `unanswered` when no key can come.
+  bool ask_yes(const std::string& question, bool unanswered);
 
   // ---- files (commands_files.cpp) ----
   void copy(const std::string& tail);
   void del(const std::string& tail);
+  bool sure();
   void ren(const std::string& tail);
   void type(const std::string& tail);
   void dir(const std::string& tail);

@@ -126,9 +126,10 @@ enum class FieldRole {
 
 struct FieldInfo {
   FieldRole role;
-  const char* meaning;            // a few words, as the reference and the diagnostics name it
-  const char* letters = nullptr;  // Flag, TrapFlag, Option: the letters it names
-  bool optional = false;          // may be left out (only at the end of a form)
+  const char* meaning;              // a few words, as the reference and the diagnostics name it
+  const char* letters = nullptr;    // Flag, TrapFlag, Option: the letters it names
+  bool optional = false;            // may be left out (only at the end of a form)
+  const char* otherwise = nullptr;  // Flag: what any other first character does
 };
 
 // One layout of a statement's fields. A statement with several forms chooses by field 0: the
@@ -227,14 +228,15 @@ inline constexpr StatementForm ONGOTO[] = {{nullptr, false, kOngoto, 1}};
 inline constexpr FieldInfo kKeytrap[] = {{R::FunctionKey, "key"}, {R::Routine, "routine"}};
 inline constexpr StatementForm KEYTRAP[] = {{nullptr, false, kKeytrap}};
 
-inline constexpr FieldInfo kShowtx[] = {{R::Number, "row"},
-                                        {R::Number, "column"},
-                                        {R::Number, "foreground"},
-                                        {R::Number, "background"},
-                                        {R::Flag, "direction (H across, V down)", "HV"},
-                                        {R::Number, "count (highlight colour)"},
-                                        {R::ShowItem, "item"},
-                                        {R::Present, "reverse video in monochrome", nullptr, true}};
+inline constexpr FieldInfo kShowtx[] = {
+    {R::Number, "row"},
+    {R::Number, "column"},
+    {R::Number, "foreground"},
+    {R::Number, "background"},
+    {R::Flag, "direction (H across, V down)", "HV", false, "lays the text out down"},
+    {R::Number, "count (highlight colour)"},
+    {R::ShowItem, "item"},
+    {R::Present, "reverse video in monochrome", nullptr, true}};
 inline constexpr StatementForm SHOWTX[] = {{nullptr, false, kShowtx}};
 
 inline constexpr FieldInfo kClrscr[] = {{R::Number, "background"}};
@@ -291,10 +293,11 @@ inline constexpr StatementForm LOADPC[] = {{nullptr, false, kLoadpc}};
 inline constexpr FieldInfo kGettxt[] = {{R::StringTarget, "target"}, {R::FrameItem, "item"}};
 inline constexpr StatementForm GETTXT[] = {{nullptr, false, kGettxt}};
 
-inline constexpr FieldInfo kWaitky[] = {{R::Flag, "mode", "0123456"},
-                                        {R::NumericTarget, "result"},
-                                        {R::TrapFlag, "trap flag", kYesNo, true},
-                                        {R::NumericTarget, "key as read", nullptr, true}};
+inline constexpr FieldInfo kWaitky[] = {
+    {R::Flag, "mode", "0123456", false, "returns at once and leaves the variable as it was"},
+    {R::NumericTarget, "result"},
+    {R::TrapFlag, "trap flag", kYesNo, true},
+    {R::NumericTarget, "key as read", nullptr, true}};
 inline constexpr StatementForm WAITKY[] = {{nullptr, false, kWaitky}};
 
 inline constexpr FieldInfo kTimeky[] = {
@@ -312,25 +315,25 @@ inline constexpr FieldInfo kInpnum[] = {{R::NumericTarget, "variable"},
 inline constexpr StatementForm INPNUM[] = {{nullptr, false, kInpnum}};
 
 inline constexpr const char* kCaseLetters = "ULN";
-inline constexpr FieldInfo kInpstr[] = {
-    {R::StringTarget, "variable"},
-    {R::Flag, "echo", kYesNo},
-    {R::Number, "foreground"},
-    {R::Number, "background"},
-    {R::Flag, "case (U upper, L lower, N as typed)", kCaseLetters},
-    {R::Number, "row"},
-    {R::Number, "column"},
-    {R::LengthOrTemplate, "length or template"},
-    {R::TrapFlag, "trap flag", kYesNo}};
+inline constexpr FieldInfo kInpstr[] = {{R::StringTarget, "variable"},
+                                        {R::Flag, "echo", kYesNo},
+                                        {R::Number, "foreground"},
+                                        {R::Number, "background"},
+                                        {R::Flag, "case (U upper, L lower, N as typed)",
+                                         kCaseLetters, false, "keeps the case as typed"},
+                                        {R::Number, "row"},
+                                        {R::Number, "column"},
+                                        {R::LengthOrTemplate, "length or template"},
+                                        {R::TrapFlag, "trap flag", kYesNo}};
 inline constexpr StatementForm INPSTR[] = {{nullptr, false, kInpstr}};
 
-inline constexpr FieldInfo kInpkey[] = {
-    {R::StringTarget, "variable"},
-    {R::Flag, "echo", kYesNo},
-    {R::Number, "foreground"},
-    {R::Number, "background"},
-    {R::Flag, "case (U upper, L lower, N as typed)", kCaseLetters},
-    {R::TrapFlag, "trap flag", kYesNo}};
+inline constexpr FieldInfo kInpkey[] = {{R::StringTarget, "variable"},
+                                        {R::Flag, "echo", kYesNo},
+                                        {R::Number, "foreground"},
+                                        {R::Number, "background"},
+                                        {R::Flag, "case (U upper, L lower, N as typed)",
+                                         kCaseLetters, false, "keeps the case as typed"},
+                                        {R::TrapFlag, "trap flag", kYesNo}};
 inline constexpr StatementForm INPKEY[] = {{nullptr, false, kInpkey}};
 
 inline constexpr FieldInfo kChooseKey[] = {
@@ -381,7 +384,8 @@ inline constexpr StatementForm GRFILL[] = {{nullptr, false, kGrfill}};
 inline constexpr FieldInfo kGrdigt[] = {{R::Glyph, "glyph"},
                                         {R::Number, "row"},
                                         {R::Number, "column"},
-                                        {R::Flag, "placement (U raised, D lowered, X dots)", "UDX"},
+                                        {R::Flag, "placement (U raised, D lowered, X dots)", "UDX",
+                                         false, "takes the row and column as dots, as X does"},
                                         {R::Number, "colour"}};
 inline constexpr StatementForm GRDIGT[] = {{nullptr, false, kGrdigt}};
 
@@ -391,13 +395,14 @@ inline constexpr FieldInfo kGrtext[] = {{R::Number, "text row"},
                                         {R::Text, "text"}};
 inline constexpr StatementForm GRTEXT[] = {{nullptr, false, kGrtext}};
 
-inline constexpr FieldInfo kOpenfl[] = {{R::Number, "file number (0 is standard input)"},
-                                        {R::Text, "file name"},
-                                        {R::Flag,
-                                         "option (files 1 to 4: r, x, w, a; file 0: r, r+, w, w+, "
-                                         "a, a+, x, x+)",
-                                         "rxwa"},
-                                        {R::NumericTarget, "error code"}};
+inline constexpr FieldInfo kOpenfl[] = {
+    {R::Number, "file number (0 is standard input)"},
+    {R::Text, "file name"},
+    {R::Flag,
+     "option (files 1 to 4: r, x, w, a; file 0: r, r+, w, w+, "
+     "a, a+, x, x+)",
+     "rxwa", false, "reports INVALID OPEN OPTION and opens nothing"},
+    {R::NumericTarget, "error code"}};
 inline constexpr StatementForm OPENFL[] = {{nullptr, false, kOpenfl}};
 
 inline constexpr FieldInfo kDoscmdInterrupt[] = {{R::Keyword, "SYSINT"},

@@ -98,18 +98,125 @@ TEST_F(CoursecTest, CheckReportsEveryErrorWithFileAndLine) {
   write("lab.crs", "routine LAB\n  goto AWAY\nend\n");
   EXPECT_EQ(run({COURSEC_PATH, "--check", "main.crs", "lab.crs"}), 1);
   EXPECT_EQ(output(),
-            "main.crs:3:3: unknown statement SHOWIT\n"
+            "main.crs:3:3: error: unknown statement SHOWIT\n"
             "  SHOWIT \"1\"\n"
             "  ^~~~~~\n"
+            "  SHOWTX\n"
             "hint: did you mean SHOWTX?\n"
-            "lab.crs:2:8: undefined label AWAY\n"
+            "lab.crs:2:8: error: undefined label AWAY\n"
             "  goto AWAY\n"
-            "       ^~~~\n");
+            "       ^~~~\n"
+            "2 errors, 0 warnings\n");
 
   write("lab.crs", "routine LAB\nAWAY:\n  goto AWAY\nend\n");
   write("main.crs", "program P symbols 5 strings 5\nroutine M\n  call LAB\nend\n");
   EXPECT_EQ(run({COURSEC_PATH, "--check", "main.crs", "lab.crs"}), 0);
   EXPECT_EQ(output(), "");
+}
+
+// A warning leaves a program; -Werror, -Werror=CATEGORY refuse it with the same text as an
+// error; -Wno-CATEGORY leaves it out. The last line counts what was reported.
+TEST_F(CoursecTest, WarningsCountAsErrorsOrAreLeftOutByTheirCategory) {
+  write("w.crs", "program P symbols 5 strings 5\nroutine M\n  INCNUM \"TR10\"\nSPARE:\nend\n");
+  const std::string undeclared =
+      "w.crs:3:11: warning: variable TR10 is declared nowhere in the program [-Wundeclared]\n"
+      "  INCNUM \"TR10\"\n"
+      "          ^~~~\n"
+      "hint: declare it with DCLNUM\n";
+  const std::string unused =
+      "w.crs:4:1: warning: no jump reaches label SPARE [-Wunused-label]\n"
+      "SPARE:\n"
+      "^~~~~~\n"
+      "hint: a label is only for goto, IFGOTO and ONGOTO; a comment marks a place\n";
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "w.crs"}), 0);
+  EXPECT_EQ(output(), undeclared + unused + "0 errors, 2 warnings\n");
+  EXPECT_EQ(run({COURSEC_PATH, "--emit-cpp=w.cpp", "w.crs"}), 0);
+  EXPECT_NE(read("w.cpp").find("TR10"), std::string::npos);
+
+  const auto as_error = [](std::string text, const std::string& category) {
+    text.replace(text.find(": warning: "), 11, ": error: ");
+    text.replace(text.find("[-W" + category), 3, "[-Werror=");
+    return text;
+  };
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "-Werror", "w.crs"}), 1);
+  EXPECT_EQ(output(), as_error(undeclared, "undeclared") + as_error(unused, "unused-label") +
+                          "2 errors, 0 warnings\n");
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "-Werror=undeclared", "w.crs"}), 1);
+  EXPECT_EQ(output(), as_error(undeclared, "undeclared") + unused + "1 error, 1 warning\n");
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "-Wno-unused-label", "w.crs"}), 0);
+  EXPECT_EQ(output(), undeclared + "0 errors, 1 warning\n");
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "-Wno-unused-label", "-Wno-undeclared", "w.crs"}), 0);
+  EXPECT_EQ(output(), "");
+  // With -Werror nothing is written.
+  EXPECT_EQ(run({COURSEC_PATH, "-Werror", "--emit-cpp=x.cpp", "w.crs"}), 1);
+  EXPECT_EQ(files(), (std::vector<std::string>{"w.cpp", "w.crs"}));
+}
+
+// A file that is not text is one error, and no byte of it reaches the terminal; control
+// characters of a text source are shown as "?".
+TEST_F(CoursecTest, ABinarySourceIsOneErrorWithNothingRawEchoed) {
+  std::string binary =
+      "\x7f"
+      "ELF\x02\x01\x01";
+  binary += std::string(1, '\0') + "\x1b[2J\x1b]0;title\x07\n\x01\x02\x03\n";
+  write("b.crs", binary);
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "b.crs"}), 1);
+  EXPECT_EQ(output(),
+            "b.crs:1:1: error: not a course source (binary data at line 1)\n"
+            "1 error, 0 warnings\n");
+  write("c.crs", "program P symbols 5 strings 5\nroutine M\nend\n\x1b\x1b\x1b\x1b\x1b\n");
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "c.crs"}), 1);
+  EXPECT_EQ(output(),
+            "c.crs:4:1: error: not a course source (binary data at line 4)\n"
+            "1 error, 0 warnings\n");
+  write("d.crs",
+        std::string("program P symbols 5 strings 5\nroutine M\nend\n# text\n") + '\0' + "\n");
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "d.crs"}), 1);
+  EXPECT_EQ(output(),
+            "d.crs:5:1: error: not a course source (binary data at line 5)\n"
+            "1 error, 0 warnings\n");
+  write("e.crs", "program P symbols 5 strings 5\nroutine M\n  \x1b[31mRED \"1\"\nend\n");
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "e.crs"}), 1);
+  EXPECT_EQ(output().find('\x1b'), std::string::npos) << output();
+  EXPECT_NE(output().find("e.crs:3:3: error: unknown keyword ?[31mRED\n"), std::string::npos)
+      << output();
+}
+
+// At most -ferror-limit errors are shown (20 unless told); the count covers every one.
+TEST_F(CoursecTest, TheReportStopsAtTheErrorLimit) {
+  std::string source = "program P symbols 5 strings 5\nroutine M\n";
+  for (int i = 0; i < 25; ++i) source += "  NOSUCH \"1\"\n";
+  write("many.crs", source + "end\n");
+  const auto errors_shown = [&] {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = output().find(": error: unknown", at)) != std::string::npos;
+         ++at)
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "many.crs"}), 1);
+  EXPECT_EQ(errors_shown(), 20u);
+  EXPECT_TRUE(
+      output().ends_with("coursec: error: too many errors, stopped after 20 "
+                         "[-ferror-limit=20]\n25 errors, 0 warnings\n"))
+      << output();
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "-ferror-limit=3", "many.crs"}), 1);
+  EXPECT_EQ(errors_shown(), 3u);
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "-ferror-limit=0", "many.crs"}), 1);
+  EXPECT_EQ(errors_shown(), 25u);
+  EXPECT_TRUE(output().ends_with("\n25 errors, 0 warnings\n")) << output();
+}
+
+// Colour only when asked for or on a terminal without NO_COLOR; the test's output is a file.
+TEST_F(CoursecTest, ColoursTheReportOnlyWhenAskedOrOnATerminal) {
+  write("w.crs", "program P symbols 5 strings 5\nroutine M\n  INCNUM \"TR10\"\nend\n");
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "w.crs"}), 0);
+  EXPECT_EQ(output().find('\x1b'), std::string::npos);
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "--color=always", "w.crs"}), 0);
+  EXPECT_NE(output().find("\x1b[1;35mwarning:\x1b[0m"), std::string::npos) << output();
+  EXPECT_NE(output().find("\x1b[1;32m          ^~~~\x1b[0m"), std::string::npos) << output();
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "--color=never", "w.crs"}), 0);
+  EXPECT_EQ(output().find('\x1b'), std::string::npos);
 }
 
 TEST_F(CoursecTest, RefusesABadCommandLineOrAMissingSource) {
@@ -126,8 +233,25 @@ TEST_F(CoursecTest, RefusesABadCommandLineOrAMissingSource) {
       // A course program file always carries the module form.
       {COURSEC_PATH, "-o", "P", "--emit-cpp=p.cpp", "--entry=p_task", "p.crs"},
   };
+  // A warning option names a category of the table.
+  const std::vector<std::vector<std::string>> more_usage_errors = {
+      {COURSEC_PATH, "--check", "-Wno-undeclard", "p.crs"},
+      {COURSEC_PATH, "--check", "-Werror=nothing", "p.crs"},
+      {COURSEC_PATH, "--check", "-ferror-limit=x", "p.crs"},
+      {COURSEC_PATH, "--check", "--diagnostics-format=xml", "p.crs"},
+      {COURSEC_PATH, "--check", "--color=sometimes", "p.crs"},
+  };
+  EXPECT_EQ(run(more_usage_errors[0]), 2);
+  EXPECT_NE(output().find("coursec: unknown warning category in -Wno-undeclard (did you mean "
+                          "undeclared?)\n"),
+            std::string::npos)
+      << output();
   for (const auto& argv : usage_errors) {
     EXPECT_EQ(run(argv), 2) << argv[1];
+    EXPECT_NE(output().find("usage: coursec"), std::string::npos) << output();
+  }
+  for (const auto& argv : more_usage_errors) {
+    EXPECT_EQ(run(argv), 2) << argv[2];
     EXPECT_NE(output().find("usage: coursec"), std::string::npos) << output();
   }
   EXPECT_EQ(files(), std::vector<std::string>{"p.crs"});

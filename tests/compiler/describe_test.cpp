@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, AcceptedItem,
 struct Refused {
   const char* what;
   std::string line;    // line 4 of the source
-  std::string errors;  // every error, FILE:LINE:COLUMN: message
+  std::string errors;  // every error, FILE:LINE:COLUMN: error: message
 };
 
 void PrintTo(const Refused& refused, std::ostream* out) { *out << refused.what; }
@@ -43,37 +43,42 @@ TEST_P(RefusedDescribe, ReportsTheErrorAtItsLine) {
 }
 
 const std::string kForm =
-    "a.crs:4:13: describe takes a frame number, a numeric variable or [FIELD]FRAME, as GETTXT "
+    "a.crs:4:13: error: describe takes a frame number, a numeric variable or [FIELD]FRAME, as "
+    "GETTXT "
     "does, ";
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, RefusedDescribe,
     ::testing::Values(
-        Refused{"no item", "  describe", "a.crs:4:3: missing argument text (in double quotes)\n"},
+        Refused{"no item", "  describe",
+                "a.crs:4:3: error: missing argument text (in double quotes)\n"},
         Refused{"empty item", "  describe \"\"", kForm + "not an empty text\n"},
         Refused{"two fields", "  describe \"612,613\"", kForm + "not 612,613\n"},
         Refused{"a quoted text", "  describe \"\"612\"\"", kForm + "not \"612\"\n"},
         Refused{"a negative number", "  describe \"-1\"", kForm + "not -1\n"},
         Refused{"a long name", "  describe \"FRAMENO\"", kForm + "not FRAMENO\n"},
         Refused{"no closing bracket", "  describe \"[ITEM600\"",
-                "a.crs:4:13: the item of describe has no closing ]\n"},
+                "a.crs:4:13: error: the item of describe has no closing ]\n"},
         Refused{"an empty field part", "  describe \"[]600\"", kForm + "not []600\n"},
         Refused{"no frame part", "  describe \"[ITEM]\"", kForm + "not [ITEM]\n"},
         Refused{"too long", "  describe \"[ITEM12]6000000\"",
-                "a.crs:4:13: the item of describe has 15 characters (at most 14)\n"},
+                "a.crs:4:13: error: the item of describe has 15 characters (at most 14)\n"},
         Refused{"text after the item", "  describe \"612\" now",
-                "a.crs:4:18: unexpected text after the argument text (a comment stands on its own "
+                "a.crs:4:18: error: unexpected text after the argument text (a comment stands on "
+                "its own "
                 "line)\n"},
-        Refused{"a variable declared nowhere", "  describe \"[NOPE]600\"",
-                "a.crs:4:14: variable NOPE is declared nowhere in the program\n"
-                "hint: declare it with DCLNUM\n"},
+        Refused{
+            "a variable declared nowhere", "  describe \"[NOPE]600\"",
+            "a.crs:4:14: warning: variable NOPE is declared nowhere in the program [-Wundeclared]\n"
+            "hint: declare it with DCLNUM\n"},
         Refused{"upper case is no keyword", "  DESCRIBE \"612\"",
-                "a.crs:4:3: unknown statement DESCRIBE\n"
+                "a.crs:4:3: error: unknown statement DESCRIBE\n"
                 "hint: keywords are lower case: describe\n"}));
 
 TEST(Describe, OutsideARoutineIsAnError) {
   Compilation result = compile({{"a.crs", std::string(kHeader) + "describe \"612\"\n"}});
-  EXPECT_NE(result.brief_text().find("a.crs:2:1: describe outside a routine\n"), std::string::npos)
+  EXPECT_NE(result.brief_text().find("a.crs:2:1: error: describe outside a routine\n"),
+            std::string::npos)
       << result.brief_text();
 }
 

@@ -210,9 +210,12 @@ TEST_F(Coursels, PublishesTheProgramsDiagnosticsAndClearsThemWhenMended) {
   std::vector<std::string> messages;
   for (const auto& diagnostic : list) {
     messages.push_back(diagnostic["message"]);
-    EXPECT_EQ(diagnostic["severity"], 1);
     EXPECT_EQ(diagnostic["source"], "coursec");
   }
+  // A frame that no frame source defines is a warning (the run reports it); a statement that
+  // does not exist is an error.
+  EXPECT_EQ(list[0]["severity"], 2);
+  EXPECT_EQ(list[1]["severity"], 1);
   EXPECT_NE(messages[0].find("12"), std::string::npos) << messages[0];
   EXPECT_EQ(list[0]["range"]["start"], json({{"line", 6}, {"character", 22}}));
   EXPECT_NE(messages[1].find("INCNUN"), std::string::npos);

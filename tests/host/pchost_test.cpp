@@ -165,6 +165,41 @@ TEST_F(PchostTest, ExitStatus) {
   }
 }
 
+// The PC's DOS through the host: the prompt answered by a key script (Ctrl+C gives ^C and a new
+// prompt), an internal command as the program, the same status for a file that is no program
+// however it is named, and a COPY that meets a full disk leaving no cut file.
+TEST_F(PchostTest, TheDosPromptAndItsCommands) {
+  write("keys",
+        "VER\rabc\x03"
+        "EXIT\r");
+  ASSERT_EQ(run({"--keys=keys", "--dump=prompt.txt"}), 0) << read_file(path("stderr"));
+  std::string screen = read_file(path("prompt.txt"));
+  for (const char* row : {"C>VER", "DOS Version 3.30", "C>abc^C", "C>EXIT"})
+    EXPECT_NE(screen.find(row), std::string::npos) << row << "\n" << screen;
+
+  std::filesystem::create_directory(scratch / "b");
+  write("b/JUNK.EXE", "junk");
+  for (const char* name : {"B:JUNK", "B:JUNK.EXE", "b:junk.exe"})
+    EXPECT_EQ(run({"--drive=B:b", "--", name}), 126) << name;
+  for (const char* name : {"B:NONE", "Z:JUNK"}) EXPECT_EQ(run({"--", name}), 127) << name;
+  EXPECT_EQ(run({"--", "/bin/sh"}), 126) << "a host path on the host's command line, no program";
+  EXPECT_EQ(run({"--keys=/dev/null", "--dump=dir.txt", "--", "DIR", "B:"}), 124)
+      << "Abort, Retry, Fail? waits for a key";
+  EXPECT_NE(read_file(path("dir.txt")).find("Not ready reading drive B"), std::string::npos);
+
+  write("BIG.TXT", std::string(200000, 'x'));
+  file_limit = 65536;
+  EXPECT_EQ(run({"--dump=copy.txt", "--", "COPY BIG.TXT NEW.TXT"}), 0);
+  file_limit = 0;
+  screen = read_file(path("copy.txt"));
+  EXPECT_NE(screen.find("Insufficient disk space"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("        0 File(s) copied"), std::string::npos) << screen;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+    EXPECT_FALSE(entry.path().filename() == "NEW.TXT" ||
+                 entry.path().filename().string().starts_with(".copy"))
+        << entry.path();
+}
+
 // Key scripts and the settings file are read as regular files of a bounded size: anything else
 // ends the host with 125 and one line that names the file and the reason.
 TEST_F(PchostTest, KeysAndSettingsThatAreNoRegularFilesEndTheHost) {

@@ -168,9 +168,9 @@ const Row kRows[] = {
     {"DelWildcardsAndTheQuestionForAll",
      kOff + "DEL A.TXT\nERASE *.DAT\nDEL NOPE.TXT\nCOPY B.TXT SUB\\X.TXT > NUL\nDEL SUB\n"
             "DEL SUB\\*.*\nDIR /W\nDEL\n",
-     "xny",
-     {"File not found", "Are you sure (Y/N)? N", "Are you sure (Y/N)? Y", "",
-      " Volume in drive C has no label", " Directory of  C:\\", "",
+     "n\ryes\ry\r",
+     {"File not found", "Are you sure (Y/N)? n", "Are you sure (Y/N)? yes", "Are you sure (Y/N)? y",
+      "", " Volume in drive C has no label", " Directory of  C:\\", "",
       "B        TXT   SUB            T        BAT   T2       BAT", "        4 File(s)~",
       "Required parameter missing"},
      {{"C/B.TXT", "Gamma\r\ndelta\r\nALPHA two\r\n"}},
@@ -245,8 +245,9 @@ const Row kRows[] = {
       "after"}},
     // ---- folders and drives ----
     {"FoldersMadeEnteredAndRemoved",
-     kOff + "MD NEW\nMKDIR NEW\nCD NEW\nCD\nCOPY ..\\A.TXT > NUL\nCD ..\nRD NEW\nDEL NEW\\A.TXT\n"
-            "RMDIR NEW\nCD NOPE\nCD\\SUB\nCD\nRD \\SUB\nCD..\nCD\n",
+     kOff +
+         "MD NEW\nMKDIR NEW\nCHDIR NEW\nCD\nCOPY ..\\A.TXT > NUL\nCD ..\nRD NEW\nDEL NEW\\A.TXT\n"
+         "RMDIR NEW\nCD NOPE\nCD\\SUB\nCD\nRD \\SUB\nCD..\nCD\n",
      "",
      {"Unable to create directory", "C:\\NEW", "Invalid path, not directory,",
       "or directory not empty", "Invalid directory", "C:\\SUB", "Invalid path, not directory,",

@@ -7,6 +7,8 @@
 //   #= N TEXT             frame N of its frame files is TEXT (one line)
 //   #~ TEXT               what it tells a listener beside the screen (a figure's description),
 //                         in order; the machine listens when the script has such lines
+//   #! TEXT               what coursec reports about it, line by line (none: it reports nothing);
+//                         with -Werror the same report, every warning an error, and no program
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compile.h"
 #include "compiler/text.h"
 #include "pc/pc.h"
+#include "tests/compiler/werror_text.h"
 #include "tools/authoring/frame_files.h"
 
 #define BEHAVIOUR_CASE(name, script) \
@@ -52,6 +56,7 @@ struct Expected {
   std::vector<std::string> output;
   std::vector<std::string> told;
   std::map<int, std::string> frames;
+  std::string report;
 };
 
 std::string key_bytes(const std::string& word) {
@@ -85,6 +90,8 @@ Expected read_expectations(const char* script) {
       expected.frames[std::stoi(line.substr(3, blank - 3))] = bytes;
     } else if (line.starts_with("#~ ")) {
       expected.told.push_back(line.substr(3));
+    } else if (line.starts_with("#! ")) {
+      expected.report += line.substr(3) + "\n";
     }
   }
   return expected;
@@ -150,6 +157,40 @@ class BehaviourTest : public ::testing::TestWithParam<Case> {
   }
   fs::path dir_;
 };
+
+// The script and its further sources NAME.2.crs, NAME.3.crs ..., each named by its file name.
+std::vector<coursec::SourceFile> sources_of(const char* script) {
+  std::vector<coursec::SourceFile> sources;
+  fs::path path = script;
+  for (int n = 1;; ++n) {
+    fs::path source =
+        n == 1 ? path
+               : path.parent_path() / (path.stem().string() + "." + std::to_string(n) + ".crs");
+    std::ifstream in(source, std::ios::binary);
+    if (!in) break;
+    std::ostringstream text;
+    text << in.rdbuf();
+    sources.push_back({source.filename().string(), text.str()});
+  }
+  return sources;
+}
+
+// What coursec says of the script is what it expects; a warning leaves a program that runs,
+// -Werror refuses it with the same text.
+TEST_P(BehaviourTest, CompilesWithTheReportItsScriptExpects) {
+  const Case& c = GetParam();
+  const Expected expected = read_expectations(c.script);
+  const std::vector<coursec::SourceFile> sources = sources_of(c.script);
+  ASSERT_FALSE(sources.empty());
+  coursec::Compilation lenient = coursec::compile(sources);
+  EXPECT_EQ(lenient.brief_text(), expected.report);
+  EXPECT_TRUE(lenient.ok());
+  coursec::CheckOptions strict;
+  strict.warnings.all_errors = true;
+  coursec::Compilation refused = coursec::compile(sources, "", strict);
+  EXPECT_EQ(refused.brief_text(), coursec::as_errors(expected.report));
+  EXPECT_EQ(refused.ok(), expected.report.empty());
+}
 
 TEST_P(BehaviourTest, ShowsWhatItsScriptExpects) {
   const Case& c = GetParam();

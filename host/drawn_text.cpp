@@ -3,11 +3,28 @@
 #include <algorithm>
 
 #include "host/render.h"
+#include "runtime/runtime.h"
 
 namespace host {
 namespace {
 
 constexpr std::size_t kMaxTexts = 512;  // a program that never erases cannot grow the list
+
+// Whether the small font's character `code` still shows at the box: every dot it lights is lit
+// in `colour` (text drawn over it in another shape leaves some dark).
+bool small_character_shows(const pc::MachineBlock& screen, const DotBox& box, uint8_t code,
+                           uint8_t colour) {
+  const int mask = screen.mode == 6 ? 1 : 3;
+  const bool exclusive = (colour & 0x80) != 0;
+  const uint8_t* dots = course::kSmallFont[code & 0x7f];
+  for (int r = 0; r < 8; ++r)
+    for (int k = 0; k < 3; ++k) {
+      if (dots[r * 3 + k] == 0) continue;
+      int dot = dot_at(screen, box.top + r, box.left + k);
+      if (dot <= 0 || (!exclusive && dot != (colour & mask))) return false;
+    }
+  return true;
+}
 
 // Whether a dot drawn in `colour` shows in the box (an exclusive-or colour: any lit dot).
 bool lit_in(const pc::MachineBlock& screen, const DotBox& box, uint8_t colour) {
@@ -34,7 +51,7 @@ DotBox character_box(const pc::TextPlace& place, int index) {
   if (place.shift == pc::TextShift::Raised) box.top -= 5;
   if (place.shift == pc::TextShift::Lowered) box.top += 5;
   box.left = place.dot_column + index * place.pitch;
-  box.width = place.pitch < 8 ? place.pitch - 1 : 8;
+  box.width = place.pitch == 4 ? 3 : std::max(place.pitch, 1);
   box.height = place.height;
   return box;
 }
@@ -58,9 +75,19 @@ void blank_covered(DrawnText& older, const DrawnText& newer) {
 }  // namespace
 
 void DrawnTexts::add(const pc::Notice& notice) {
-  if (notice.kind != pc::NoticeKind::GraphicsText || notice.text.empty()) return;
-  DrawnText text{notice.text, notice.place};
+  if (notice.kind != pc::NoticeKind::GraphicsText) return;
   std::lock_guard lock(mutex_);
+  if (notice.text.empty()) {  // blanked cells: the text drawn there is gone
+    DrawnText blank{" ", notice.place};
+    blank.place.colour = 0;
+    blank.place.shift = pc::TextShift::None;
+    for (DrawnText& older : texts_) blank_covered(older, blank);
+    std::erase_if(texts_, [](const DrawnText& t) {
+      return t.text.find_first_not_of(' ') == std::string::npos;
+    });
+    return;
+  }
+  DrawnText text{notice.text, notice.place};
   for (DrawnText& older : texts_)
     if (older.place.mode == text.place.mode) blank_covered(older, text);
   std::erase_if(texts_, [](const DrawnText& t) {
@@ -74,10 +101,15 @@ std::vector<DrawnText> DrawnTexts::shown(const pc::MachineBlock& screen) {
   std::lock_guard lock(mutex_);
   std::erase_if(texts_, [&](DrawnText& t) {
     if (t.place.mode != screen.mode) return true;
-    for (std::size_t i = 0; i < t.text.size(); ++i)
-      if (t.text[i] != ' ' &&
-          !lit_in(screen, character_box(t.place, static_cast<int>(i)), t.place.colour))
-        t.text[i] = ' ';
+    for (std::size_t i = 0; i < t.text.size(); ++i) {
+      if (t.text[i] == ' ') continue;
+      const DotBox box = character_box(t.place, static_cast<int>(i));
+      const auto code = static_cast<uint8_t>(t.text[i]);
+      bool shows = t.place.pitch == 4 && code < 128
+                       ? small_character_shows(screen, box, code, t.place.colour)
+                       : lit_in(screen, box, t.place.colour);
+      if (!shows) t.text[i] = ' ';
+    }
     return t.text.find_first_not_of(' ') == std::string::npos;
   });
   std::vector<DrawnText> out = texts_;

@@ -75,6 +75,10 @@ void Machine::tell(NoticeKind kind, std::string text) {
   if (listening() && !inputs_.replaying()) host_->notice(Notice{kind, std::move(text)});
 }
 
+void Machine::tell_figure(std::string text, std::vector<CellArea> areas) {
+  if (listening()) host_->notice(Notice{NoticeKind::Figure, std::move(text), {}, std::move(areas)});
+}
+
 void Machine::tell_text(std::string text, const TextPlace& place) {
   if (listening()) host_->notice(Notice{NoticeKind::GraphicsText, std::move(text), place});
 }

@@ -149,7 +149,8 @@ enum class NoticeKind {
   Echo,          // a key the field took, as shown
   Erase,         // Backspace removed the character before the cursor
   Figure,        // a description of the figure now on the screen
-  GraphicsText,  // text drawn as dots in a graphics mode (GRTEXT, a raised or lowered digit)
+  GraphicsText,  // text drawn as dots in a graphics mode (GRTEXT, a raised or lowered digit);
+                 // with no text: the dots of the place's box were blanked (pitch dots wide)
 };
 // Where graphics text stands: the top-left corner of its first character's box in dots, the
 // dots from one character's start to the next, and whether it is raised (an exponent) or lowered
@@ -167,10 +168,21 @@ struct TextPlace {
   int cell_row() const { return dot_row < 0 ? -1 : dot_row / 8; }
   int cell_column() const { return dot_column < 0 ? -1 : dot_column / 8; }
 };
+// Text cells of the screen, rows [top, bottom] by columns [left, right].
+struct CellArea {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  bool contains(int row, int column) const {
+    return row >= top && row <= bottom && column >= left && column <= right;
+  }
+  bool operator==(const CellArea&) const = default;
+};
 struct Notice {
   NoticeKind kind;
   std::string text;   // in the PC's bytes
   TextPlace place{};  // GraphicsText only
+  // Figure: the cells whose text the description tells (a figure's labels, the line it splits),
+  // which a reader then reads as part of it, in its place, and not again.
+  std::vector<CellArea> areas{};
 };
 
 // Ends the running task with `status` (thrown by a program's way out; its task boundary catches
@@ -277,6 +289,8 @@ class Video {
   int64_t owed_us_ = 0;      // pacing: time the requests have cost and not yet slept
   int64_t paced_at_us_ = 0;  // when the debt was last counted (monotonic)
   void changed();
+  void blank_cells(int top, int left, int bottom, int right, uint8_t attribute);
+  void told_blank(int top, int left, int bottom, int right);
   void pace(int cost_us = 0);  // classic speed: the original's time for the request
   MachineBlock& block() const;
   void draw_character(int row, int column, uint8_t character, uint8_t attribute);
@@ -542,6 +556,8 @@ class Machine {
   void set_listening(bool listening) { listening_ = listening; }
   bool listening() const { return listening_ && host_ != nullptr; }
   void tell(NoticeKind kind, std::string text);
+  // A figure's description and the cells whose text it tells.
+  void tell_figure(std::string text, std::vector<CellArea> areas);
   // Graphics text drawn at `place` (told only while listening, as every notice).
   void tell_text(std::string text, const TextPlace& place);
   // Passes a line for tracing to the host (with none, it goes nowhere).

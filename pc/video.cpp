@@ -97,6 +97,19 @@ void Video::set_mode(int mode) {
   b.cursor_start = kCursorStart;
   b.cursor_end = kCursorEnd;
   changed();
+  told_blank(0, 0, kTextRows - 1, 79);
+}
+
+// A listener keeping the text drawn as dots learns that what stood in these cells is gone.
+void Video::told_blank(int top, int left, int bottom, int right) {
+  if (!machine_.listening() || !graphics()) return;
+  TextPlace place;
+  place.dot_row = top * 8;
+  place.dot_column = left * 8;
+  place.pitch = (right - left + 1) * 8;
+  place.height = (bottom - top + 1) * 8;
+  place.mode = block().mode;
+  machine_.tell_text("", place);
 }
 
 int Video::current_mode() const { return block().mode; }
@@ -183,6 +196,12 @@ void Video::put_cell(uint8_t character, uint8_t attribute, int count) {
 }
 
 void Video::blank_region(int top, int left, int bottom, int right, uint8_t attribute) {
+  blank_cells(top, left, bottom, right, attribute);
+  told_blank(std::max(top, 0), std::max(left, 0), std::min(bottom, kTextRows - 1),
+             std::min(right, columns() - 1));
+}
+
+void Video::blank_cells(int top, int left, int bottom, int right, uint8_t attribute) {
   pace(graphics() ? 1000 + 20 * std::clamp(bottom - top + 1, 0, kTextRows) *
                                std::clamp(right - left + 1, 0, 80)
                   : 16000);

@@ -82,9 +82,10 @@ class UtteranceBuilder {
   // A key went to the program: the screen that follows answers it.
   void key_given() { key_given_ = true; }
   // What changed since the last spoken screen, then the input line, then the notices; the screen
-  // becomes the last spoken one. Empty when nothing changed and nothing was told. Between two
-  // waits that no key ended, text that only went blank is no change (a sign or a cursor that
-  // blinks), and a field's notice said already is not said again.
+  // becomes the last spoken one. A description that names the cells it tells is said in their
+  // place, and their text is never read as the screen's. Empty when nothing changed and nothing was
+  // told. Between two waits that no key ended, text that only went blank is no change (a sign or a
+  // cursor that blinks), and a field's notice said already is not said again.
   Utterance settle(const TextScreen& screen);
   // The whole screen, input line last, the figure's description and what the current field
   // takes.
@@ -97,9 +98,11 @@ class UtteranceBuilder {
  private:
   std::vector<std::vector<Cell>> spoken_;
   std::vector<pc::Notice> notices_;
-  std::string field_;                 // the last field notice: what the field on the screen takes
-  std::string said_field_;            // the field notice said since the last key
-  std::vector<std::string> figures_;  // the last descriptions told, for the screen they came with
+  std::string field_;       // the last field notice: what the field on the screen takes
+  std::string said_field_;  // the field notice said since the last key
+  // The last descriptions told, for the screen they came with (Figure notices).
+  std::vector<pc::Notice> figures_;
+  std::vector<std::vector<Cell>> figure_cells_;  // what each one's cells showed when told
   bool key_given_ = true;
 };
 

@@ -260,15 +260,52 @@ std::vector<Word> notice_words(const pc::Notice& notice) {
   return words;
 }
 
-// The paragraphs that are chosen, the input line's last (unless left out).
+bool placed(const pc::Notice& figure) { return !figure.areas.empty(); }
+
+// The cells of a figure's areas, row by row.
+std::vector<Cell> area_cells(const TextScreen& screen, const pc::Notice& figure) {
+  std::vector<Cell> cells;
+  for (const pc::CellArea& area : figure.areas)
+    for (int r = area.top; r <= area.bottom && r < static_cast<int>(screen.rows.size()); ++r)
+      for (int c = area.left; c <= area.right && c < static_cast<int>(screen.rows[r].size()); ++c)
+        cells.push_back(screen.rows[r][c]);
+  return cells;
+}
+
+// The paragraphs that are chosen, the input line's last (unless left out). The text of the
+// figures' cells is theirs: left out, and the figures in `say` are said where their first cells
+// stand, before the paragraph that comes after them.
 void read_screen(UtteranceWriter& writer, const TextScreen& screen,
-                 const std::function<bool(const Paragraph&)>& chosen, bool input_line) {
-  std::vector<Paragraph> all = paragraphs(screen);
-  auto on_input_line = [&](const Paragraph& p) {
-    return screen.cursor_shown && in(p, screen.cursor_row);
+                 const std::function<bool(const Paragraph&)>& chosen, bool input_line,
+                 const std::vector<pc::Notice>& figures = {},
+                 const std::vector<const pc::Notice*>& say = {}) {
+  TextScreen read = screen;
+  for (const pc::Notice& figure : figures)
+    for (const pc::CellArea& area : figure.areas)
+      for (int r = area.top; r <= area.bottom && r < static_cast<int>(read.rows.size()); ++r)
+        for (int c = area.left; c <= area.right && c < static_cast<int>(read.rows[r].size()); ++c)
+          read.rows[r][c].character = U' ';
+  std::vector<const pc::Notice*> left = say;
+  auto say_before = [&](int row) {
+    for (auto it = left.begin(); it != left.end();) {
+      if (row >= 0 && (*it)->areas.front().top > row) {
+        ++it;
+        continue;
+      }
+      writer.sentence(notice_words(**it));
+      it = left.erase(it);
+    }
   };
-  for (const Paragraph& p : all)
-    if (!on_input_line(p) && chosen(p)) writer.sentence(p.words);
+  std::vector<Paragraph> all = paragraphs(read);
+  auto on_input_line = [&](const Paragraph& p) {
+    return read.cursor_shown && in(p, read.cursor_row);
+  };
+  for (const Paragraph& p : all) {
+    if (on_input_line(p) || !chosen(p)) continue;
+    say_before(p.first_row);
+    writer.sentence(p.words);
+  }
+  say_before(-1);
   if (!input_line) return;
   for (const Paragraph& p : all)
     if (on_input_line(p) && chosen(p)) writer.sentence(p.words);
@@ -311,7 +348,31 @@ Utterance UtteranceBuilder::settle(const TextScreen& screen) {
                                 [](const Cell& c) { return !is_blank(c.character); });
     if (has_text && !changed(r)) text_stayed = true;
   }
-  if (!text_stayed) figures_.clear();
+  if (!text_stayed) {
+    figures_.clear();
+    figure_cells_.clear();
+  }
+  // A figure whose cells show something else now was another screen's.
+  for (std::size_t i = 0; i < figures_.size();) {
+    if (placed(figures_[i]) && area_cells(screen, figures_[i]) != figure_cells_[i]) {
+      figures_.erase(figures_.begin() + static_cast<std::ptrdiff_t>(i));
+      figure_cells_.erase(figure_cells_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  std::vector<pc::Notice> figures;
+  for (const pc::Notice& n : notices_)
+    if (n.kind == pc::NoticeKind::Figure) figures.push_back(n);
+  std::vector<const pc::Notice*> say;  // the new figures that have a place
+  if (!figures.empty()) {
+    figures_ = std::move(figures);
+    figure_cells_.clear();
+    for (const pc::Notice& f : figures_) {
+      figure_cells_.push_back(area_cells(screen, f));
+      if (placed(f)) say.push_back(&f);
+    }
+  }
   UtteranceWriter writer;
   read_screen(
       writer, screen,
@@ -320,14 +381,12 @@ Utterance UtteranceBuilder::settle(const TextScreen& screen) {
           if (changed(r)) return true;
         return false;
       },
-      !echoed);
-  std::vector<std::string> figures;
+      !echoed, figures_, say);
   for (const pc::Notice& n : notices_) {
+    if (n.kind == pc::NoticeKind::Figure && placed(n)) continue;  // said in its place
     writer.sentence(notice_words(n));
-    if (n.kind == pc::NoticeKind::Figure) figures.push_back(n.text);
     if (n.kind == pc::NoticeKind::Field) said_field_ = n.text;
   }
-  if (!figures.empty()) figures_ = std::move(figures);
   notices_.clear();
   std::vector<std::vector<Cell>> kept = screen.rows;
   for (std::size_t r = 0; keep_blanked && r < kept.size() && r < spoken_.size(); ++r) {
@@ -342,18 +401,20 @@ Utterance UtteranceBuilder::settle(const TextScreen& screen) {
 
 Utterance UtteranceBuilder::figure() const {
   UtteranceWriter writer;
-  for (const std::string& text : figures_)
-    writer.sentence(notice_words(pc::Notice{pc::NoticeKind::Figure, text}));
+  for (const pc::Notice& f : figures_) writer.sentence(notice_words(f));
   if (figures_.empty()) writer.sentence({Word{U"No", false}, Word{U"figure.", false}});
   return writer.take();
 }
 
 Utterance UtteranceBuilder::whole_screen(const TextScreen& screen) const {
   UtteranceWriter writer;
+  std::vector<const pc::Notice*> say;
+  for (const pc::Notice& f : figures_)
+    if (placed(f)) say.push_back(&f);
   read_screen(
-      writer, screen, [](const Paragraph&) { return true; }, true);
-  for (const std::string& text : figures_)
-    writer.sentence(notice_words(pc::Notice{pc::NoticeKind::Figure, text}));
+      writer, screen, [](const Paragraph&) { return true; }, true, figures_, say);
+  for (const pc::Notice& f : figures_)
+    if (!placed(f)) writer.sentence(notice_words(f));
   if (screen.cursor_shown && !field_.empty())
     writer.sentence(notice_words(pc::Notice{pc::NoticeKind::Field, field_}));
   return writer.take();

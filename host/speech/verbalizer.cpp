@@ -173,6 +173,25 @@ class Verbalizer {
     word_put_in_ = false;
   }
 
+  // Whether the minus at i is in "N - N - N WORD": three or more numbers joined by minus signs
+  // and followed by a word, a name rather than a subtraction.
+  bool named_chain(std::size_t i) const {
+    constexpr int kLongestName = 6;  // numbers: a longer chain is arithmetic
+    std::size_t last = i;
+    int numbers = 2;
+    while (numbers <= kLongestName && number(next(last)) && minus_sign(sign_at(next(next(last))))) {
+      last = next(next(last));
+      ++numbers;
+    }
+    for (std::size_t first = i;
+         numbers <= kLongestName && first < t_.size() && number(previous(first)) &&
+         minus_sign(sign_at(previous(previous(first))));
+         first = previous(previous(first)))
+      ++numbers;
+    const std::size_t after = next(next(last));
+    return numbers >= 3 && numbers <= kLongestName && after < t_.size() &&
+           t_[after].kind == Kind::Word && t_[after].text.size() > 1 && !variable(after);
+  }
   std::size_t one(std::size_t i);
   std::size_t fraction(std::size_t i);
   std::size_t powers(std::size_t i);
@@ -254,8 +273,9 @@ std::size_t Verbalizer::one(std::size_t i) {
       return i;
     }
     if (between_terms(i)) {
-      // Joined numbers are a range or a name (15-18, 45-45-90), not a subtraction.
-      if (!blank_before(i) && number(i - 1) && number(i + 1)) {
+      // Joined numbers are a range or a name (15-18, 45-45-90), not a subtraction; so are
+      // numbers in a row of minus signs that names a thing ("3 - 4 - 5 TRIANGLE").
+      if ((!blank_before(i) && number(i - 1) && number(i + 1)) || named_chain(i)) {
         keep(k.text);
         return i;
       }
@@ -330,9 +350,7 @@ std::size_t Verbalizer::one(std::size_t i) {
 // "3/4" three fourths, "4/3" four thirds, "x/y" or "30/45" x over y. Returns the last token
 // used, or 0 for a date or a path (3/3/87, and/or).
 std::size_t Verbalizer::fraction(std::size_t i) {
-  auto part = [&](std::size_t j) {
-    return whole_number(j) || (variable(j) && t_[j].text.size() == 1);
-  };
+  auto part = [&](std::size_t j) { return whole_number(j) || variable(j); };
   if (i == 0 || !part(i - 1) || !part(i + 1) || sign_at(i + 2) == U'/' ||
       (i >= 2 && sign_at(i - 2) == U'/'))
     return 0;

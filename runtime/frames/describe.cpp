@@ -1,6 +1,7 @@
 // describe: the description of the figure on the screen, for a listener (our extension of the
 // language). Everything here happens only while the machine listens, and nothing of it shows:
 // the frame text buffer is put back, and missing frames or variables are never reported.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -109,6 +110,36 @@ std::string substituted(const char* text, char marker) {
   return out;
 }
 
+// "{AREA:TOP,LEFT,BOTTOM,RIGHT}": the text cells the description tells, taken out of the text.
+// Anything else in braces stays.
+std::vector<pc::CellArea> take_areas(std::string& text) {
+  static constexpr std::string_view kArea = "{AREA:";
+  std::vector<pc::CellArea> areas;
+  for (std::size_t at = text.find(kArea); at != std::string::npos; at = text.find(kArea, at)) {
+    const std::size_t close = text.find('}', at);
+    if (close == std::string::npos) break;
+    std::vector<std::string> parts = split_at_commas(
+        std::string_view(text).substr(at + kArea.size(), close - at - kArea.size()));
+    int value[4] = {};
+    bool valid = parts.size() == 4;
+    for (std::size_t k = 0; valid && k < 4; ++k) {
+      valid = !parts[k].empty() && parts[k].size() <= 2 &&
+              std::all_of(parts[k].begin(), parts[k].end(),
+                          [](unsigned char c) { return std::isdigit(c); });
+      if (valid) value[k] = std::stoi(parts[k]);
+    }
+    valid = valid && value[0] <= value[2] && value[1] <= value[3] && value[2] < pc::kTextRows &&
+            value[3] < 80;
+    if (!valid) {
+      at = close + 1;
+      continue;
+    }
+    areas.push_back(pc::CellArea{value[0], value[1], value[2], value[3]});
+    text.erase(at, close + 1 - at);
+  }
+  return areas;
+}
+
 }  // namespace
 
 void describe(const char* item) {
@@ -120,10 +151,11 @@ void describe(const char* item) {
   // A frame that is not found leaves the buffer as it was: empty, so nothing is told.
   frames.buffer[0] = '\0';
   const int at = frame_text(item, false);
-  const std::string text = substituted(frames.buffer + at, rt.config.highlightMarker);
+  std::string text = substituted(frames.buffer + at, rt.config.highlightMarker);
   std::memcpy(frames.buffer, saved, sizeof saved);
+  std::vector<pc::CellArea> areas = take_areas(text);
   std::string spoken = pc::listener_text(text);
-  if (!spoken.empty()) rt.machine.tell(pc::NoticeKind::Figure, std::move(spoken));
+  if (!spoken.empty()) rt.machine.tell_figure(std::move(spoken), std::move(areas));
 }
 
 }  // namespace course

@@ -142,8 +142,19 @@ TEST_F(Descriptions, PlaceholdersNameDeclaredVariables) {
       const std::size_t close = text.find('}', open);
       ASSERT_NE(close, text.npos) << "frame " << number << ": a brace never closed";
       const std::string placeholder = text.substr(open, close + 1 - open);
-      auto parts = split(placeholder.substr(1, placeholder.size() - 2), ',');
       ++checked;
+      if (placeholder.rfind("{AREA:", 0) == 0) {  // the cells it tells: rows and columns
+        auto cells = split(placeholder.substr(6, placeholder.size() - 7), ',');
+        ASSERT_EQ(cells.size(), 4u) << "frame " << number << ": " << placeholder;
+        for (const std::string& cell : cells)
+          ASSERT_TRUE(is_number(cell)) << "frame " << number << ": " << placeholder;
+        EXPECT_LE(std::stoi(cells[0]), std::stoi(cells[2])) << placeholder;
+        EXPECT_LE(std::stoi(cells[1]), std::stoi(cells[3])) << placeholder;
+        EXPECT_LT(std::stoi(cells[2]), 25) << placeholder;
+        EXPECT_LT(std::stoi(cells[3]), 80) << placeholder;
+        continue;
+      }
+      auto parts = split(placeholder.substr(1, placeholder.size() - 2), ',');
       if (parts.size() == 1) {
         EXPECT_TRUE(declared(parts[0], 0)) << "frame " << number << ": " << placeholder;
         continue;

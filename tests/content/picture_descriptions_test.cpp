@@ -15,7 +15,12 @@ namespace {
 
 using namespace course_listener;
 
-std::string told_text(const std::string& bytes) { return pc::listener_text(bytes); }
+// A description as it is told: its lines joined, the cells it names ({AREA:...}) taken out.
+std::string told_text(std::string bytes) {
+  for (std::size_t at; (at = bytes.find("{AREA:")) != std::string::npos;)
+    bytes.erase(at, bytes.find('}', at) + 1 - at);
+  return pc::listener_text(bytes);
+}
 
 std::string file_text(const std::string& name) {
   std::ifstream in(std::string(COURSE_DIR) + "/" + name, std::ios::binary);

@@ -112,7 +112,7 @@ TEST(LinesFrontend, FiguresArePrintedAsLinesOfTheirOwn) {
             "to 60 in steps of 5. Its points: Monday, 40; Tuesday, 45; Wednesday, 35; Thursday, "
             "50; Friday, 55.",
             "19. One leg of a right triangle",
-            "Figure: In the line c equals 52, a square root sign stands over the 52"});
+            "Figure: c equals the square root of 52: a square root sign stands over the 52."});
 }
 
 // {SCREEN} prints the screen again and {FIGURE} its figure; neither reaches the course. A key

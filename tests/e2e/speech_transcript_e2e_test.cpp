@@ -72,9 +72,12 @@ void expect_said(const Transcript& t, const std::vector<std::string>& phrases) {
 
 class PracticeTranscript : public ::testing::Test {
  protected:
+  // As the student starts the course: the character table first, so that the graphics screens
+  // show the powers (question 19's explanation).
   static void SetUpTestSuite() {
     course_ = new CourseRun;
-    transcript_ = new Transcript(spoken(*course_, e2e::whole_practice_test()));
+    e2e::write(course_->folder() / "PRACT.BAT", "@ECHO OFF\r\nchrtab\r\ntutor TUTOR\r\n");
+    transcript_ = new Transcript(spoken(*course_, e2e::whole_practice_test(), {"PRACT.BAT"}));
   }
   static void TearDownTestSuite() {
     delete transcript_;
@@ -145,6 +148,163 @@ TEST_F(PracticeTranscript, SaysTheAnswersFeedbackExplanationsGraphsAndScores) {
   EXPECT_FALSE(t.said("meaning.\nto the word")) << "a sentence split at the row's end";
 }
 
+// The line said for question n: the one that begins with its number.
+std::string question_line(const Transcript& t, int n) {
+  const std::string number = std::to_string(n) + ". ";
+  for (const std::string& line : t.lines)
+    if (line.rfind(number, 0) == 0) return line;
+  return {};
+}
+
+// For every question, the words a student needs to tell the right answer from the others: the
+// signs said as words, the figures' and graphs' values, the blanks and ratios.
+TEST_F(PracticeTranscript, SaysTheWordsThatDecideEachQuestion) {
+  const Transcript& t = *transcript_;
+  const std::vector<std::vector<std::string>> deciding = {
+      {},
+      {"ENLARGE: (A) expand. (B) diminish."},
+      {"FRUGAL: (A) thrifty.", "(E) extravagant."},
+      {"BIRD is to NEST as (A) bee is to hive. (B) dog is to bone."},
+      {"THERMOMETER is to TEMPERATURE as (A) ruler is to inch. (B) scale is to weight."},
+      {"praised the play's blank dialogue, they found its plot blank: they could guess",
+       "(A) witty blank predictable. (B) dull blank exciting."},
+      {"conclusions were blank; no other laboratory"},
+      {"(A) F, K, J, G, L, H. (B) G, F, J, K, L, H."},
+      {"P equals 3 fourths of 40, Q equals 2 thirds of 45.", "(A) P is greater than Q."},
+      {"A coat priced at 80 dollars is on sale at 25 percent off",
+       "(A) 20 dollars. (B) 55 dollars. (C) 60 dollars."},
+      {"If 3x minus 7 equals 11, then x equals. (A) 6. (B) 3. (C) 4 thirds. (D) 12. (E) 18."},
+      {"a perimeter of 30 and a length of 9. What is the area of the rectangle?"},
+      {"with AD equals 8 and DC equals 10. What is the value of x?",
+       "D is a point on the base AC, 8 from A and 10 from C"},
+      {"The average (arithmetic mean) of four numbers is 15. Three of the numbers are 10, 12 and "
+       "20."},
+      {"Ann is 4 years older than Ben. In 3 years the sum of their ages will be 30."},
+      {"first exceed 30?", "Its bars: 1983, 20; 1984, 30; 1985, 25; 1986, 40; 1987, 50."},
+      {"more than 15 hours worked?",
+       "Its points: week 1, 10; week 2, 15; week 3, 15; week 4, 25; week 5, 20; week 6, 30."},
+      {"from January through May?",
+       "Its bars: January, 4; February, 6; March, 3; April, 5; May, 7."},
+      {"from Wednesday to Friday?",
+       "Its points: Monday, 40; Tuesday, 45; Wednesday, 35; Thursday, 50; Friday, 55."},
+      {"One leg of a right triangle has length 4", "c equals the square root of 52"},
+      {"(A) n squared plus 1. (B) n plus 2. (C) 3n. (D) 2n plus 1. (E) n times n times n."},
+      {"The passage is mainly concerned with", "(D) how a honeybee tells others where food is."},
+      {"the direction of the straight run of the dance shows",
+       "(B) the direction of the flowers relative to the sun."},
+      {"If H gives a talk on Tuesday, which of the following must be true?"},
+      {"If L gives a talk on Friday, who gives the talk on Thursday?"},
+  };
+  for (int n = 1; n <= 24; ++n) {
+    const std::string line = question_line(t, n);
+    for (const std::string& words : deciding[n])
+      EXPECT_NE(line.find(words), std::string::npos) << "question " << n << ": " << line;
+  }
+  // The explanations' arithmetic, subtraction and powers included.
+  expect_said(t, {"(b plus 3) plus (b plus 7) equals 30. 2b plus 10 equals 30.",
+                  "b equals (30 minus 6) divided by 2 equals 12.",
+                  "c squared equals 52. Take 16 from both sides: x squared is 36",
+                  "Check: 4 squared plus 6 squared equals 16 plus 36 equals 52 equals c squared.",
+                  "Choice (E), 48, is 52 minus 4: it forgets to square the 4."});
+  // Where a figure splits the lines, its description tells its text in its place, and the
+  // labels on the screen are not read as well.
+  const std::string q12 = question_line(t, 12);
+  EXPECT_NE(q12.find("What is the value of x? The figure: triangle ABC"), std::string::npos) << q12;
+  EXPECT_NE(q12.find("triangle ABD has area 20 and triangle DBC has area x. (A) 16."),
+            std::string::npos)
+      << q12;
+  EXPECT_EQ(q12.find("A, 8, D, 10, C"), std::string::npos) << q12;
+  const std::string q19 = question_line(t, 19);
+  EXPECT_NE(q19.find("hypotenuse is. c equals the square root of 52: a square root sign stands "
+                     "over the 52. What is the length"),
+            std::string::npos)
+      << q19;
+  expect_said(t, {"the square of the hypotenuse: The figure: a right triangle with the right "
+                  "angle at C",
+                  "is c. Here c is the square root of 52",
+                  "Put the new fact in the diagram and follow it. The diagram has a box for each "
+                  "day, Monday through Saturday: H is on Tuesday and J on Wednesday",
+                  "(C) L gives a talk on Thursday. This must be true"});
+  EXPECT_FALSE(t.said("A, 4, C")) << "the figure's labels are its description's";
+  EXPECT_FALSE(t.said("Mon Tue Wed")) << "the diagram's days are its description's";
+
+  // No sign reaches the voice as a sign.
+  for (const std::string& line : t.lines)
+    for (const char* sign : {" < ", " > ", " = ", " - 7", "3/4", "$8", "²"})
+      EXPECT_EQ(line.find(sign), std::string::npos) << sign << " in: " << line;
+}
+
+// Every step of the inequality labs says its relation, and the flip of the sign.
+TEST(LabsTranscript, SaysTheRelationAtEveryStepOfTheInequalityLabs) {
+  const std::string labs = "2" + kEnter + "3" + kEnter;
+  const struct {
+    const char* name;
+    std::string keys;
+    const char* step;                    // how a step's line begins
+    std::vector<std::string> relations;  // in the order the steps come
+    std::vector<std::string> phrases;
+  } runs[] = {
+      {"adding to both sides",
+       labs + "1" + kEnter + "9" + kEnter + "10" + kEnter + repeat(kEnter, 22),
+       "9 plus ",
+       {"is less than"},
+       {"9 plus 10 is less than 10 plus 10.",
+        "9 plus negative 10 is less than 10 plus negative 10.",
+        "from negative 15 at the bottom to 20 at the top"}},
+      {"multiplying both sides",
+       labs + "2" + kEnter + "3" + kEnter + "5" + kEnter + repeat(kEnter, 7),
+       "3 times ",
+       {"is less than", "equals", "is greater than"},
+       {"3 times 3 is less than 5 times 3.", "3 times 0 equals 5 times 0.",
+        "3 times negative 1 is greater than 5 times negative 1.",
+        "Both sides multiplied by negative 1: the bar of X ends at negative 3"}},
+      {"x and x squared",
+       labs + "3" + kEnter + repeat(kEnter, 12),
+       "x equals ",
+       {"is less than", "equals", "is greater than", "equals", "is less than"},
+       {"x equals 3, is less than x squared equals 9.",
+        "x equals 3 fourths is greater than x squared equals 9 over 16.",
+        "x equals negative 2 is less than x squared equals 4.",
+        "the left bar shows x equals negative 2 and the right bar shows x squared equals 4."}},
+  };
+  for (const auto& run : runs) {
+    CourseRun course;
+    Transcript t = spoken(course, run.keys);
+    SCOPED_TRACE(run.name);
+    expect_said(t, run.phrases);
+    std::vector<std::string> seen;  // the relation of each step, a run of equal ones as one
+    int steps = 0;
+    for (const std::string& line : t.lines) {
+      if (line.rfind(run.step, 0) != 0) continue;
+      ++steps;
+      const std::string first = line.substr(0, line.find('.'));
+      std::string relation;
+      for (const char* r : {"is less than", "is greater than", "equals"})
+        if (relation.empty() && first.find(r) != std::string::npos &&
+            (std::string(r) != "equals" || first.rfind("x equals", 0) != 0 ||
+             first.find(" equals x squared") != std::string::npos))
+          relation = r;
+      EXPECT_FALSE(relation.empty()) << "no relation in: " << line;
+      if (seen.empty() || seen.back() != relation) seen.push_back(relation);
+    }
+    EXPECT_GE(steps, 3);
+    EXPECT_EQ(seen, run.relations);
+  }
+}
+
+// A sign that blinks is said once with its wait; the beep before it refuses nothing.
+TEST(LabsTranscript, SaysABlinkingSignOnce) {
+  CourseRun course;
+  Transcript t = spoken(course, "2" + kEnter + "3" + kEnter + "2" + kEnter + "3" + kEnter + "5" +
+                                    kEnter + repeat(kEnter, 5));
+  EXPECT_EQ(t.count("3 times 0 equals 5 times 0."), 1) << t.all;
+  EXPECT_EQ(t.count("3 times negative 1 is greater than 5 times negative 1."), 1) << t.all;
+  // Each blink has six one-second waits: said once a blink (for 0 and for -1).
+  EXPECT_EQ(t.count("a key within 1 second"), 2) << t.all;
+  EXPECT_FALSE(t.said("not accepted")) << t.all;
+  EXPECT_FALSE(t.said("3 times 0, 5 times 0")) << "the sign's blank phase is no change";
+}
+
 TEST(LabsTranscript, SaysTheMenusAndOneLabOfEachKind) {
   const std::string labs = "2" + kEnter, geometry = "1" + kEnter;
   const struct {
@@ -183,6 +343,7 @@ TEST(LabsTranscript, SaysTheMenusAndOneLabOfEachKind) {
        labs + geometry + "4" + kEnter + repeat(kEnter, 18),
        {"The Pythagorean theorem says that",
         // The text beside the figure read whole, the figure's values after it.
+        "3 - 4 - 5 TRIANGLE. A right triangle with the right angle at the lower left",
         "Multiply each side by 2: legs of 6 and 8 give a hypotenuse of 10. x equals 6 y equals 8 h "
         "equals 10.",
         "The longer leg y, across from the 60 degree angle, is x times root 3.",
@@ -195,6 +356,9 @@ TEST(LabsTranscript, SaysTheMenusAndOneLabOfEachKind) {
        {"A number is a perfect square when it is a whole number times itself",
         "PRESS Y OR N AND PRESS ENTER.", "one character, then ENTER.",
         "PRESS ENTER TO SEE THE NEXT NUMBER.",
+        // The verdict, drawn as graphics text, and the base with its power.
+        "Your answer was: Y. Right (R) or Wrong (W): R.", "Your answer was: Y, N.",
+        "Right (R) or Wrong (W): R, W.", "squared", "cubed",
         // A table's headings, two rows each, read down their columns.
         "PERFECT SQUARE. PERFECT CUBE. POWER OF 2.",
         "Under each number stand three boxes in a row, one under each heading",
@@ -206,6 +370,7 @@ TEST(LabsTranscript, SaysTheMenusAndOneLabOfEachKind) {
     SCOPED_TRACE(run.name);
     expect_readable(t);
     expect_said(t, run.phrases);
+    EXPECT_FALSE(t.said("TRIANGLE. y, h.")) << "a triangle's labels are its description's";
   }
 }
 

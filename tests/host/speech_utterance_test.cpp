@@ -160,6 +160,29 @@ TEST(UtteranceBuilder, KeepsTheFigureForItsScreen) {
   EXPECT_EQ(builder.figure().text(), "No figure.") << "a new screen has none";
 }
 
+// A description that names the cells it tells is said in their place, their text is not read,
+// and it goes with them: when they show something else, the screen is read as it is.
+TEST(UtteranceBuilder, SaysAPlacedFigureInItsPlaceInsteadOfItsCells) {
+  UtteranceBuilder builder;
+  const std::vector<std::u32string> figure = {U"Put the fact in the diagram.", U"  Mon  Tue  Wed",
+                                              U"        H    J", U"G must come before H."};
+  pc::Notice described{pc::NoticeKind::Figure, "H is on Tuesday and J on Wednesday."};
+  described.areas = {pc::CellArea{1, 0, 2, 79}};
+  builder.notice(described);
+  EXPECT_EQ(said(builder, screen(figure)),
+            "Put the fact in the diagram. H is on Tuesday and J on Wednesday. G must come "
+            "before H.");
+  EXPECT_EQ(builder.whole_screen(screen(figure)).text(),
+            "Put the fact in the diagram. H is on Tuesday and J on Wednesday. G must come "
+            "before H.");
+  builder.key_given();
+  const std::vector<std::u32string> choice = {U"Put the fact in the diagram.",
+                                              U"  (C) L gives a talk on Thursday.", U"",
+                                              U"G must come before H."};
+  EXPECT_EQ(said(builder, screen(choice)), "(C) L gives a talk on Thursday.");
+  EXPECT_EQ(builder.figure().text(), "No figure.");
+}
+
 TEST(Utterance, MarksEmphasisInTheLogAndInSsml) {
   host::speech::Utterance u{{{"Press", false}, {"ENTER", true}, {"a < b & c", false}}};
   EXPECT_EQ(u.text(), "Press *ENTER* a < b & c");

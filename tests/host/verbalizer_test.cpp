@@ -50,6 +50,8 @@ TEST(VerbalizerTest, MinusAndNegative) {
       {"Questions 15-18 refer", "Questions 15-18 refer"},
       {"a 45-45-90 triangle", "a 45-45-90 triangle"},
       {"TEST -- NO. 4", "TEST -- NO. 4"},
+      {"3 - 4 - 5 TRIANGLE", "3 - 4 - 5 TRIANGLE"},
+      {"5 - 3 - 1 = 1", "5 minus 3 minus 1 equals 1"},
       {"the figure - a triangle", "the figure - a triangle"},
   });
 }
@@ -62,7 +64,7 @@ TEST(VerbalizerTest, PowersFractionsAndTimes) {
       {"x₁", "x sub 1"},
       {"P = 3/4 of 40", "P equals 3 fourths of 40"},
       {"(C) 4/3, 1/2, 2/3", "(C) 4 thirds, 1 half, 2 thirds"},
-      {"x/y and 12/40", "x over y and 12 over 40"},
+      {"x/y and 12/40, DC/AD = 10/8", "x over y and 12 over 40, DC over AD equals 10 eighths"},
       {"(30 - 6) / 2", "(30 minus 6) divided by 2"},
       {"and/or on 3/3/87", "and/or on 3/3/87"},
       {"(E) n x n x n", "(E) n times n times n"},

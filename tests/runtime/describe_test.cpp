@@ -76,6 +76,29 @@ TEST_F(DescribeTest, FieldItemsAndVariableFrameNumbersNameTheFrame) {
   EXPECT_EQ(output(), "");
 }
 
+// The cells a description names are told with it, out of its text; a malformed or out-of-screen
+// area stays in the text as written.
+TEST_F(DescribeTest, AreasAreToldBesideTheText) {
+  struct AreaHost : ListeningHost {
+    using ListeningHost::ListeningHost;
+    void notice(const pc::Notice& n) override {
+      if (n.kind == pc::NoticeKind::Figure) told.push_back(n);
+    }
+    std::vector<pc::Notice> told;
+  };
+  AreaHost areas(*machine, true);
+  use_frames({{600, "{AREA:9,20,17,52}{AREA:20,0,20,79}The figure: x = {X1}."},
+              {601, "{AREA:30,0,31,5}{AREA:1,2}{AREA:3,9,2,9}{AREA:1,2,3,x}kept"}});
+  course::describe("600");
+  ASSERT_EQ(areas.told.size(), 1u);
+  EXPECT_EQ(areas.told[0].text, "The figure: x = 3.");
+  EXPECT_EQ(areas.told[0].areas, (std::vector<pc::CellArea>{{9, 20, 17, 52}, {20, 0, 20, 79}}));
+  course::describe("601");
+  ASSERT_EQ(areas.told.size(), 2u);
+  EXPECT_EQ(areas.told[1].text, "{AREA:30,0,31,5}{AREA:1,2}{AREA:3,9,2,9}{AREA:1,2,3,x}kept");
+  EXPECT_TRUE(areas.told[1].areas.empty());
+}
+
 TEST_F(DescribeTest, MissingFramesAndVariablesTellNothingAndReportNothing) {
   use_frames({{600, "@@@field@"}, {601, "kept"}});
   course::load_frame(601);

@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for the course, builds it, and starts it or runs every test.
-#   ./course.sh start              build and start the course
+#   ./course.sh start [OPTION...]  build and start the course (OPTIONs: vek-course's, pchost's)
 #   ./course.sh test [--sanitize]  build and run every test (with ASan and UBSan when asked)
 #   ./course.sh web [--bind=ADDR] [--port=N]  build the course as a web page (build-web/site/) and
 #                                  serve it (127.0.0.1:8080 unless told)
-#   ./course.sh package            build the Debian package into build/
+#   ./course.sh package [--check]  build the Debian package into build/; with --check, install it
+#                                  in a clean Debian root as a user would, run it, remove it
 set -euo pipefail
 cd "$(dirname "$0")"
 
+usage() {
+  echo "usage: $0 start [OPTION...] | test [--sanitize] | web [--bind=ADDR] [--port=N] |" \
+    "package [--check]" >&2
+  exit 2
+}
+
+# The command line is checked before anything is installed or built.
+action=${1:-start}
+shift || true
+case "$action" in
+  start) ;;
+  test) [[ $# = 0 || ($# = 1 && $1 = --sanitize) ]] || usage ;;
+  web) for a in "$@"; do [[ $a == --bind=* || $a == --port=* ]] || usage; done ;;
+  package) [[ $# = 0 || ($# = 1 && $1 = --check) ]] || usage ;;
+  *) usage ;;
+esac
+
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
   libsdl2-dev libncurses-dev console-setup-linux clang clang-format libclang-rt-14-dev xvfb xauth
-  xdotool libxtst-dev tmux procps man-db desktop-file-utils appstream dpkg-dev lintian
+  xdotool libxtst-dev tmux procps man-db desktop-file-utils appstream dpkg-dev lintian mmdebstrap
   libchafa-dev xterm libespeak-ng-dev espeak-ng-data emscripten nodejs node-pako chromium python3
   nlohmann-json3-dev neovim)
 
@@ -30,15 +48,13 @@ if ((${#missing[@]})); then
   fi
 fi
 
-action=${1:-start}
-shift || true
 build=build
 flags=()
 # The tests build with warnings as errors.
 if [ "$action" = test ]; then
   flags+=(-DCOURSE_WERROR=ON)
 fi
-if [ "${1:-}" = --sanitize ]; then
+if [ "$action" = test ] && [ "${1:-}" = --sanitize ]; then
   build=build-sanitize
   flags+=(-DCOURSE_SANITIZE=ON)
 else
@@ -46,15 +62,28 @@ else
   flags+=(-DCOURSE_WEB_BUILD_DIR="$PWD/build-web")
 fi
 
-cmake -S . -B "$build" "${flags[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+if [ "$action" = start ]; then
+  # A quiet build: one line here, the whole log in build/build.log (shown in part on failure).
+  mkdir -p "$build"
+  log=$build/build.log
+  echo "Building the course into $build/ (log: $log) ..."
+  if ! { cmake -S . -B "$build" "${flags[@]}" && cmake --build "$build" -j"$(nproc)"; } >"$log" 2>&1
+  then
+    tail -n 30 "$log" >&2
+    echo "The build failed; the whole log is $log" >&2
+    exit 1
+  fi
+else
+  cmake -S . -B "$build" "${flags[@]}" >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+fi
 
 case "$action" in
   start)
-    # The course's launcher on one machine: chrtab, intro, then tutor (pchost's settings say
-    # where drive B is, which window or terminal to use, and more: pchost --help).
-    cd "$build/course"
-    exec ../bin/pchost -- COURSE.BAT
+    # The course's launcher on one machine: chrtab, intro, then tutor, started by the build's
+    # vek-course with the options given (pchost's settings say where drive B is, which window
+    # or terminal to use, and more: vek-course --help, pchost --help).
+    exec "$build/bin/vek-course" "$@"
     ;;
   test)
     ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
@@ -67,9 +96,8 @@ case "$action" in
   package)
     # CPack installs the build into a staging folder and makes build/vek-course_VERSION_ARCH.deb.
     cpack --config "$build/CPackConfig.cmake" -B "$build"
-    ;;
-  *)
-    echo "usage: $0 start | test [--sanitize] | web [--bind=ADDR] [--port=N] | package" >&2
-    exit 2
+    if [ "${1:-}" = --check ]; then
+      exec packaging/check_package.sh "$build"/vek-course_*_"$(dpkg --print-architecture)".deb
+    fi
     ;;
 esac

@@ -190,7 +190,8 @@ Window find_window(Display* d, int limit_ms = 10000) {
       for (unsigned i = 0; i < count && !found; ++i) {
         char* name = nullptr;
         XWindowAttributes attributes{};
-        if (XFetchName(d, children[i], &name) && name && std::strncmp(name, "Course PC", 9) == 0 &&
+        if (XFetchName(d, children[i], &name) && name &&
+            std::strncmp(name, "VEK Practice Course", 19) == 0 &&
             XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable)
           found = children[i];
         if (name) XFree(name);

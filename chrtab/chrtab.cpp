@@ -17,7 +17,7 @@ int chrtab_main(pc::Machine& machine, const std::vector<std::string>&) {
   }
   // A short file leaves the shapes beyond its end blank.
   uint8_t table[kTableBytes] = {};
-  (void)std::fread(table, 1, sizeof table, file);
+  [[maybe_unused]] std::size_t read = std::fread(table, 1, sizeof table, file);
   std::fclose(file);
 
   const std::optional<uint32_t> address = machine.keep_resident(kTableBytes);

@@ -255,14 +255,10 @@ Toolchain find_toolchain() {
 
   const std::string folder = own_folder();
   toolchain.include_dir = COURSEC_SOURCE_INCLUDE_DIR;
+  // Installed, the headers are in the course's own folder below the include folder beside bin/.
   if (!folder.empty()) {
-    for (std::string dir : {std::string(COURSEC_INSTALL_INCLUDEDIR), std::string("include")}) {
-      std::string include = folder + "/../" + dir;
-      if (regular_file(include + "/runtime/runtime.h")) {
-        toolchain.include_dir = include;
-        break;
-      }
-    }
+    std::string include = folder + "/../" COURSEC_INSTALL_INCLUDEDIR;
+    if (regular_file(include + "/runtime/runtime.h")) toolchain.include_dir = include;
   }
   for (const std::string& dir : {folder, std::string(COURSEC_BUILD_BIN_DIR)}) {
     std::string host = dir + "/pchost";
@@ -299,6 +295,12 @@ BuildOutcome build_program(const std::string& cpp, const std::string& output) {
                          : folder + " or " + COURSEC_BUILD_BIN_DIR);
     return outcome;
   }
+  // The system reads a "#!" line of at most 255 bytes and ends the host's name at a blank.
+  if (toolchain.host.size() > 200 || toolchain.host.find_first_of(" \t\n") != std::string::npos) {
+    outcome.error = "cannot name the host " + toolchain.host +
+                    " in a program file's #! line (a path of at most 200 characters, no blanks)";
+    return outcome;
+  }
   authoring::OutputFile pending;
   if (!pending.open(output, outcome.error, 0777)) {
     outcome.error = "cannot write " + outcome.error;
@@ -333,8 +335,13 @@ BuildOutcome build_program(const std::string& cpp, const std::string& output) {
     return outcome;
   }
 
-  const int64_t host_size = append_file(pending.fd(), toolchain.host, output, outcome.error);
-  if (host_size < 0) return outcome;
+  // Before the module, the line that has the system run the file with the host.
+  const std::string start_line = "#!" + toolchain.host + " --program-file\n";
+  if (!pending.write(start_line, outcome.error)) {
+    outcome.error = "cannot write " + outcome.error;
+    return outcome;
+  }
+  const int64_t module_offset = static_cast<int64_t>(start_line.size());
   const int64_t module_size = append_file(pending.fd(), scratch.module(), output, outcome.error);
   if (module_size < 0) return outcome;
   if (module_size == 0) {
@@ -342,7 +349,7 @@ BuildOutcome build_program(const std::string& cpp, const std::string& output) {
     return outcome;
   }
   const std::string trailer =
-      program_trailer(static_cast<uint64_t>(host_size), static_cast<uint64_t>(module_size));
+      program_trailer(static_cast<uint64_t>(module_offset), static_cast<uint64_t>(module_size));
   if (!pending.write(trailer, outcome.error)) {
     outcome.error = "cannot write " + outcome.error;
     return outcome;

@@ -1,6 +1,6 @@
 // Building a course program file: the generated C++ compiled by the system's C++ compiler into a
-// module, then the host executable, the module and a trailer in one file (the format is described
-// in host/program_file.h).
+// module, then a "#!" line naming the host, the module and a trailer in one file (the format is
+// described in host/program_file.h).
 #pragma once
 
 #include <string>

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/options.h"
+#include "host/settings.h"
+
 namespace {
 
 constexpr const char* kUsage =
@@ -23,7 +26,10 @@ constexpr const char* kUsage =
     "Relative paths in them are taken from the current folder.\n"
     "  --help       this help\n"
     "  --version    the version\n"
-    "Exit status: the course's own, or pchost's (125 when the course cannot be started).\n";
+    "Keys: Ctrl+Q asks to quit (Y quits, N goes back); in the window Alt+Enter is full screen,\n"
+    "Alt+S a screenshot, Alt+Z the magnification (man vek-course lists them all).\n"
+    "Exit status: the course's own; 2 for a wrong command line, 125 when the course cannot be\n"
+    "started.\n";
 
 constexpr int kUsageStatus = 2;
 constexpr int kFailedStatus = 125;  // pchost's status for a host that could not run
@@ -77,6 +83,28 @@ std::string anchored(const std::string& arg, const std::string& cwd) {
   return arg.substr(0, start) + cwd + "/" + arg.substr(start);
 }
 
+// Why the host options are wrong, as pchost would refuse them, or "".
+std::string host_options_error(const std::vector<std::string>& options) {
+  host::Settings settings;
+  std::vector<std::string> host_args;
+  for (const std::string& option : options) {
+    std::string message;
+    switch (host::apply_setting_option(settings, option, message)) {
+      case host::OptionResult::Invalid:
+        return message;
+      case host::OptionResult::Applied:
+        break;
+      case host::OptionResult::NotSetting:
+        host_args.push_back(option);
+        break;
+    }
+  }
+  host_args.push_back("--");
+  host_args.push_back("COURSE.BAT");
+  host::Options parsed;
+  return host::parse_options(host_args, parsed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +123,7 @@ int main(int argc, char** argv) {
     if (!arg.starts_with("--") || arg == "--") return usage_error("not a host option: " + arg);
     options.push_back(arg);
   }
+  if (std::string error = host_options_error(options); !error.empty()) return usage_error(error);
 
   const std::string folder = own_folder();
   if (folder.empty()) {

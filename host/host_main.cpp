@@ -12,6 +12,7 @@
 #include "host/lines/lines_frontend.h"
 #include "host/options.h"
 #include "host/program_file.h"
+#include "host/program_start.h"
 #include "host/session.h"
 #include "host/settings.h"
 
@@ -33,11 +34,25 @@ int host_main(int argc, char** argv, const std::vector<pc::Task>& tasks,
   std::vector<std::string> args(argv + 1, argv + argc);
   std::vector<pc::Task> known = tasks;
   std::string own = own_program;
-  if (own.empty())
-    if (std::optional<pc::Task> carried = host::own_program()) {
-      known.push_back(*carried);
-      own = carried->name;
+  // A course program file started from a shell: its "#!" line runs the host with the option and
+  // the file, then the file's own command line.
+  if (!args.empty() && args[0] == kProgramFileOption) {
+    if (args.size() < 2) {
+      std::fprintf(stderr, "pchost: %s needs a course program file\nTry 'pchost --help'.\n",
+                   kProgramFileOption);
+      return kExitHostFailed;
     }
+    std::string error;
+    std::optional<pc::Task> program = load_program_file(args[1], error);
+    if (!program) {
+      std::fprintf(stderr, "pchost: %s\n",
+                   error.empty() ? (args[1] + ": not a course program").c_str() : error.c_str());
+      return kExitCannotRun;
+    }
+    known.push_back(*program);
+    own = program->name;
+    args.erase(args.begin(), args.begin() + 2);
+  }
   // Only the host's own options are looked at: what follows PROGRAM is the program's.
   for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
     if (args[i] == "--help" || (i == 0 && args[i] == "-h")) {

@@ -299,17 +299,4 @@ std::optional<pc::Task> load_program_file(const std::string& path, std::string& 
   return load(path, name.empty() ? path : name, error);
 }
 
-std::optional<pc::Task> own_program() {
-  // The running file itself, even when a new build has been renamed over its name since.
-  const std::string self = "/proc/self/exe";
-  std::string name = self;
-  char target[PATH_MAX];
-  ssize_t length = ::readlink(self.c_str(), target, sizeof target - 1);
-  if (length > 0) name.assign(target, static_cast<std::size_t>(length));
-  std::string error;
-  std::optional<pc::Task> task = load(self, name, error);
-  if (!task && !error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
-  return task;
-}
-
 }  // namespace host

@@ -1,9 +1,13 @@
 // Course program files: made by `coursec -o`, started from a shell or loaded into a running PC.
 //
-// A course program file is the host executable (pchost) with a program of its own appended:
+// A course program file is the program's module with a "#!" line before it that names the host
+// which runs it, and a trailer after it:
 //
-//   [ the bytes of pchost ][ the module ][ the trailer: 64 bytes ]
+//   [ "#!" HOST " --program-file\n" ][ the module ][ the trailer: 64 bytes ]
 //
+// Started from a shell, the system runs HOST --program-file FILE ARGUMENT...: the host loads the
+// module of FILE as its own program (host_main). HOST is the pchost that coursec found beside
+// itself, by its absolute path.
 // The module is a shared object compiled from the program's generated C++ and linked with
 // nothing of the course: it takes the runtime's and the PC's symbols from the executable that
 // loads it, which exports them. It defines
@@ -20,8 +24,8 @@
 // that breaks any of this is not a course program. A file of another format version or build
 // id is a course program of another version of the course: it is refused, unread, with a
 // message saying so, since its module would share types with the host it does not agree on.
-// Started from a shell, the file is pchost finding its own program (own_program); a running host
-// loads the module of any such file (load_program_file).
+// A running host loads the module of any such file (load_program_file), whatever comes before
+// the module.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +46,7 @@ std::optional<pc::Task> load_program_file(const std::string& path, std::string& 
 
 constexpr uint64_t kMostModuleBytes = uint64_t{256} << 20;
 
-// The course program this executable itself carries (a coursec -o file started from a shell), or
-// nullopt. When it carries one that cannot be loaded, says why on standard error.
-std::optional<pc::Task> own_program();
+// The option of a program file's "#!" line: the next argument is the program file to run.
+constexpr const char* kProgramFileOption = "--program-file";
 
 }  // namespace host

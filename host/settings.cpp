@@ -7,11 +7,13 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <utility>
 
 #include "host/options.h"
+#include "tools/authoring/output_file.h"
 
 namespace host {
 namespace {
@@ -169,14 +171,25 @@ Settings& run_settings() {
   return settings;
 }
 
+// The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config ("" when neither is known).
+std::string config_home() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && *config == '/') return config;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home) return std::string(home) + "/.config";
+  return {};
+}
+
 }  // namespace
 
 std::string settings_file_path() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && *config == '/') return std::string(config) + "/course/settings";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home) return std::string(home) + "/.config/course/settings";
-  return {};
+  std::string folder = config_home();
+  return folder.empty() ? folder : folder + "/vek-course/settings";
+}
+
+std::string old_settings_file_path() {
+  std::string folder = config_home();
+  return folder.empty() ? folder : folder + "/course/settings";
 }
 
 std::string pictures_folder_in(std::string_view user_dirs, std::string_view home) {
@@ -205,21 +218,24 @@ std::string default_screenshots_folder() {
     struct stat info {};
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   };
-  const char* variable = std::getenv("XDG_PICTURES_DIR");
-  if (variable != nullptr && *variable == '/' && is_folder(variable)) return variable;
   const char* home_variable = std::getenv("HOME");
   std::string home = home_variable != nullptr && *home_variable == '/' ? home_variable : "";
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string config_home = config != nullptr && *config == '/' ? std::string(config)
-                            : home.empty()                      ? std::string()
-                                                                : home + "/.config";
-  std::string text, error;
-  if (!config_home.empty() &&
-      read_regular_file(config_home + "/user-dirs.dirs", 1 << 16, text, error)) {
-    std::string named = pictures_folder_in(text, home);
-    if (is_folder(named)) return named;
+  std::string named;
+  const char* variable = std::getenv("XDG_PICTURES_DIR");
+  if (variable != nullptr && *variable == '/') {
+    named = variable;
+  } else {
+    std::string text, error, config = config_home();
+    if (!config.empty() && read_regular_file(config + "/user-dirs.dirs", 1 << 16, text, error))
+      named = pictures_folder_in(text, home);
   }
-  if (!home.empty() && is_folder(home + "/Pictures")) return home + "/Pictures";
+  // The folder the user's desktop names is made when it is missing, as the desktop would.
+  if (!named.empty()) {
+    std::error_code failed;
+    if (is_folder(named) || (std::filesystem::create_directories(named, failed) && !failed))
+      return named;
+  }
+  if (!home.empty()) return is_folder(home + "/Pictures") ? home + "/Pictures" : home;
   return ".";
 }
 
@@ -273,6 +289,20 @@ std::vector<std::string> apply_settings_text(const std::string& path, const std:
   return messages;
 }
 
+// Where the settings file is missing, an older version's file (old_settings_file_path) is read
+// into `text` and kept as the settings file, so that it is read from there once only. Kept where
+// the new file cannot be written: it is then read again next time.
+void adopt_old_settings(const std::string& path, std::string& text) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) return;  // an empty file of the user's own
+  std::string old = old_settings_file_path(), error;
+  if (old.empty() || stat(old.c_str(), &info) != 0) return;
+  if (!read_regular_file(old, kSettingsLimit, text, error)) return;
+  std::error_code failed;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failed);
+  if (!failed) authoring::write_output_file(path, text, error);
+}
+
 }  // namespace
 
 std::vector<std::string> load_settings_file(const std::string& path, Settings& settings) {
@@ -317,6 +347,7 @@ std::string take_settings(std::vector<std::string>& args) {
   if (!path.empty()) {
     std::string text, error;
     if (!read_settings_text(path, text, error)) return "cannot read the settings " + error;
+    if (text.empty()) adopt_old_settings(path, text);
     for (const std::string& message : apply_settings_text(path, text, settings))
       std::fprintf(stderr, "pchost: %s\n", message.c_str());
   }

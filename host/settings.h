@@ -46,15 +46,20 @@ struct Settings {
   std::string speech_voice = "en";  // an espeak-ng voice
 };
 
-// $XDG_CONFIG_HOME/course/settings, else ~/.config/course/settings ("" when neither is known).
+// $XDG_CONFIG_HOME/vek-course/settings, else ~/.config/vek-course/settings ("" when neither is
+// known).
 std::string settings_file_path();
+// The settings file of older versions, course/settings in the same folder: read once, when the
+// settings file is missing, and kept as it (take_settings).
+std::string old_settings_file_path();
 
 // The folder XDG_PICTURES_DIR names in the text of a user-dirs.dirs file ("$HOME/..." or an
 // absolute path, in double quotes), with $HOME as `home`; "" when the text names none.
 std::string pictures_folder_in(std::string_view user_dirs, std::string_view home);
 
 // Where screenshots go by default: the user's pictures folder ($XDG_PICTURES_DIR, else the one
-// user-dirs.dirs names, else ~/Pictures) when it exists, else the current folder.
+// user-dirs.dirs names, made when missing), else ~/Pictures when it exists, else the home folder
+// (the current folder when there is no home).
 std::string default_screenshots_folder();
 
 // Sets one setting from its text; false with a message naming the setting when the name is

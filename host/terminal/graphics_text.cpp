@@ -1,5 +1,6 @@
 #include "host/terminal/graphics_text.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "runtime/runtime.h"
@@ -89,6 +90,110 @@ Cell read_cell(const Fonts& f, const std::vector<uint8_t>& dots, int width, int 
   return cell;
 }
 
+// The characters that text off the cells may be: letters, digits and the punctuation of titles
+// and numbers. Lines and marks of a picture can look like the others.
+bool placed_character(uint8_t code) {
+  return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
+         (code >= 'a' && code <= 'z') || code == '.' || code == ',' || code == '(' || code == ')' ||
+         code == '%' || code == ':' || code == '-' || code == '\'' || code == '$';
+}
+
+bool letter_or_digit(char32_t c) {
+  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+}
+
+// Adapter-font text whose boxes do not sit on whole cells, outside the cells of `on_cells`.
+std::vector<TextRun> find_placed_text(const Fonts& f, const std::vector<uint8_t>& dots, int width,
+                                      const std::vector<TextRun>& on_cells) {
+  const int height = kRows * kCell;
+  auto dot = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= width || y >= height
+               ? 0
+               : dots[static_cast<std::size_t>(y) * width + x];
+  };
+  std::vector<uint8_t> taken(static_cast<std::size_t>(width) * height, 0);
+  for (const TextRun& run : on_cells)
+    for (int y = run.row * kCell; y < run.row * kCell + kCell; ++y)
+      for (int x = run.first_cell * kCell; x < run.end_x; ++x)
+        taken[static_cast<std::size_t>(y) * width + x] = 1;
+  // The character whose glyph the box at (x, y) shows in one colour, clear above, below and to
+  // the left; 0 for none.
+  auto glyph_at = [&](int x, int y, int& colour) -> uint8_t {
+    uint64_t key = 0;
+    colour = 0;
+    for (int line = 0; line < kCell; ++line) {
+      uint8_t bits = 0;
+      for (int i = 0; i < kCell; ++i) {
+        int c = dots[static_cast<std::size_t>(y + line) * width + x + i];
+        if (c == 0) continue;
+        if (taken[static_cast<std::size_t>(y + line) * width + x + i]) return 0;
+        if (colour != 0 && c != colour) return 0;
+        colour = c;
+        bits |= static_cast<uint8_t>(0x80 >> i);
+      }
+      key = key << 8 | bits;
+    }
+    if (colour == 0) return 0;
+    auto found = f.adapter.find(key);
+    if (found == f.adapter.end() || !placed_character(found->second)) return 0;
+    for (int i = -1; i <= kCell; ++i)
+      if (dot(x + i, y - 1) || dot(x + i, y + kCell)) return 0;
+    for (int line = 0; line < kCell; ++line)
+      if (dot(x - 1, y + line)) return 0;
+    return found->second;
+  };
+  auto clear_column = [&](int x, int y) {
+    for (int line = -1; line <= kCell; ++line)
+      if (dot(x, y + line)) return false;
+    return true;
+  };
+  std::vector<TextRun> runs;
+  for (int y = 0; y + kCell <= height; ++y)
+    for (int x = 0; x + kCell <= width; ++x) {
+      if (x % kCell == 0 && y % kCell == 0) continue;  // whole cells are read above
+      int colour = 0;
+      uint8_t first = glyph_at(x, y, colour);
+      if (first == 0) continue;
+      TextRun run;
+      run.x = x;
+      run.y = y;
+      run.colour = colour;
+      run.text = pc::cp437_to_unicode(first);
+      int end = x + kCell;
+      for (;;) {  // the next character beside it, or after one blank character
+        int next_colour = 0;
+        uint8_t next = end + kCell <= width ? glyph_at(end, y, next_colour) : 0;
+        if (next != 0 && next_colour == colour) {
+          run.text += pc::cp437_to_unicode(next);
+          end += kCell;
+          continue;
+        }
+        bool blank = end + 2 * kCell <= width;
+        for (int i = 0; blank && i < kCell; ++i) blank = clear_column(end + i, y);
+        next = blank ? glyph_at(end + kCell, y, next_colour) : 0;
+        if (next != 0 && next_colour == colour) {
+          run.text += U' ';
+          run.text += pc::cp437_to_unicode(next);
+          end += 2 * kCell;
+          continue;
+        }
+        break;
+      }
+      bool words = false;
+      for (char32_t c : run.text) words = words || letter_or_digit(c);
+      if (!words || !clear_column(end, y)) continue;
+      run.end_x = end;
+      run.row = std::min(kRows - 1, (y + kHalf) / kCell);
+      run.first_cell = x / kCell;
+      run.last_cell = (end - 1) / kCell;
+      for (int line = 0; line < kCell; ++line)
+        for (int i = x; i < end; ++i) taken[static_cast<std::size_t>(y + line) * width + i] = 1;
+      runs.push_back(std::move(run));
+      x = end;
+    }
+  return runs;
+}
+
 }  // namespace
 
 std::vector<TextRun> find_text(const pc::MachineBlock& block, const std::vector<uint8_t>& dots,
@@ -108,7 +213,7 @@ std::vector<TextRun> find_text(const pc::MachineBlock& block, const std::vector<
         ++column;
         continue;
       }
-      TextRun run{row, column, column, column * kCell, {}, cells[column].colour};
+      TextRun run{row, column, column, column * kCell, {}, cells[column].colour, row * kCell, 0};
       int end = column;  // one past the run's last text cell
       std::u32string text;
       for (int at = column; at < columns; ++at) {
@@ -124,6 +229,7 @@ std::vector<TextRun> find_text(const pc::MachineBlock& block, const std::vector<
         }
       }
       run.last_cell = end - 1;
+      run.end_x = end * kCell;
       std::size_t lead = text.find_first_not_of(U' ');
       run.x += static_cast<int>(lead) * kHalf;  // only a small-font half cell can lead blank
       run.text = text.substr(lead, text.find_last_not_of(U' ') - lead + 1);
@@ -131,6 +237,11 @@ std::vector<TextRun> find_text(const pc::MachineBlock& block, const std::vector<
       column = end;
     }
   }
+  std::vector<TextRun> placed = find_placed_text(f, dots, width, runs);
+  runs.insert(runs.end(), placed.begin(), placed.end());
+  std::stable_sort(runs.begin(), runs.end(), [](const TextRun& a, const TextRun& b) {
+    return a.row != b.row ? a.row < b.row : a.x < b.x;
+  });
   return runs;
 }
 

@@ -33,6 +33,8 @@ constexpr int64_t kBellGapMs = 200;
 // The host's quit keys: Ctrl+Q, and Ctrl+C (which the terminal in raw mode passes as a byte).
 constexpr char kCtrlC = 0x03, kCtrlQ = 0x11;
 constexpr const char* kQuitQuestion = " Quit the course? (Y/N) ";
+constexpr const char* kMosaicHint =
+    "graphics shown as a mosaic: a sixel terminal or the window shows them whole";
 // How long a terminal may take to say which pictures it can show; one that says nothing gets
 // the symbol mosaic after this.
 constexpr int kAnswerWaitMs = 700;
@@ -227,6 +229,7 @@ class TerminalFrontend : public Frontend {
   void draw_notice(int columns, const char* detail);
   void choose_graphics_kind();
   void draw_pixels(const Image& image, int rows);
+  void draw_mosaic_hint(const std::vector<uint8_t>& dots, int dots_width, int top, int height);
   void draw_text_runs(const std::vector<TextRun>& runs, const std::vector<uint8_t>& dots,
                       int dots_width, int left, int top, int width, int height);
   void take_key(const std::string& bytes, FrontendEvents& events);
@@ -452,9 +455,9 @@ void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
   std::vector<TextRun> runs = find_text(b, dots, image.width);
   Image picture = image;
   for (const TextRun& run : runs)
-    for (int y = run.row * 8; y < run.row * 8 + 8; ++y) {
+    for (int y = run.y; y < run.y + 8; ++y) {
       uint8_t* line = &picture.rgb[static_cast<std::size_t>(y) * image.width * 3];
-      std::fill(line + run.first_cell * 8 * 3, line + (run.last_cell + 1) * 8 * 3, 0);
+      std::fill(line + std::min(run.x, run.first_cell * 8) * 3, line + run.end_x * 3, 0);
     }
   std::vector<MosaicCell> cells = mosaic(picture, width, height, graphics_, unicode_);
   for (int y = 0; y < height; ++y)
@@ -469,6 +472,23 @@ void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
         put(top + y, left + x, static_cast<wchar_t>(cell.character), foreground, background, true);
     }
   draw_text_runs(runs, dots, image.width, left, top, width, height);
+  if (!small) draw_mosaic_hint(dots, image.width, top, height);  // else the size's notice is there
+}
+
+// Where the mosaic leaves the terminal's bottom row empty, it says how to see the graphics whole.
+void TerminalFrontend::draw_mosaic_hint(const std::vector<uint8_t>& dots, int dots_width, int top,
+                                        int height) {
+  const int row = LINES - 1;
+  if (row < 0 || height <= 0) return;
+  if (row < top + height) {  // the picture's own row: only when its dots there are all dark
+    const std::size_t first = static_cast<std::size_t>((row - top) * 200 / height) * dots_width;
+    for (std::size_t i = first; i < dots.size(); ++i)
+      if (dots[i]) return;
+  }
+  const int length = static_cast<int>(std::strlen(kMosaicHint));
+  const int start = std::max(0, (COLS - length) / 2);
+  for (int i = 0; i < length && start + i < COLS; ++i)
+    put(row, start + i, static_cast<wchar_t>(kMosaicHint[i]), 7, 0);
 }
 
 // Text on whole cells of a mosaic as characters: each run starts where its first character
@@ -479,17 +499,17 @@ void TerminalFrontend::draw_text_runs(const std::vector<TextRun>& runs,
                                       int top, int width, int height) {
   auto column_at = [&](int x) { return x * width / dots_width; };
   auto row_at = [&](int y) { return y * height / 200; };
-  auto empty_column = [&](int text_row, int column) {
+  auto empty_column = [&](int top_dot, int column) {
     int x0 = column * dots_width / width, x1 = (column + 1) * dots_width / width;
-    for (int y = text_row * 8; y < text_row * 8 + 8; ++y)
+    for (int y = top_dot; y < top_dot + 8; ++y)
       for (int x = x0; x < x1; ++x)
         if (dots[static_cast<std::size_t>(y) * dots_width + x]) return false;
     return true;
   };
   for (std::size_t k = 0; k < runs.size(); ++k) {
     const TextRun& run = runs[k];
-    int first = column_at(run.first_cell * 8), end = column_at((run.last_cell + 1) * 8);
-    int row = row_at(run.row * 8), row_end = std::max(row + 1, row_at(run.row * 8 + 8));
+    int first = column_at(std::min(run.x, run.first_cell * 8)), end = column_at(run.end_x);
+    int row = row_at(run.y), row_end = std::max(row + 1, row_at(run.y + 8));
     end = std::max(end, first + 1);
     for (int y = row; y < row_end && y < height; ++y)
       for (int x = first; x < end && x < width; ++x) put(top + y, left + x, L' ', 0, 0, true);
@@ -499,7 +519,7 @@ void TerminalFrontend::draw_text_runs(const std::vector<TextRun>& runs,
                     : width;
     int length = static_cast<int>(run.text.size());
     int last = end;
-    while (last < limit && last - start < length && empty_column(run.row, last)) ++last;
+    while (last < limit && last - start < length && empty_column(run.y, last)) ++last;
     int middle = std::min(height - 1, row + (row_end - row - 1) / 2);
     for (int i = 0; i < length && start + i < last; ++i) {
       char32_t character = run.text[static_cast<std::size_t>(i)];

@@ -15,6 +15,7 @@
 
 #include "host/render.h"
 #include "host/utf8.h"
+#include "host/window/notice_bar.h"
 #include "host/window/picture_layout.h"
 #include "host/window/sdl_library.h"
 #include "host/window/speaker.h"
@@ -43,9 +44,14 @@ constexpr int64_t kNoConnectionPollMs = 16;
 // How long the title tells where a screenshot went.
 constexpr int64_t kNoticeMs = 3000;
 
+// The window is the course's: its title names it, and its class is the name the desktop entry
+// and the icon go by, so that a dock shows the course's name and icon.
+#define COURSE_NAME "VEK Practice Course"
 constexpr const char* kTitle =
-    "Course PC  (Ctrl+Q quit, Alt+Enter full screen, Alt+S screenshot, Alt+Z zoom)";
-constexpr const char* kQuitQuestion = "Course PC  -  Quit the course? (Y/N)";
+    COURSE_NAME "  (Ctrl+Q quit, Alt+Enter full screen, Alt+S screenshot, Alt+Z zoom)";
+constexpr const char* kQuitQuestion = COURSE_NAME "  -  Quit the course? (Y/N)";
+constexpr const char* kNoticePrefix = COURSE_NAME "  -  ";
+constexpr const char* kWindowClass = COURSE_APP_ID;
 
 // Columns [first, last) of a text row.
 struct Span {
@@ -180,11 +186,13 @@ class WindowFrontend : public Frontend {
   bool own_full_ = false;        // the window covers the display itself (no window manager did)
   SDL_Rect windowed_{};          // the window's place before full screen
   int64_t full_check_ms_ = 0;    // when to see whether full screen came (0: nothing to see)
-  // The title: the quit question while it is asked, else a notice until its time is up.
+  // The title: the quit question while it is asked, else a notice until its time is up. Full
+  // screen, where no title shows, the same stand in a bar on the picture.
   bool asking_ = false;
   std::string notice_;
   int64_t notice_until_ms_ = 0;
   std::string title_;  // the title the window has
+  std::string bar_;    // the bar the picture has ("": none)
 
   void draw();
   const Image& picture();
@@ -208,6 +216,7 @@ class WindowFrontend : public Frontend {
   void screenshot();
   void answer(const SDL_KeyboardEvent& key, FrontendEvents& events);
   void retitle(int64_t now);
+  void update_bar();
 };
 
 WindowFrontend::~WindowFrontend() {
@@ -232,6 +241,10 @@ void prepare_sdl() {
   // Wayland is tried only where a session names one, so that elsewhere nothing prints its noise.
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   sdl()->SetHint(SDL_HINT_VIDEODRIVER, wayland != nullptr && *wayland ? "wayland,x11" : "x11");
+  // SDL takes the window's class (X11) and application id (Wayland) from these, else from the
+  // executable's name; a user's own choice stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
 }
 
 // Why no window opened, in one line.
@@ -343,6 +356,7 @@ const Image& WindowFrontend::picture() {
     if (follow_due_) zoom_.follow(screen_->cursor_row, screen_->cursor_col);
     follow_due_ = false;
     pictures_[index] = zoom_.zoom() == 1 ? std::move(whole) : zoom_.crop(whole);
+    draw_notice_bar(pictures_[index], bar_);
     rendered_[index] = true;
   }
   return pictures_[index];
@@ -650,20 +664,25 @@ void WindowFrontend::screenshot() {
       !authoring::write_numbered_file(folder + "/screen-", ".png", number, bytes, path, error)) {
     if (error.empty()) error = folder + ": " + std::strerror(errno);
     std::fprintf(stderr, "pchost: cannot write the screenshot %s\r\n", error.c_str());
-    notice_ = "Course PC  -  cannot save a screenshot in " + folder;
+    notice_ = "cannot save a screenshot in " + folder;
     return;
   }
   const std::string base = path.substr(0, path.size() - 4);
 
   Image shown;
   if (settings_.aspect == Aspect::FourThree) {
+    if (!bar_.empty()) {  // the screen's own picture, without the host's notice
+      bar_.clear();
+      rendered_ = {};
+      stale_ = true;
+    }
     draw();
     shown = shown_picture();
   }
   if (shown.width == 0) shown = scale_sharp(adapter, 960, 720);
   bool saved = write_png(shown, base + "-4x3.png");
   if (!saved) std::fprintf(stderr, "pchost: cannot write the screenshot %s.png\r\n", base.c_str());
-  notice_ = "Course PC  -  " + std::string(saved ? "saved " : "cannot save ") + base + ".png";
+  notice_ = std::string(saved ? "saved " : "cannot save ") + base + ".png";
 }
 
 // Alt+Z: the next magnification (1x, 2x, 3x); Alt+arrows move a magnified view. Other keys are
@@ -672,7 +691,7 @@ bool WindowFrontend::zoom_key(SDL_Scancode code) {
   if (code == SDL_SCANCODE_Z) {
     zoom_.set_zoom(zoom_.zoom() % ZoomView::kMostZoom + 1);
     follow_due_ = true;
-    notice_ = "Course PC  -  zoom " + std::to_string(zoom_.zoom()) + "x" +
+    notice_ = "zoom " + std::to_string(zoom_.zoom()) + "x" +
               (zoom_.zoom() > 1 ? " (Alt+arrows move the view)" : "");
     notice_until_ms_ = monotonic_ms() + kNoticeMs;
     view_changed();
@@ -708,11 +727,25 @@ void WindowFrontend::answer(const SDL_KeyboardEvent& key, FrontendEvents& events
 
 void WindowFrontend::retitle(int64_t now) {
   if (!notice_.empty() && now >= notice_until_ms_) notice_.clear();
-  std::string wanted = asking_ ? kQuitQuestion : notice_.empty() ? kTitle : notice_;
+  std::string wanted = asking_ ? kQuitQuestion : notice_.empty() ? kTitle : kNoticePrefix + notice_;
   if (wanted == title_) return;
   title_ = wanted;
   sdl()->SetWindowTitle(window_, title_.c_str());
   talked_ = true;
+}
+
+// The bar on the picture follows the question and the notices, in full screen only (a window
+// has them in its title).
+void WindowFrontend::update_bar() {
+  std::string wanted;
+  if (full_ && asking_)
+    wanted = " Quit the course? (Y/N) ";
+  else if (full_ && !notice_.empty())
+    wanted = " " + notice_ + " ";
+  if (wanted == bar_) return;
+  bar_ = wanted;
+  rendered_ = {};
+  stale_ = true;
 }
 
 void WindowFrontend::key_down(const SDL_KeyboardEvent& key, FrontendEvents& events) {
@@ -796,8 +829,9 @@ int64_t WindowFrontend::step(FrontendEvents& events) {
   }
   check_fullscreen(now);
   update_phases(now);
-  draw();
   retitle(now);
+  update_bar();
+  draw();
   int speaker_ms = speaker_->idle(static_cast<uint32_t>(sdl()->GetTicks()));
   wake_for_pending_events();
   int64_t next = next_step(now);

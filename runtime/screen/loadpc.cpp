@@ -19,7 +19,7 @@ uint8_t picture[kPicture];
 void read_at(FILE* file, long offset, std::size_t at, std::size_t size) {
   if (std::fseek(file, offset, SEEK_SET) != 0 || at >= kPicture) return;
   if (size > kPicture - at) size = kPicture - at;
-  (void)std::fread(picture + at, 1, size, file);
+  [[maybe_unused]] std::size_t read = std::fread(picture + at, 1, size, file);
 }
 
 void load_compressed(FILE* file) {

@@ -422,6 +422,37 @@ TEST_F(CoursecTest, BuiltProgramRunsAndEndsWithItsEndrunStatus) {
   EXPECT_EQ(read("out.txt"), " ERROR, NOSUCH VARIABLE NOT FOUND\r\n");
 }
 
+// A program file is its module alone: a first line that has the system start it with the host
+// coursec found, the module, the trailer; an empty program's file is a few kilobytes. The host
+// refuses to run a file that is no course program, or no file, as one.
+TEST_F(CoursecTest, AProgramFileIsItsModuleStartedByTheHost) {
+  if (::access(PCHOST_PATH, X_OK) != 0) GTEST_SKIP() << "pchost is not built";
+  write("e.crs", "program E symbols 1 strings 1\nroutine MAIN\n  ENDRUN \"7\"\nend\n");
+  ASSERT_EQ(run({COURSEC_PATH, "-o", "E", "e.crs"}), 0) << output();
+  const std::string program = read("E");
+  const std::string first_line = std::string("#!") + PCHOST_PATH + " --program-file\n";
+  EXPECT_EQ(program.substr(0, first_line.size()), first_line);
+  EXPECT_LE(program.size(), 64u * 1024) << "an empty program's file";
+  EXPECT_EQ(program.substr(first_line.size(), 4),
+            "\x7f"
+            "ELF")
+      << "the module follows";
+  write("E.CFG", "C      TXT000013000~N 000   000201205187186200188Y@");
+  write("E.FRM", "");
+  write("E.IND", "");
+  EXPECT_EQ(run({path("E"), "--frontend=none", "--", "E"}), 7) << output();
+  EXPECT_EQ(run({PCHOST_PATH, "--frontend=none", "--", "E E"}), 7) << output();
+
+  write("plain", "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(run({PCHOST_PATH, "--program-file", path("plain"), "--frontend=none"}), 126);
+  EXPECT_NE(output().find("pchost: " + path("plain") + ": not a course program"), std::string::npos)
+      << output();
+  EXPECT_EQ(run({PCHOST_PATH, "--program-file", path("missing")}), 126);
+  EXPECT_EQ(run({PCHOST_PATH, "--program-file"}), 125);
+  EXPECT_NE(output().find("--program-file needs a course program file"), std::string::npos)
+      << output();
+}
+
 // --trace=steps names every statement run, FILE:LINE, with the variables it changed, the
 // called routine's after the call's; --trace-file sends the trace to a file instead.
 TEST_F(CoursecTest, TraceOfStepsNamesEveryStatementAndWhatItChanged) {

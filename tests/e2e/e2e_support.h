@@ -117,11 +117,18 @@ class Scratch {
  private:
   fs::path path_;
 
-  // Whether the folder holds a program file made by coursec (an ELF object).
+  // Whether the folder holds a program file made by coursec (its first line runs the host with
+  // --program-file) or another native executable.
   bool holds_program_file() const {
     const std::string elf = std::string("\x7f") + "ELF";
-    for (const auto& entry : fs::recursive_directory_iterator(path_))
-      if (entry.is_regular_file() && read(entry.path()).starts_with(elf)) return true;
+    for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string bytes = read(entry.path());
+      const std::string first_line = bytes.substr(0, bytes.find('\n'));
+      if (bytes.starts_with(elf) ||
+          (first_line.starts_with("#!") && first_line.ends_with(" --program-file")))
+        return true;
+    }
     return false;
   }
   // The running test as Suite.Test (or the suite, in its set-up), fit for a file name.

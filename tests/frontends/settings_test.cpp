@@ -93,10 +93,11 @@ TEST(Settings, OptionsSetSettingsAndLeaveTheHostsOwn) {
 
 TEST(Settings, TheRunTakesTheFileThenTheCommandLine) {
   std::string home = testing::TempDir() + "/settings_home";
-  std::filesystem::create_directories(home + "/course");
-  std::ofstream(home + "/course/settings") << "volume = 20\nscale = 2\nfrontend = terminal\n";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home + "/vek-course");
+  std::ofstream(home + "/vek-course/settings") << "volume = 20\nscale = 2\nfrontend = terminal\n";
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-  EXPECT_EQ(settings_file_path(), home + "/course/settings");
+  EXPECT_EQ(settings_file_path(), home + "/vek-course/settings");
   std::vector<std::string> args = {"--scale=3", "--keys=k", "--frontend=none",
                                    "--",        "prog",     "--scale=5"};
   EXPECT_EQ(take_settings(args), "");
@@ -108,6 +109,32 @@ TEST(Settings, TheRunTakesTheFileThenTheCommandLine) {
   EXPECT_EQ(args, expected);
   std::vector<std::string> bad = {"--volume=300", "prog"};
   EXPECT_NE(take_settings(bad).find("\"volume\""), std::string::npos);
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+// An older version's settings are read once where the settings file is missing, and kept as it:
+// a change the user then makes to the new file is the one that counts.
+TEST(Settings, TheOldSettingsAreAdoptedOnce) {
+  std::string home = testing::TempDir() + "/old_settings_home";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home + "/course");
+  std::ofstream(home + "/course/settings") << "volume = 35\n";
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  EXPECT_EQ(old_settings_file_path(), home + "/course/settings");
+  std::vector<std::string> args = {"prog"};
+  EXPECT_EQ(take_settings(args), "");
+  EXPECT_EQ(current_settings().volume, 35);
+  std::ifstream adopted(home + "/vek-course/settings");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(adopted), {}), "volume = 35\n");
+  std::ofstream(home + "/vek-course/settings") << "volume = 40\n";
+  EXPECT_EQ(take_settings(args), "");
+  EXPECT_EQ(current_settings().volume, 40);
+  // An empty settings file is the user's own: the old file is not read again.
+  std::ofstream(home + "/vek-course/settings").close();
+  std::vector<std::string> again = {"prog"};
+  EXPECT_EQ(take_settings(again), "");
+  std::ifstream kept(home + "/vek-course/settings");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "");
   unsetenv("XDG_CONFIG_HOME");
 }
 
@@ -132,7 +159,8 @@ TEST(Settings, ThePicturesFolderIsReadFromUserDirs) {
   EXPECT_EQ(pictures_folder_in("XDG_PICTURES_DIR=\"$HOME/P\"\n", ""), "");
 }
 
-// Screenshots go to the pictures folder that exists, else to the current folder.
+// Screenshots go to the pictures folder the desktop names (made when missing), else to
+// ~/Pictures, else to the home folder: never to the current folder, which may be the course's.
 TEST(Settings, ScreenshotsGoToThePicturesFolder) {
   std::string home = testing::TempDir() + "/pictures_home";
   std::filesystem::remove_all(home);
@@ -144,10 +172,10 @@ TEST(Settings, ScreenshotsGoToThePicturesFolder) {
     std::string expected;
   } cases[] = {
       {"user-dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "Bilder", home + "/Bilder"},
-      {"user-dirs names no folder that exists", "XDG_PICTURES_DIR=\"$HOME/Gone\"\n", "Pictures",
-       home + "/Pictures"},
+      {"user-dirs names a folder that is missing", "XDG_PICTURES_DIR=\"$HOME/Gone\"\n", "Pictures",
+       home + "/Gone"},
       {"no user-dirs", nullptr, "Pictures", home + "/Pictures"},
-      {"no pictures folder", nullptr, nullptr, "."},
+      {"no pictures folder", nullptr, nullptr, home},
   };
   const char* user_home = std::getenv("HOME");
   std::string saved_home = user_home ? user_home : "";
@@ -159,10 +187,17 @@ TEST(Settings, ScreenshotsGoToThePicturesFolder) {
     std::filesystem::remove(home + "/config/user-dirs.dirs");
     std::filesystem::remove_all(home + "/Bilder");
     std::filesystem::remove_all(home + "/Pictures");
+    std::filesystem::remove_all(home + "/Gone");
     if (c.user_dirs) std::ofstream(home + "/config/user-dirs.dirs") << c.user_dirs;
     if (c.folder) std::filesystem::create_directories(home + "/" + c.folder);
     EXPECT_EQ(default_screenshots_folder(), c.expected);
+    EXPECT_TRUE(std::filesystem::is_directory(c.expected));
   }
+  // $XDG_PICTURES_DIR first, made when missing.
+  setenv("XDG_PICTURES_DIR", (home + "/Shots/New").c_str(), 1);
+  EXPECT_EQ(default_screenshots_folder(), home + "/Shots/New");
+  EXPECT_TRUE(std::filesystem::is_directory(home + "/Shots/New"));
+  unsetenv("XDG_PICTURES_DIR");
   unsetenv("XDG_CONFIG_HOME");
   setenv("HOME", saved_home.c_str(), 1);
 }

@@ -127,6 +127,60 @@ TEST(GraphicsTextTest, FindsRunsOfBothFontsOnWholeCells) {
   }
 }
 
+// A picture's titles and axis labels, drawn in the adapter font at any dot: found where each
+// character stands clear of other dots, as a run on the character row nearest its top. Lines,
+// marks and bars are no text, nor is a glyph that touches a line.
+TEST(GraphicsTextTest, FindsAdapterTextPlacedOffTheCells) {
+  auto block = std::make_unique<pc::MachineBlock>();
+  block->mode = 6;
+  std::vector<uint8_t> dots(640 * 200, 0);
+  auto text = [&](int x, int y, const std::string& s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      uint8_t rows[8];
+      pc::graphics_glyph(*block, static_cast<uint8_t>(s[i]), rows);
+      for (int r = 0; r < 8; ++r)
+        for (int d = 0; d < 8; ++d)
+          if (rows[r] & (0x80 >> d)) dots[(y + r) * 640 + x + static_cast<int>(i) * 8 + d] = 1;
+    }
+  };
+  auto fill = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) dots[y * 640 + x] = 1;
+  };
+  text(101, 1, "I. CLUB MEMBERS");
+  text(18, 11, "50");
+  text(18, 69, "0");
+  fill(40, 12, 40, 72);    // the axis, clear of the labels
+  fill(43, 72, 304, 72);   // the base line
+  fill(100, 40, 120, 71);  // a bar
+  fill(200, 50, 204, 54);  // a point's mark
+  text(300, 100, "7");
+  fill(299, 98, 299, 110);  // a line touching the 7's left: no text
+  text(499, 121, ".");      // punctuation alone is no text
+  std::vector<host::TextRun> runs = host::find_text(*block, dots, 640);
+
+  const struct {
+    int row, x, y, end_x;
+    std::u32string text;
+  } expected[] = {
+      {0, 101, 1, 101 + 15 * 8, U"I. CLUB MEMBERS"},
+      {1, 18, 11, 34, U"50"},
+      {9, 18, 69, 26, U"0"},
+  };
+  ASSERT_EQ(runs.size(), std::size(expected));
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(runs[i].row, expected[i].row);
+    EXPECT_EQ(runs[i].x, expected[i].x);
+    EXPECT_EQ(runs[i].y, expected[i].y);
+    EXPECT_EQ(runs[i].end_x, expected[i].end_x);
+    EXPECT_EQ(runs[i].first_cell, expected[i].x / 8);
+    EXPECT_EQ(runs[i].last_cell, (expected[i].end_x - 1) / 8);
+    EXPECT_TRUE(runs[i].text == expected[i].text);
+    EXPECT_EQ(runs[i].colour, 1);
+  }
+}
+
 TEST(GraphicsTextTest, ShortOrOddScreensFindNothing) {
   auto block = std::make_unique<pc::MachineBlock>();
   block->mode = 6;

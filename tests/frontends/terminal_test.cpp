@@ -612,6 +612,77 @@ TEST_F(TerminalTest, TheCoursesFiguresCanBeReadInTheSymbolMosaic) {
   }
 }
 
+// The column (in characters) where `number` stands in `line` as a whole number, or -1.
+int number_column(const std::string& line, const std::string& number) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (std::size_t at = line.find(number); at != std::string::npos;
+       at = line.find(number, at + 1)) {
+    if ((at > 0 && digit(line[at - 1])) ||
+        (at + number.size() < line.size() && digit(line[at + number.size()])))
+      continue;
+    int column = 0;
+    for (std::size_t i = 0; i < at; ++i) column += (line[i] & 0xC0) != 0x80;
+    return column;
+  }
+  return -1;
+}
+
+// Question 15's graphs in a braille mosaic (tmux has no pixel graphics) at three terminal sizes:
+// graph I's title, its five years and the six values of its scale read as characters where they
+// stand (the values top to bottom, 50 to 0, left of the title), and the bottom row says where
+// the graphs show whole.
+TEST_F(TerminalTest, TheGraphsTextReadsAsCharactersOverTheMosaic) {
+  const std::string hint =
+      "graphics shown as a mosaic: a sixel terminal or the window shows them whole";
+  std::ofstream(dir / "keys", std::ios::binary) << practice_keys(true);
+  for (auto [width, height] : {std::pair{80, 25}, std::pair{132, 43}, std::pair{240, 60}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    std::remove((dir / "status").c_str());
+    start_host(PCHOST_PATH, "--speed=fast --keys=" + dir / "keys" + " -- tutor TUTOR", width,
+               height, "tmux-256color", COURSE_DIR);
+    std::vector<std::string> pane;
+    ASSERT_TRUE(eventually([&] {
+      pane = lines_of(capture());
+      return row_with(pane, "Questions 15-18 refer to the above graphs.") >= 0;
+    })) << capture()
+        << read_text(dir / "host.log");
+    pause_ms(300);
+    pane = lines_of(capture());
+    tmux("send-keys -t t C-q y");
+    ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
+    tmux("kill-session -t t");
+    ASSERT_EQ(pane.size(), static_cast<std::size_t>(height));
+    std::string shown;
+    for (const std::string& line : pane) shown += line + "\n";
+
+    const int title = row_with(pane, "I. CLUB MEMBERS");
+    ASSERT_GE(title, 0) << shown;
+    int title_at = 0;
+    for (std::size_t i = 0; i < pane[title].find("I. CLUB"); ++i)
+      title_at += (pane[title][i] & 0xC0) != 0x80;
+    const int years = row_with(pane, "1983");
+    ASSERT_GT(years, title) << shown;
+    int previous = -1;
+    for (const char* year : {"1983", "1984", "1985", "1986", "1987"}) {
+      const int column = number_column(pane[years], year);
+      EXPECT_GT(column, previous) << year << " in row " << years << "\n" << shown;
+      previous = column;
+    }
+    int row = title;
+    for (const char* value : {"50", "40", "30", "20", "10", "0"}) {
+      int found = -1;
+      for (int r = row + 1; r < years && found < 0; ++r) {
+        const int column = number_column(pane[r], value);
+        if (column >= 0 && column < title_at) found = r;
+      }
+      EXPECT_GT(found, row) << "the value " << value << " below row " << row << "\n" << shown;
+      if (found > row) row = found;
+    }
+    EXPECT_EQ(without_trailing_blanks(pane.back()).substr(pane.back().find_first_not_of(' ')), hint)
+        << shown;
+  }
+}
+
 // Quit with Ctrl+Q at question 5 of the practice test, the course asks at the next start whether
 // to go on: Y brings question 5 back at once, N starts afresh.
 TEST_F(TerminalTest, AQuitRunGoesOnWhereItWasLeft) {

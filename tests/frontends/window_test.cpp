@@ -40,7 +40,7 @@ class WindowTest : public ::testing::Test {
   // The id of the host's window once it is mapped, focused for the keys to come.
   std::string host_window() {
     std::vector<std::string> ids =
-        lines_of(xdotool("search --sync --onlyvisible --name 'Course PC'"));
+        lines_of(xdotool("search --sync --onlyvisible --name 'VEK Practice Course'"));
     if (ids.empty()) return "";
     xdotool("windowfocus --sync " + ids.back());
     pause_ms(300);  // a few frames for the first picture
@@ -215,6 +215,29 @@ Geometry window_geometry(const std::string& display, unsigned long window) {
   return geometry;
 }
 
+// The text of the bottom character row of an 80-column screen shown over the whole `picture`, read
+// from its pixels at the dots' centres as the adapter's font draws it ('?' for a cell that shows
+// no character).
+std::string bottom_row_text(const host::Image& picture) {
+  std::string text;
+  if (picture.width < 640 || picture.height < 200) return text;
+  const uint8_t* font = pc::adapter_font();
+  for (int column = 0; column < 80; ++column) {
+    uint8_t cell[8] = {};
+    for (int row = 0; row < 8; ++row)
+      for (int dot = 0; dot < 8; ++dot) {
+        int x = static_cast<int>((column * 8 + dot + 0.5) * picture.width / 640);
+        int y = static_cast<int>((192 + row + 0.5) * picture.height / 200);
+        if (at(picture, x, y)[0] < 0x55) cell[row] |= static_cast<uint8_t>(0x80 >> dot);
+      }
+    char found = '?';
+    for (int c = 0x20; c < 0x7F && found == '?'; ++c)
+      if (std::memcmp(font + c * 8, cell, 8) == 0) found = static_cast<char>(c);
+    text += found;
+  }
+  return text;
+}
+
 // The private X server has no window manager to grant full screen: the window covers the screen
 // by itself, the picture is laid out for that size (and is what the X server shows), and the
 // window goes back to its place and size afterwards.
@@ -250,8 +273,17 @@ TEST_F(WindowTest, FullScreenCoversTheScreenWithoutAWindowManager) {
   ASSERT_TRUE(read_png(shots + "/screen-0001-4x3.png", shown));
   EXPECT_EQ(shown.width, 1600);
   EXPECT_EQ(shown.height, 1200);
-  EXPECT_TRUE(eventually([&] { return window_picture(display, id).rgb == shown.rgb; }))
-      << "the window shows the picture laid out for its own size";
+  // The window shows the picture laid out for its own size; its bottom row stands under the bar
+  // that names the screenshot, and is the picture's again when the notice is gone.
+  const std::size_t above_bar = static_cast<std::size_t>(1600) * (1200 - 48) * 3;
+  EXPECT_TRUE(eventually([&] {
+    host::Image now = window_picture(display, id);
+    return now.rgb.size() == shown.rgb.size() &&
+           std::equal(shown.rgb.begin(), shown.rgb.begin() + above_bar, now.rgb.begin());
+  })) << "the window shows the picture laid out for its own size";
+  EXPECT_TRUE(bottom_row_text(window_picture(display, id)).starts_with(" saved " + shots));
+  EXPECT_TRUE(eventually([&] { return window_picture(display, id).rgb == shown.rgb; }, 6000))
+      << "the notice did not go";
 
   xdotool("windowfocus --sync " + window);
   xdotool("key alt+Return");
@@ -369,7 +401,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithItsOutputFlushed) {
 }
 
 const char* const kTitle =
-    "Course PC  (Ctrl+Q quit, Alt+Enter full screen, Alt+S screenshot, Alt+Z zoom)\n";
+    "VEK Practice Course  (Ctrl+Q quit, Alt+Enter full screen, Alt+S screenshot, Alt+Z zoom)\n";
 
 // Ctrl+Q asks in the title; Y ends with status 0 and the output flushed, N or Escape goes back,
 // and neither the question nor its answer reaches the program.
@@ -390,7 +422,8 @@ TEST_F(WindowTest, CtrlQAsksBeforeItQuits) {
     EXPECT_EQ(xdotool("getwindowname " + window), kTitle);
     xdotool("key ctrl+q");
     EXPECT_TRUE(eventually([&] {
-      return xdotool("getwindowname " + window) == "Course PC  -  Quit the course? (Y/N)\n";
+      return xdotool("getwindowname " + window) ==
+             "VEK Practice Course  -  Quit the course? (Y/N)\n";
     }));
     xdotool(std::string("key ") + c.answer);
     if (!c.quits) {
@@ -401,6 +434,61 @@ TEST_F(WindowTest, CtrlQAsksBeforeItQuits) {
     EXPECT_EQ(read_text(dir / "out.txt"), "KEPT");
     EXPECT_EQ(read_text(dir / "keys"), c.quits ? "<missing>" : "13 ");
   }
+}
+
+// Full screen has no title: the quit question stands on the screen itself, in a bar over the
+// bottom row; N takes it away and gives the screen back as it was, Y ends with status 0. The
+// window has the class the desktop entry names.
+TEST_F(WindowTest, FullScreenShowsTheQuitQuestionOnTheScreen) {
+  auto host =
+      start({"--fullscreen", "--speed=fast"}, {"text", "out:" + dir / "out.txt", "print:KEPT",
+                                               "ready:" + dir / "ready", "keys:1:" + dir / "keys"});
+  ASSERT_TRUE(wait_for_file(dir / "ready"));
+  std::string window = host_window();
+  ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
+  EXPECT_EQ(xdotool("search --class '^org\\.example\\.vek_course$'"), window + "\n");
+  unsigned long id = std::stoul(window);
+  const Geometry screen{0, 0, 1600, 1200};
+  ASSERT_TRUE(eventually([&] { return window_geometry(display, id) == screen; }))
+      << window_geometry(display, id);
+  // The pixels of the screen's own bottom row (the last 48 of the window's 1200), once the
+  // picture is drawn for the whole screen and stays.
+  auto bottom_row = [&] {
+    host::Image now = window_picture(display, id);
+    const std::size_t row_bytes = static_cast<std::size_t>(1600) * 48 * 3;
+    if (now.width != 1600 || now.height != 1200) return std::vector<uint8_t>();
+    return std::vector<uint8_t>(now.rgb.end() - static_cast<std::ptrdiff_t>(row_bytes),
+                                now.rgb.end());
+  };
+  std::vector<uint8_t> before;
+  ASSERT_TRUE(eventually([&] {
+    before = bottom_row();
+    pause_ms(100);
+    return !before.empty() && bottom_row() == before;
+  }));
+  const std::string question = " Quit the course? (Y/N) ";
+  ASSERT_FALSE(bottom_row_text(window_picture(display, id)).starts_with(question));
+
+  xdotool("windowfocus --sync " + window);
+  xdotool("key ctrl+q");
+  std::string shown;
+  EXPECT_TRUE(eventually([&] {
+    shown = bottom_row_text(window_picture(display, id));
+    return shown == question + std::string(80 - question.size(), ' ');
+  })) << "the bottom row reads \""
+      << shown << "\"";
+  xdotool("key n");
+  EXPECT_TRUE(eventually([&] { return bottom_row() == before; }))
+      << "the bottom row is not the screen's again after N";
+  EXPECT_EQ(read_text(dir / "keys"), "<missing>") << "the question's keys reached the program";
+
+  xdotool("key ctrl+q");
+  EXPECT_TRUE(eventually(
+      [&] { return bottom_row_text(window_picture(display, id)).starts_with(question); }));
+  xdotool("key y");
+  ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+  EXPECT_EQ(read_text(dir / "out.txt"), "KEPT");
+  EXPECT_EQ(read_text(dir / "keys"), "<missing>");
 }
 
 TEST_F(WindowTest, TheTitleNamesTheScreenshotForAWhile) {
@@ -414,7 +502,7 @@ TEST_F(WindowTest, TheTitleNamesTheScreenshotForAWhile) {
   ASSERT_TRUE(wait_for_file(shots + "/screen-0001-4x3.png"));
   EXPECT_TRUE(eventually([&] {
     return xdotool("getwindowname " + window) ==
-           "Course PC  -  saved " + shots + "/screen-0001.png\n";
+           "VEK Practice Course  -  saved " + shots + "/screen-0001.png\n";
   }));
   EXPECT_TRUE(eventually([&] { return xdotool("getwindowname " + window) == kTitle; }, 6000));
   xdotool("key Return");

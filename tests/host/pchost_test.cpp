@@ -206,9 +206,9 @@ TEST_F(PchostTest, KeysAndSettingsThatAreNoRegularFilesEndTheHost) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   write("big", "");
   ASSERT_EQ(truncate(path("big").c_str(), (16 << 20) + 1), 0);
-  e2e::fs::create_directories(scratch / "folder-settings/course/settings");
-  e2e::fs::create_directories(scratch / "zero-settings/course");
-  e2e::fs::create_symlink("/dev/zero", scratch / "zero-settings/course/settings");
+  e2e::fs::create_directories(scratch / "folder-settings/vek-course/settings");
+  e2e::fs::create_directories(scratch / "zero-settings/vek-course");
+  e2e::fs::create_symlink("/dev/zero", scratch / "zero-settings/vek-course/settings");
   struct Case {
     std::string option;  // --keys=...
     std::string config;  // XDG_CONFIG_HOME, "" for none
@@ -221,11 +221,11 @@ TEST_F(PchostTest, KeysAndSettingsThatAreNoRegularFilesEndTheHost) {
       {"--keys=/no/such", "", "pchost: cannot read the keys /no/such: No such file or directory"},
       {"--frontend=none", dir + "/folder-settings",
        "pchost: cannot read the settings " + dir +
-           "/folder-settings/course/settings: not a "
+           "/folder-settings/vek-course/settings: not a "
            "regular file"},
       {"--frontend=none", dir + "/zero-settings",
        "pchost: cannot read the settings " + dir +
-           "/zero-settings/course/settings: not a "
+           "/zero-settings/vek-course/settings: not a "
            "regular file"},
   };
   for (const Case& c : cases) {

@@ -217,7 +217,9 @@ TEST_F(ProgramFileTest, AModuleWithoutTheProgramSymbolsIsRefused) {
 }
 
 TEST_F(ProgramFileTest, AnExecutableWithoutAProgramCarriesNone) {
-  EXPECT_FALSE(host::own_program().has_value());
+  std::string error = "unset";
+  EXPECT_FALSE(host::load_program_file("/proc/self/exe", error).has_value());
+  EXPECT_EQ(error, "");
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The installed course: `cmake --install` into a scratch root, then the course started with
 // vek-course from another folder, a course program built by the installed coursec, the desktop
-// entry, icon and AppStream metadata validated, and the Debian package put through lintian.
+// entry, icons and AppStream metadata validated, and the Debian package put through lintian.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "tests/e2e/e2e_support.h"
@@ -89,14 +90,66 @@ TEST_F(Installed, PutsTheCourseUnderShareAndTheCommandInBin) {
   EXPECT_FALSE(fs::exists(usr("course"))) << "the course folder belongs under share/";
 }
 
-TEST_F(Installed, EveryProgramHasItsManualPage) {
-  int programs = 0;
-  for (const auto& entry : fs::directory_iterator(usr("bin"))) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(fs::is_regular_file(usr("share/man/man1/" + name + ".1"))) << name;
-    ++programs;
+// Nothing of the course takes a name that another package may have: only the user's commands
+// are in bin/, the headers in a folder of the course's own.
+TEST_F(Installed, TakesNoGenericNamesInSharedFolders) {
+  const std::set<std::string> commands = {"vek-course", "pchost",      "coursec",
+                                          "framec",     "cfgwrite",    "cmppic",
+                                          "framepv",    "coursewatch", "coursels"};
+  std::set<std::string> in_bin;
+  for (const auto& entry : fs::directory_iterator(usr("bin")))
+    in_bin.insert(entry.path().filename().string());
+  EXPECT_EQ(in_bin, commands);
+  std::set<std::string> in_include;
+  for (const auto& entry : fs::directory_iterator(usr("include")))
+    in_include.insert(entry.path().filename().string());
+  EXPECT_EQ(in_include, std::set<std::string>{"vek-course"});
+  for (const char* header : {"pc/pc.h", "runtime/runtime.h"})
+    EXPECT_TRUE(fs::is_regular_file(usr("include/vek-course/" + std::string(header)))) << header;
+}
+
+// The course's four programs are one host: links to pchost, which knows them by their names.
+TEST_F(Installed, TheCoursesProgramsAreLinksToTheOneHost) {
+  for (const char* program : {"tutor", "intro", "PIXSHOW", "chrtab"}) {
+    const fs::path link = usr("lib/vek-course/" + std::string(program));
+    ASSERT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_EQ(fs::read_symlink(link), "../../bin/pchost") << link;
   }
-  EXPECT_GE(programs, 12);  // the course's four, the host, the launcher and six tools
+  Scratch work;
+  fs::copy_file(usr("share/vek-course/course/EXTASCII.TAB"), work / "EXTASCII.TAB");
+  EXPECT_EQ(work.run({usr("lib/vek-course/chrtab"), "--frontend=none"}), 0) << work.output();
+  write(work / "keys", "");
+  EXPECT_EQ(work.run({usr("lib/vek-course/PIXSHOW"), "--frontend=none", "--keys=keys",
+                      "--dump=screen.txt", "--", "NOFILE.CMP"}),
+            work.run({usr("bin/pchost"), "--frontend=none", "--keys=keys", "--dump=screen2.txt",
+                      "--", "PIXSHOW", "NOFILE.CMP"}));
+  EXPECT_EQ(read(work / "screen.txt"), read(work / "screen2.txt"));
+}
+
+TEST_F(Installed, EveryCommandHasItsManualPageAndNoOtherPageIsThere) {
+  std::set<std::string> commands, pages;
+  for (const auto& entry : fs::directory_iterator(usr("bin")))
+    commands.insert(entry.path().filename().string() + ".1");
+  for (const auto& entry : fs::directory_iterator(usr("share/man/man1")))
+    pages.insert(entry.path().filename().string());
+  EXPECT_EQ(pages, commands);
+}
+
+// The programs are built as Debian builds its packages: FORTIFY's checked calls, and relocations
+// made read-only once bound at start.
+TEST_F(Installed, ProgramsAreHardened) {
+#ifdef COURSE_SANITIZED
+  GTEST_SKIP() << "the sanitizers replace the checked calls";
+#endif
+  const std::string readelf = find_program("readelf"), nm = find_program("nm");
+  ASSERT_NE(readelf, "") << "binutils is not installed";
+  for (const char* program : {"pchost", "vek-course", "coursec"}) {
+    Scratch work;
+    ASSERT_EQ(work.run({readelf, "--dynamic", usr("bin/" + std::string(program))}), 0);
+    EXPECT_TRUE(has(work.output(), "BIND_NOW")) << program << ":\n" << work.output();
+    ASSERT_EQ(work.run({nm, "--dynamic", usr("bin/" + std::string(program))}), 0);
+    EXPECT_TRUE(has(work.output(), "_chk@")) << program << " calls no checked function";
+  }
 }
 
 TEST_F(Installed, StartsTheCourseFromAnotherFolderAndWritesNothingInIt) {
@@ -124,7 +177,9 @@ TEST_F(Installed, LauncherCommandLine) {
       {{"--help"}, 0, "usage: vek-course"},
       {{"TUTOR"}, 2, "Try 'vek-course --help'."},
       {{"--frontend=none", "--", "TUTOR"}, 2, "Try 'vek-course --help'."},
-      {{"--no-such-option"}, 125, "unknown option: --no-such-option"},
+      {{"--no-such-option"}, 2, "vek-course: unknown option: --no-such-option"},
+      {{"--volume=loud"}, 2, "vek-course: invalid value \"loud\""},
+      {{"--clock=sometimes"}, 2, "Try 'vek-course --help'."},
   };
   for (const Case& c : cases) {
     Scratch work;
@@ -157,37 +212,61 @@ TEST_F(Installed, CoursecBuildsAProgramThatRunsOnTheInstalledHost) {
             kKeysRanOut)
       << work.output();
   EXPECT_TRUE(has(read(work / "screen.txt"), "INSTALLED PROGRAM")) << work.output();
+  // Started from a shell, the file runs on the installed host its first line names.
+  EXPECT_TRUE(read(work / "P").starts_with("#!" + usr("bin/pchost") + " --program-file\n"));
+  EXPECT_EQ(work.run({(work / "P").string(), "--frontend=none", "--keys=keys", "--dump=shell.txt",
+                      "--", "P"}),
+            kKeysRanOut)
+      << work.output();
+  EXPECT_TRUE(has(read(work / "shell.txt"), "INSTALLED PROGRAM")) << work.output();
 }
 
 TEST_F(Installed, DesktopEntryAndMetadataValidate) {
   Scratch work;
   ASSERT_NE(find_program("desktop-file-validate"), "") << "desktop-file-utils is not installed";
   ASSERT_NE(find_program("appstreamcli"), "") << "appstream is not installed";
-  const fs::path entry = usr("share/applications/vek-course.desktop");
+  const fs::path entry = usr("share/applications/" COURSE_APP_ID ".desktop");
   EXPECT_EQ(work.run({find_program("desktop-file-validate"), entry}), 0) << work.output();
   const std::string desktop = read(entry);
-  for (const char* line : {"Exec=vek-course\n", "Terminal=false\n", "Icon=vek-course\n"})
+  for (const char* line : {"Exec=vek-course\n", "Terminal=false\n", "Icon=" COURSE_APP_ID "\n",
+                           "StartupWMClass=" COURSE_APP_ID "\n"})
     EXPECT_TRUE(has(desktop, line)) << line;
-  // Warnings and hints are advice; an error is a fault.
-  work.run({find_program("appstreamcli"), "validate", "--no-net",
-            usr("share/metainfo/vek-course.metainfo.xml")});
-  EXPECT_EQ(lines_starting(work.output(), "E:"), "") << work.output();
-  EXPECT_FALSE(has(work.output(), "errors:")) << work.output();
+  // No errors and no warnings; infos and pedantic notes are advice.
+  const fs::path metainfo = usr("share/metainfo/" COURSE_APP_ID ".metainfo.xml");
+  EXPECT_EQ(work.run({find_program("appstreamcli"), "validate", "--no-net", metainfo}), 0)
+      << work.output();
+  EXPECT_EQ(lines_starting(work.output(), "E:") + lines_starting(work.output(), "W:"), "")
+      << work.output();
+  const std::string metadata = read(metainfo);
+  EXPECT_TRUE(has(metadata, "<id>" COURSE_APP_ID "</id>"));
+  EXPECT_TRUE(has(metadata, "<launchable type=\"desktop-id\">" COURSE_APP_ID ".desktop<"));
+  // Every screenshot the metadata names is installed, made from a run of the course.
+  int screenshots = 0;
+  for (std::size_t at = metadata.find("/screenshots/"); at != std::string::npos;
+       at = metadata.find("/screenshots/", at + 1)) {
+    const std::string name = metadata.substr(at + 13, metadata.find('<', at) - at - 13);
+    const std::string png = read(usr("share/vek-course/screenshots/" + name));
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
+    ++screenshots;
+  }
+  EXPECT_GE(screenshots, 2);
 }
 
-TEST_F(Installed, IconIsASquarePngOfItsFoldersSize) {
-  const fs::path icon = usr("share/icons/hicolor/" COURSE_ICON_FOLDER "/apps/vek-course.png");
-  const std::string png = read(icon);
-  ASSERT_GE(png.size(), 24u) << icon;
-  ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
-  auto field = [&](std::size_t at) {
-    uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-      value = value << 8 | static_cast<unsigned char>(png[at + i]);
-    return value;
-  };
-  const std::string size = std::to_string(field(16)) + "x" + std::to_string(field(20));
-  EXPECT_EQ(size, COURSE_ICON_FOLDER);
+TEST_F(Installed, IconsAreSquarePngsOfTheirFoldersSizes) {
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    const fs::path icon = usr("share/icons/hicolor/" + folder + "/apps/" COURSE_APP_ID ".png");
+    const std::string png = read(icon);
+    ASSERT_GE(png.size(), 24u) << icon;
+    ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    auto field = [&](std::size_t at) {
+      uint32_t value = 0;
+      for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(png[at + i]);
+      return value;
+    };
+    EXPECT_EQ(std::to_string(field(16)) + "x" + std::to_string(field(20)), folder);
+  }
 }
 
 // lintian's errors fail the package; its warnings are reported only.
@@ -211,6 +290,10 @@ TEST(Package, DebianPackagePassesLintian) {
   std::cout << report;
   EXPECT_EQ(lines_starting(report, "E:"), "") << report;
   EXPECT_EQ(status, 0) << report;
+  // The libraries loaded only when wanted are recommended.
+  ASSERT_EQ(work.run({find_program("dpkg-deb"), "--field", package, "Recommends"}), 0);
+  for (const char* library : {"libsdl2-2.0-0", "libespeak-ng1"})
+    EXPECT_TRUE(has(work.output(), library)) << work.output();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //            samples (goal: at most 100 ms)
 //   idle:    CPU of the host while its program waits for a key, with speech (the log, and the
 //            voice when one can be opened) against without (goal: nothing more)
+//   words:   the verbalizer on a description of the longest kind (4096 bytes of mathematics)
 // Run by hand: build/bin/bench_speech [--runs=20] [--seconds=5]
 #include <algorithm>
 #include <cstdio>
@@ -82,6 +83,25 @@ void latency(const char* name, const pc::MachineBlock& screen, int runs) {
       to_first.empty() ? -1 : *std::max_element(to_first.begin(), to_first.end()), median(whole));
 }
 
+// The verbalizer's time for the longest description a frame can tell, all of it mathematics.
+void words(int runs) {
+  std::string text;
+  while (text.size() < 4096)
+    text += "If 3x - 7 = 11, then x = 6; 9 + -10 < 10 + -10 and n\u00b2 + 1, 3/4. ";
+  text.resize(4096);
+  std::vector<double> times;
+  std::size_t said = 0;
+  for (int i = 0; i < runs; ++i) {
+    int64_t start = now_ns();
+    said += host::speech::verbalize(text).size();
+    times.push_back(static_cast<double>(now_ns() - start) / 1e6);
+  }
+  std::printf("words: the verbalizer on 4096 bytes of signs and numbers, median of %d runs\n",
+              runs);
+  std::printf("  %.3f ms (%zu bytes of words)\n", median(times),
+              said / static_cast<std::size_t>(runs));
+}
+
 // CPU seconds of the probe host waiting `seconds` for a key, from half a second in.
 double waiting_cpu(const std::string& probe, const std::vector<std::string>& options, int seconds) {
   std::vector<std::string> args = {probe, "--frontend=none"};
@@ -108,6 +128,7 @@ int main(int argc, char** argv) {
               options["runs"]);
   latency("question (text mode)", question_screen(3), options["runs"]);
   latency("question (mode 6)", question_screen(6), options["runs"]);
+  words(options["runs"]);
 
   fs::path log = fs::temp_directory_path() / ("bench_speech." + std::to_string(getpid()));
   int seconds = options["seconds"];

@@ -18,6 +18,7 @@ struct FrontendEvents {
   std::string keys;     // keys the user typed, as the PC's bytes (0 then the scan code)
   bool closed = false;  // the user closed the window (or left the terminal front-end)
   bool quit = false;    // the user asked to quit and said yes
+  bool hush = false;    // Ctrl was pressed and let go alone: stop speaking
   std::string failed;   // the front-end cannot go on (its output cannot be written): why
 };
 

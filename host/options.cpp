@@ -43,7 +43,8 @@ const char* const kUsage =
     "  In the window Alt+Enter switches full screen on and off, Alt+S saves a screenshot,\n"
     "  Alt+Z magnifies 1x, 2x, 3x around what changed; Alt+arrows move the view\n"
     "  With speech: Ctrl+R reads the whole screen, Ctrl+L the last words again, Ctrl+K the\n"
-    "  cursor's line, Ctrl+D the figure's description; Ctrl+S or any key stops speaking\n"
+    "  cursor's line, Ctrl+D the figure's description; Ctrl+F faster, Ctrl+W slower, Ctrl+V\n"
+    "  brief or full; Ctrl+S, a bare Ctrl (in the window) or any key stops speaking\n"
     "Exit status: the program's own; 124 the keys ran out (--frontend=none), 125 the host\n"
     "failed or a wrong command line, 126 no program, 127 no such program, 128+N signal N.\n";
 

@@ -679,6 +679,7 @@ int Session::run() {
       due = frontend_->step(events);
     }
     if (due >= 0) next = next < 0 ? due : std::min(next, due);
+    if (events.hush && speech_) speech_->stop();
     if (!events.keys.empty()) type_keys(events.keys);
     if (!events.failed.empty() && frontend_failure_.empty()) {
       frontend_failure_ = events.failed;

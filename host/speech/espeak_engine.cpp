@@ -119,6 +119,9 @@ class EspeakEngine : public Engine {
     speaking_.store(false);
   }
   bool speaking() const override { return speaking_.load(); }
+  void set_rate(int rate) override {
+    espeak()->SetParameter(espeakRATE, std::clamp(rate, 80, 450), 0);
+  }
 
  private:
   static std::atomic<EspeakEngine*> instance_;

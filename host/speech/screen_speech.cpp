@@ -2,30 +2,29 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/speech/speech.h"
 
 namespace host::speech {
 
 HostKey host_key(std::string_view key) {
+  static constexpr std::pair<char, HostKey> kKeys[] = {{kRepeatScreenKey, HostKey::RepeatScreen},
+                                                       {kRepeatLastKey, HostKey::RepeatLast},
+                                                       {kReadLineKey, HostKey::ReadLine},
+                                                       {kRepeatFigureKey, HostKey::RepeatFigure},
+                                                       {kStopKey, HostKey::Stop},
+                                                       {kFasterKey, HostKey::Faster},
+                                                       {kSlowerKey, HostKey::Slower},
+                                                       {kVerbosityKey, HostKey::Verbosity}};
   if (key.size() != 1) return HostKey::None;
-  switch (key[0]) {
-    case kRepeatScreenKey:
-      return HostKey::RepeatScreen;
-    case kRepeatLastKey:
-      return HostKey::RepeatLast;
-    case kReadLineKey:
-      return HostKey::ReadLine;
-    case kRepeatFigureKey:
-      return HostKey::RepeatFigure;
-    case kStopKey:
-      return HostKey::Stop;
-    default:
-      return HostKey::None;
-  }
+  for (const auto& [byte, host] : kKeys)
+    if (key[0] == byte) return host;
+  return HostKey::None;
 }
 
 std::vector<std::string> split_keys(std::string_view bytes) {
@@ -42,6 +41,7 @@ std::unique_ptr<ScreenSpeech> ScreenSpeech::open(const SpeechConfig& config,
                                                  std::function<void()> wake, std::string& error) {
   std::unique_ptr<ScreenSpeech> speech(new ScreenSpeech());
   speech->said_ = config.said;
+  speech->rate_ = std::clamp(config.voice.rate, 80, 450);
   if (!config.log_file.empty()) {
     speech->log_file_ = config.log_file;
     speech->log_fd_ =
@@ -98,6 +98,17 @@ void ScreenSpeech::host_key(HostKey key, const pc::MachineBlock& screen) {
         break;
       case HostKey::RepeatFigure:
         utterance = builder_.figure();
+        break;
+      case HostKey::Faster:
+      case HostKey::Slower:
+        rate_ = std::clamp(rate_ + (key == HostKey::Faster ? kRateStep : -kRateStep), 80, 450);
+        if (engine_) engine_->set_rate(rate_);
+        utterance.pieces.push_back(Piece{"rate " + std::to_string(rate_) + ".", false});
+        break;
+      case HostKey::Verbosity:
+        builder_.set_brief(!builder_.brief());
+        utterance.pieces.push_back(
+            Piece{builder_.brief() ? "verbosity brief." : "verbosity full.", false});
         break;
       case HostKey::Stop:
       case HostKey::None:

@@ -94,6 +94,9 @@ class UtteranceBuilder {
   Utterance current_line(const TextScreen& screen) const;
   // The descriptions of the figure on the screen, as last told.
   Utterance figure() const;
+  // Brief: what a field takes and the keys it echoes are not said (they are on the screen).
+  void set_brief(bool brief) { brief_ = brief; }
+  bool brief() const { return brief_; }
 
  private:
   std::vector<std::vector<Cell>> spoken_;
@@ -104,6 +107,7 @@ class UtteranceBuilder {
   std::vector<pc::Notice> figures_;
   std::vector<std::vector<Cell>> figure_cells_;  // what each one's cells showed when told
   bool key_given_ = true;
+  bool brief_ = false;
 };
 
 // --- The voice ---
@@ -121,6 +125,8 @@ class Engine {
   virtual void speak(const Utterance& utterance) = 0;
   virtual void stop() = 0;
   virtual bool speaking() const = 0;
+  // From the next utterance on (words a minute, 80 to 450).
+  virtual void set_rate(int rate) = 0;
 };
 
 // Speech aloud through libespeak-ng. `finished` is called from the library's thread when an
@@ -145,11 +151,23 @@ bool phonemes(const Utterance& utterance, const Voice& voice, std::string& out, 
 // The host's speech keys. They never reach the program while speech listens, and collide with
 // no key the course uses (it reads no Ctrl+letter) nor with the host's own (Ctrl+Q, Ctrl+C,
 // Alt+Enter, Alt+S).
-enum class HostKey { None, RepeatScreen, RepeatLast, ReadLine, RepeatFigure, Stop };
+enum class HostKey {
+  None,
+  RepeatScreen,
+  RepeatLast,
+  ReadLine,
+  RepeatFigure,
+  Stop,
+  Faster,
+  Slower,
+  Verbosity
+};
 HostKey host_key(std::string_view key);  // one key's bytes as the PC gets them
-// Ctrl+R, Ctrl+L, Ctrl+K, Ctrl+D, Ctrl+S as the PC's bytes.
+// Ctrl+R, Ctrl+L, Ctrl+K, Ctrl+D, Ctrl+S, Ctrl+F, Ctrl+W, Ctrl+V as the PC's bytes.
 constexpr char kRepeatScreenKey = 0x12, kRepeatLastKey = 0x0C, kReadLineKey = 0x0B,
-               kRepeatFigureKey = 0x04, kStopKey = 0x13;
+               kRepeatFigureKey = 0x04, kStopKey = 0x13, kFasterKey = 0x06, kSlowerKey = 0x17,
+               kVerbosityKey = 0x16;
+constexpr int kRateStep = 25;  // words a minute, for Ctrl+F and Ctrl+W
 
 // Splits typed bytes into keys: one byte, or the byte 0 and a scan code.
 std::vector<std::string> split_keys(std::string_view bytes);
@@ -200,6 +218,7 @@ class ScreenSpeech {
   int log_fd_ = -1;
   std::string log_file_;
   std::function<void(const std::string&)> said_;
+  int rate_ = 175;
   std::string log_error_;
 };
 

@@ -318,6 +318,8 @@ void UtteranceBuilder::notice(const pc::Notice& notice) {
   if (notice.kind == pc::NoticeKind::Field) field_ = notice.text;
   // A wait that comes again with nothing typed (a pause of a blinking sign) is said once.
   if (notice.kind == pc::NoticeKind::Field && !key_given_ && notice.text == said_field_) return;
+  const bool echo = notice.kind == pc::NoticeKind::Echo || notice.kind == pc::NoticeKind::Erase;
+  if (brief_ && (notice.kind == pc::NoticeKind::Field || echo)) return;
   notices_.push_back(notice);
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "host/drawn_text.h"
 #include "host/render.h"
 #include "host/terminal/graphics_text.h"
 #include "host/terminal/terminal_colours.h"
@@ -191,6 +192,11 @@ class TerminalFrontend : public Frontend {
   bool open(std::string& error);
 
   void show(const pc::MachineBlock& screen) override;
+  // A mosaic shows text the program drew: what the runtime says it drew is heard, for the text
+  // no font finds in the dots (a figure's letters, raised and lowered digits).
+  bool listens() const override { return !pixels(graphics_); }
+  void told(const pc::Notice& notice) override;
+  void settled(const pc::MachineBlock& screen, bool user_answers) override;
   void play_tone(unsigned hz, unsigned ms) override;
   int64_t step(FrontendEvents& events) override;
   std::vector<int> input_fds() const override;
@@ -220,6 +226,8 @@ class TerminalFrontend : public Frontend {
   bool picture_shown_ = false;  // pixels may be on the terminal that curses knows nothing of
   int64_t drawn_at_ms_ = 0;     // when a graphics screen was last drawn
   bool pending_ = false;        // a graphics screen waits for its turn
+  DrawnTexts drawn_;            // the text the program told it drew
+  bool drawn_told_ = false;     // some since the screen was last drawn
   int64_t gap_ms() const { return pixels(graphics_) ? kPixelGapMs : kMosaicGapMs; }
 
   bool open_screen(std::string& error);
@@ -229,6 +237,7 @@ class TerminalFrontend : public Frontend {
   void draw_notice(int columns, const char* detail);
   void choose_graphics_kind();
   void draw_pixels(const Image& image, int rows);
+  void add_drawn_runs(const pc::MachineBlock& screen, std::vector<TextRun>& runs);
   void draw_mosaic_hint(const std::vector<uint8_t>& dots, int dots_width, int top, int height);
   void draw_text_runs(const std::vector<TextRun>& runs, const std::vector<uint8_t>& dots,
                       int dots_width, int left, int top, int width, int height);
@@ -453,6 +462,7 @@ void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
   // none of them bleeds into the mosaic around it.
   std::vector<uint8_t> dots = cga_numbers(image);
   std::vector<TextRun> runs = find_text(b, dots, image.width);
+  add_drawn_runs(b, runs);
   Image picture = image;
   for (const TextRun& run : runs)
     for (int y = run.y; y < run.y + 8; ++y) {
@@ -473,6 +483,53 @@ void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
     }
   draw_text_runs(runs, dots, image.width, left, top, width, height);
   if (!small) draw_mosaic_hint(dots, image.width, top, height);  // else the size's notice is there
+}
+
+// The text the program told it drew and the screen still shows, where no run found in the dots
+// covers it, as runs of their own.
+void TerminalFrontend::add_drawn_runs(const pc::MachineBlock& screen, std::vector<TextRun>& runs) {
+  const std::size_t found = runs.size();
+  for (const DrawnText& drawn : drawn_.shown(screen)) {
+    const pc::TextPlace& place = drawn.place;
+    TextRun run;
+    run.x = place.dot_column;
+    run.y = std::clamp(place.dot_row, 0, 192);
+    run.end_x = run.x + place.pitch * static_cast<int>(drawn.text.size());
+    run.colour = place.colour;
+    for (char c : drawn.text) run.text += pc::cp437_to_unicode(static_cast<uint8_t>(c));
+    const std::size_t first = run.text.find_first_not_of(U' ');
+    if (first == std::u32string::npos || run.x < 0 || place.colour == 0) continue;
+    run.x += static_cast<int>(first) * place.pitch;
+    run.text = run.text.substr(first, run.text.find_last_not_of(U' ') - first + 1);
+    run.end_x = std::min(run.x + place.pitch * static_cast<int>(run.text.size()), 640);
+    run.row = std::min(pc::kTextRows - 1, (run.y + 4) / 8);
+    run.first_cell = run.x / 8;
+    run.last_cell = (run.end_x - 1) / 8;
+    bool covered = false;
+    for (std::size_t i = 0; i < found && !covered; ++i)
+      covered = runs[i].x < run.end_x && run.x < runs[i].end_x && runs[i].y < run.y + 8 &&
+                run.y < runs[i].y + 8;
+    if (!covered) runs.push_back(std::move(run));
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const TextRun& a, const TextRun& b) {
+    return a.row != b.row ? a.row < b.row : a.x < b.x;
+  });
+}
+
+void TerminalFrontend::told(const pc::Notice& notice) {
+  if (notice.kind != pc::NoticeKind::GraphicsText) return;
+  drawn_.add(notice);
+  drawn_told_ = true;
+}
+
+// At a wait the screen is drawn again when the program told of text it drew meanwhile: the
+// picture was drawn before the text was told.
+void TerminalFrontend::settled(const pc::MachineBlock& screen, bool) {
+  if (!drawn_told_ || !pc::mode_is_graphics(screen.mode)) return;
+  drawn_told_ = false;
+  *screen_copy_ = screen;
+  have_screen_ = true;
+  draw();
 }
 
 // Where the mosaic leaves the terminal's bottom row empty, it says how to see the graphics whole.

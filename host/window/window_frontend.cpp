@@ -179,6 +179,7 @@ class WindowFrontend : public Frontend {
   std::unique_ptr<Speaker> speaker_;
   // Key repeat.
   SDL_Scancode held_ = SDL_SCANCODE_UNKNOWN;
+  SDL_Scancode ctrl_alone_ = SDL_SCANCODE_UNKNOWN;  // a Ctrl key down with no other key since
   std::string held_bytes_;
   int64_t next_repeat_ms_ = 0;
   int64_t settle_until_ms_ = 0;  // after a switch to or from full screen
@@ -750,8 +751,10 @@ void WindowFrontend::update_bar() {
 
 void WindowFrontend::key_down(const SDL_KeyboardEvent& key, FrontendEvents& events) {
   if (key.repeat) return;  // the window repeats keys itself, at the PC's rate
-  if (asking_) return answer(key, events);
   SDL_Scancode code = key.keysym.scancode;
+  const bool ctrl = code == SDL_SCANCODE_LCTRL || code == SDL_SCANCODE_RCTRL;
+  ctrl_alone_ = ctrl ? code : SDL_SCANCODE_UNKNOWN;
+  if (asking_) return answer(key, events);
   unsigned modifiers = sdl()->GetModState();
   if ((modifiers & KMOD_CTRL) && !(modifiers & KMOD_ALT) && key.keysym.sym == SDLK_q) {
     asking_ = true;
@@ -782,6 +785,9 @@ void WindowFrontend::handle(const SDL_Event& event, FrontendEvents& events) {
       break;
     case SDL_KEYUP:
       if (event.key.keysym.scancode == held_) held_ = SDL_SCANCODE_UNKNOWN;
+      // As in a screen reader: Ctrl pressed and let go by itself stops the speech.
+      if (event.key.keysym.scancode == ctrl_alone_) events.hush = true;
+      ctrl_alone_ = SDL_SCANCODE_UNKNOWN;
       break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {

@@ -140,6 +140,22 @@ TEST(LinesFrontend, ScreenAndFigureCommandsAndRefusedKeys) {
   EXPECT_EQ(out.find("{FIGURE}"), std::string::npos) << "the commands are no answer";
 }
 
+// Text the labs draw as dots (GRTEXT) is printed in its row, as the screen's other text: the
+// number line's scale beside the lab's question.
+TEST(LinesFrontend, DrawnTextIsPrinted) {
+  CourseRun course;
+  write(course.folder() / "keys", "2\r3\r1\r5\r");
+  int status = course.folder().run(
+      {"/bin/sh", "-c",
+       std::string("exec ") + PCHOST_PATH +
+           " --frontend=lines --clock=virtual --keys=keys -- tutor TUTOR < /dev/null"},
+      true);
+  std::string out = course.folder().output();
+  EXPECT_EQ(status, 0) << read(course.folder() / "errors");
+  expect_in_order(out, {"\n20\n15\n10\n5\n0\n-5\n-10  ENTER AN INTEGER VALUE FOR\n"
+                        "X BETWEEN  1  AND  9.\n-15\n"});
+}
+
 // A terminal's own keyboard: tmux types into the pane as a person would, the terminal in its
 // usual line mode echoing what is typed; F4 is the terminal's own key.
 class LinesInATerminal : public ::testing::Test {

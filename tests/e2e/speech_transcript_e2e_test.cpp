@@ -400,6 +400,27 @@ TEST(SpeechKeys, RepeatTheScreenTheLastWordsAndTheLineWithoutReachingTheProgram)
       << "the menu took the 1 and nothing else: " << t.lines[5];
 }
 
+// The rate and the verbosity change while the course runs; brief leaves out what a field takes
+// and the keys it echoes.
+TEST(SpeechKeys, ChangeTheRateAndTheVerbosityWithoutReachingTheProgram) {
+  const std::string kFaster = "\x06", kSlower = "\x17", kVerbosity = "\x16", kFigure = "\x04";
+  CourseRun course;
+  Transcript t = spoken(course, kFaster + kSlower + kSlower + kVerbosity + kFigure + "1" + kEnter +
+                                    kVerbosity + "A" + kEnter);
+  ASSERT_GE(t.lines.size(), 10u) << t.all;
+  EXPECT_EQ(t.lines[1], "rate 200.");
+  EXPECT_EQ(t.lines[2], "rate 175.");
+  EXPECT_EQ(t.lines[3], "rate 150.");
+  EXPECT_EQ(t.lines[4], "verbosity brief.");
+  EXPECT_EQ(t.lines[5], "No figure.") << "the menu has no figure to repeat";
+  EXPECT_EQ(t.lines[6], "1.") << "the input line as the screen shows it, not an echo";
+  EXPECT_EQ(t.lines[7].rfind("1. Choose the word that is most nearly opposite", 0), 0u)
+      << "the menu took the 1 and nothing else: " << t.lines[7];
+  EXPECT_EQ(t.lines[7].find("answer: up to 2 characters"), std::string::npos) << t.lines[7];
+  EXPECT_EQ(t.lines[8], "verbosity full.");
+  EXPECT_EQ(t.lines[9], "A.") << "the echo is said again";
+}
+
 // Without speech nothing listens: the same keys give the same screens as before.
 TEST(SpeechLog, ChangesNothingTheProgramDoes) {
   CourseRun with, without;

@@ -683,6 +683,33 @@ TEST_F(TerminalTest, TheGraphsTextReadsAsCharactersOverTheMosaic) {
   }
 }
 
+// Text the course draws with strokes (the powers lab's raised exponents) is read from what the
+// runtime tells of it: on the virtual clock the first number is 4, 2 squared as a perfect square
+// and as a power of 2, each base with its exponent as characters, not dots.
+TEST_F(TerminalTest, ARaisedExponentReadsAsACharacterOverTheMosaic) {
+  std::ofstream(dir / "keys", std::ios::binary)
+      << "2" + kEnter + "2" + kEnter + kEnter + "Y" + kEnter + "Y" + kEnter + "Y" + kEnter;
+  start_host(PCHOST_PATH, "--speed=fast --clock=virtual --keys=" + dir / "keys" + " -- tutor TUTOR",
+             80, 25, "tmux-256color", COURSE_DIR);
+  std::vector<std::string> pane;
+  ASSERT_TRUE(eventually([&] {
+    pane = lines_of(capture());
+    return row_with(pane, "PRESS ENTER TO SEE THE NEXT NUMBER.") >= 0;
+  })) << capture()
+      << read_text(dir / "host.log");
+  pause_ms(300);
+  pane = lines_of(capture());
+  tmux("send-keys -t t C-q y");
+  ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
+  tmux("kill-session -t t");
+  std::string shown;
+  for (const std::string& line : pane) shown += line + "\n";
+  ASSERT_GE(row_with(pane, "IS    4 "), 0) << shown;
+  const int row = row_with(pane, "  2 2 ");
+  ASSERT_GE(row, 0) << shown;
+  EXPECT_NE(pane[row].find("  2 2 "), pane[row].rfind("  2 2 ")) << "the square's and the power's";
+}
+
 // Quit with Ctrl+Q at question 5 of the practice test, the course asks at the next start whether
 // to go on: Y brings question 5 back at once, N starts afresh.
 TEST_F(TerminalTest, AQuitRunGoesOnWhereItWasLeft) {

@@ -154,7 +154,7 @@ TEST_F(WindowTest, SpeechKeysAreTheHostsAndSayTheScreenAgain) {
                     {"text", "ready:" + dir / "ready", "keys:2:" + dir / "keys"});
   ASSERT_TRUE(wait_for_file(dir / "ready"));
   ASSERT_FALSE(host_window().empty()) << read_text(dir / "host.log");
-  xdotool("key ctrl+r ctrl+l a b");
+  xdotool("key ctrl+r ctrl+l ctrl a b");  // a bare Ctrl stops speech and types nothing
   ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
   EXPECT_EQ(read_text(dir / "keys"), "97 98 ");
   std::vector<std::string> said = lines_of(read_text(dir / "said"));

@@ -190,12 +190,15 @@ TEST(Utterance, MarksEmphasisInTheLogAndInSsml) {
   EXPECT_EQ(u.ssml(), "<speak> Press <emphasis>ENTER</emphasis> a &lt; b &amp; c</speak>");
 }
 
-TEST(SpeechKeyBytes, AreTheFiveControlKeysAndSplitAsThePcTypesThem) {
+TEST(SpeechKeyBytes, AreTheirControlKeysAndSplitAsThePcTypesThem) {
   using host::speech::HostKey;
   EXPECT_EQ(host::speech::host_key("\x12"), HostKey::RepeatScreen);
   EXPECT_EQ(host::speech::host_key("\x0c"), HostKey::RepeatLast);
   EXPECT_EQ(host::speech::host_key("\x0b"), HostKey::ReadLine);
   EXPECT_EQ(host::speech::host_key("\x04"), HostKey::RepeatFigure);
+  EXPECT_EQ(host::speech::host_key("\x06"), HostKey::Faster);
+  EXPECT_EQ(host::speech::host_key("\x17"), HostKey::Slower);
+  EXPECT_EQ(host::speech::host_key("\x16"), HostKey::Verbosity);
   EXPECT_EQ(host::speech::host_key("\x13"), HostKey::Stop);
   EXPECT_EQ(host::speech::host_key(std::string{'\0', '\x12'}), HostKey::None) << "an extended key";
   EXPECT_EQ(host::speech::host_key("r"), HostKey::None);

@@ -82,6 +82,8 @@ async function main() {
     await browser.navigate(url.pathToFileURL(path.join(options.site, 'index.html')).href);
     await browser.until('window.courseFirstFrameMs !== undefined');
     await browser.until('courseDump().startsWith(\'mode 4 palette 1 \')');  // the title picture
+    // Its description (VEK.TXT, in the page's course folder) reaches the live region.
+    await browser.until(`${spoken}.includes('The title picture')`, 10000);
 
     // Keys typed while the course does not have the focus are not the course's.
     await press(browser, 'Enter');
@@ -100,6 +102,7 @@ async function main() {
         await browser.evaluate('document.activeElement.id === \'screen\''), 'focus after a click');
     await step(browser, ['Enter', 'Enter'], 'd.includes(\'MAIN MENU\')');
     await browser.until(`${spoken}.includes('MAIN MENU')`);
+    assert.ok(!(await browser.evaluate(spoken)).includes('*'), 'no emphasis marks in the live region');
 
     // A digit, Backspace, and F10 at the disk prompt.
     await step(browser, ['3'], 'd.split(\'\\n\')[24].startsWith(\'3\')');

@@ -2,6 +2,7 @@
 # Sets up a Debian machine for the course, builds it, and starts it or runs every test.
 #   ./course.sh start [OPTION...]  build and start the course (OPTIONs: vek-course's, pchost's)
 #   ./course.sh test [--sanitize]  build and run every test (with ASan and UBSan when asked)
+#   ./course.sh test --sanitize=thread  the host's, the machine's and the end-to-end tests with TSan
 #   ./course.sh web [--bind=ADDR] [--port=N]  build the course as a web page (build-web/site/) and
 #                                  serve it (127.0.0.1:8080 unless told)
 #   ./course.sh package [--check]  build the Debian package into build/; with --check, install it
@@ -10,8 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 usage() {
-  echo "usage: $0 start [OPTION...] | test [--sanitize] | web [--bind=ADDR] [--port=N] |" \
-    "package [--check]" >&2
+  echo "usage: $0 start [OPTION...] | test [--sanitize | --sanitize=thread] |" \
+    "web [--bind=ADDR] [--port=N] | package [--check]" >&2
   exit 2
 }
 
@@ -20,7 +21,7 @@ action=${1:-start}
 shift || true
 case "$action" in
   start) ;;
-  test) [[ $# = 0 || ($# = 1 && $1 = --sanitize) ]] || usage ;;
+  test) [[ $# = 0 || ($# = 1 && ($1 = --sanitize || $1 = --sanitize=thread)) ]] || usage ;;
   web) for a in "$@"; do [[ $a == --bind=* || $a == --port=* ]] || usage; done ;;
   package) [[ $# = 0 || ($# = 1 && $1 = --check) ]] || usage ;;
   *) usage ;;
@@ -54,9 +55,14 @@ flags=()
 if [ "$action" = test ]; then
   flags+=(-DCOURSE_WERROR=ON)
 fi
+tests=()
 if [ "$action" = test ] && [ "${1:-}" = --sanitize ]; then
   build=build-sanitize
   flags+=(-DCOURSE_SANITIZE=ON)
+elif [ "$action" = test ] && [ "${1:-}" = --sanitize=thread ]; then
+  build=build-tsan
+  flags+=(-DCOURSE_SANITIZE_THREAD=ON)
+  tests=(-L threads)
 else
   # The course in WebAssembly, made with the tests from this build's tools.
   flags+=(-DCOURSE_WEB_BUILD_DIR="$PWD/build-web")
@@ -86,7 +92,7 @@ case "$action" in
     exec "$build/bin/vek-course" "$@"
     ;;
   test)
-    ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+    ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "${tests[@]}"
     ;;
   web)
     # The page: static files that any web server, a file share or file:// can hold. This server

@@ -23,7 +23,9 @@ struct Screen {
     machine->video().set_mode(4);
     runtime.display.kind = 'M';
   }
-  uint8_t* display() { return machine->block().display; }
+  // Written straight, as the direct C++ it is measured against would: no host copies this
+  // machine's screen.
+  uint8_t* display() { return const_cast<uint8_t*>(machine->block().display); }
 };
 
 // A mode 4 dot straight into display memory, as plot_dot would set it.

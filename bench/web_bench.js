@@ -1,19 +1,22 @@
 'use strict';
 // The page's figures, run by hand (not a test):
 //
-//   node bench/web_bench.js [--site=build-web/site] [--chromium=/usr/bin/chromium] [--runs=10]
+//   node bench/web_bench.js [--site=build-web/site] [--before=DIR] [--chromium=/usr/bin/chromium]
+//                           [--runs=10] [--throttled-runs=3] [--idle=5]
 //
-// the transfer size of the whole page compressed with gzip (goal: at most 250 KB), the time from
-// navigation to the intro's first frame in headless Chromium from file:// (goal: at most 300 ms),
-// and the page's CPU while the course waits: on the title picture (a timed wait, nothing blinks)
-// and at the main menu's key wait with the cursor blinking (the only wake-ups the page should
-// have): the page's main thread, and the whole browser (every Chromium process: browser,
-// renderer, GPU, audio and other services, from /proc) against a blank page in the same run
-// (goal: at most 1% of a core above it). --baseline=SITE measures another build's page the same
-// way beside it:
-//
-//   node bench/web_bench.js --baseline=/tmp/old/build-web/site [--idle=5]
+// For the site (and, with --before, another build's site beside it): the transfer size of what a
+// visit over HTTP downloads, compressed with gzip as a web server sends it (goal: at most
+// 250 KB); the time from navigation to the intro's first frame in headless Chromium from file://
+// (goal: at most 300 ms); and over HTTP through a server that throttles like a Fast 3G network
+// (562 ms a request, 180 KB/s), the first visit and a repeat visit (service worker installed),
+// and on Slow 3G (2 s, 50 KB/s) the time until the page first shows anything (the loading line
+// or the course). Then, for each site, the page's CPU while the course waits (--idle=5 seconds):
+// on the title picture (a timed wait, nothing blinks) and at the main menu's key wait with the
+// cursor blinking (the only wake-ups the page should have): the page's main thread, and the whole
+// browser (every Chromium process: browser, renderer, GPU, audio and other services, from /proc)
+// against a blank page in the same browser (goal: at most 1% of a core above it).
 const fs = require('fs');
+const http = require('http');
 const path = require('path');
 const url = require('url');
 const zlib = require('zlib');
@@ -23,15 +26,196 @@ const options = {
   site: 'build-web/site',
   chromium: '/usr/bin/chromium',
   runs: '10',
+  'throttled-runs': '3',
   idle: '5',
-  baseline: ''
 };
 for (const arg of process.argv.slice(2)) {
-  const named = /^--(\w+)=(.*)$/.exec(arg);
+  const named = /^--([\w-]+)=(.*)$/.exec(arg);
   if (named) options[named[1]] = named[2];
 }
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+const NETWORKS = {
+  fast3g: {latency: 562, bytesPerSecond: 180 * 1024},
+  slow3g: {latency: 2000, bytesPerSecond: 50 * 1024},
+};
+const TYPES = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.png': 'image/png',
+  '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json'
+};
+
+// A server of `site` that answers each request after `latency` ms, sends at `bytesPerSecond`,
+// and gzips what a browser accepts gzipped (as a web server with compression on).
+function throttledServer(site, network) {
+  const gzipped = new Map();
+  const server = http.createServer(async (request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.join(site, path.normalize(name));
+    await sleep(network.latency);
+    if (!file.startsWith(site) || !fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    let body = fs.readFileSync(file);
+    const headers = {
+      'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-cache'
+    };
+    if (/\bgzip\b/.test(request.headers['accept-encoding'] || '') && !file.endsWith('.png')) {
+      if (!gzipped.has(file)) gzipped.set(file, zlib.gzipSync(body, {level: 9}));
+      body = gzipped.get(file);
+      headers['Content-Encoding'] = 'gzip';
+    }
+    headers['Content-Length'] = body.length;
+    response.writeHead(200, headers);
+    const chunk = Math.max(1, Math.round(network.bytesPerSecond / 20));
+    for (let at = 0; at < body.length; at += chunk) {
+      if (response.destroyed) return;
+      response.write(body.subarray(at, at + chunk));
+      await sleep(50);
+    }
+    response.end();
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// The intro's first frame is the first 320-dot-wide picture the canvas is given (the title in
+// mode 4; chrtab's text screen comes before it); the page's first sign is the first time its
+// status line or canvas shows anything.
+const INSTRUMENT = `
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    if (image.width === 320 && window.introFirstFrameMs === undefined)
+      window.introFirstFrameMs = performance.now();
+    if (window.firstSignMs === undefined) window.firstSignMs = performance.now();
+    return put.call(this, image, ...rest);
+  };
+  new MutationObserver(() => {
+    const status = document.getElementById('status') || document.getElementById('focus-hint');
+    if (window.firstSignMs === undefined && status && status.textContent.trim() &&
+        !status.hidden)
+      window.firstSignMs = performance.now();
+  }).observe(document, {subtree: true, childList: true, characterData: true, attributes: true});`;
+
+async function launch() {
+  const browser = await Browser.launch(options.chromium);
+  await browser.command('Page.addScriptToEvaluateOnNewDocument', {source: INSTRUMENT});
+  return browser;
+}
+
+// Navigates without waiting for the load event and returns `expression` once it has a value.
+async function visit(browser, address, expression, ms = 60000) {
+  await browser.evaluate('window.benchLeft = true').catch(() => {});
+  await browser.command('Page.navigate', {url: address});
+  const end = Date.now() + ms;
+  for (;;) {
+    // Before the new document is there the old one may answer, or none: look again.
+    const value =
+        await browser
+            .evaluate(
+                `(() => { try { return !window.benchLeft && ${expression}; } catch (e) {} })()`)
+            .catch(() => undefined);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`${address}: timed out waiting for ${expression}`);
+    await sleep(20);
+  }
+}
+
+// What a visit over HTTP downloads, gzip-compressed as a server would send it (PNGs as they
+// are), by the names the page asked for.
+async function transfer(site) {
+  const server = await throttledServer(site, {latency: 0, bytesPerSecond: 1e9});
+  const browser = await launch();
+  try {
+    const address = `http://127.0.0.1:${server.address().port}/`;
+    await visit(browser, address, 'window.introFirstFrameMs');
+    await sleep(1000);  // what the service worker installs comes after
+    const names = JSON.parse(await browser.evaluate(
+        'JSON.stringify(performance.getEntriesByType(\'resource\').map(e => e.name))'));
+    const files = new Set(['index.html']);
+    for (const name of names) {
+      const file = decodeURIComponent(new URL(name).pathname).replace(/^\//, '');
+      if (file && fs.existsSync(path.join(site, file))) files.add(file);
+    }
+    let total = 0;
+    const sizes = [];
+    for (const file of [...files].sort()) {
+      const bytes = fs.readFileSync(path.join(site, file));
+      const sent = file.endsWith('.png') ? bytes.length : zlib.gzipSync(bytes, {level: 9}).length;
+      sizes.push(`${file} ${bytes.length} (${sent} sent)`);
+      total += sent;
+    }
+    return {total, sizes};
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+async function fromDisk(site) {
+  const page = url.pathToFileURL(path.resolve(site, 'index.html')).href;
+  const browser = await launch();
+  try {
+    const times = [];
+    for (let run = 0; run < Number(options.runs); ++run)
+      times.push(await visit(browser, `${page}?run=${run}`, 'window.introFirstFrameMs'));
+    return times;
+  } finally {
+    await browser.close();
+  }
+}
+
+// First and repeat visits on Fast 3G, each first visit in a fresh profile; the first sign of
+// the page on Slow 3G.
+async function throttled(site) {
+  const result = {first: [], repeat: [], slowSign: [], slowFrame: []};
+  for (let run = 0; run < Number(options['throttled-runs']); ++run) {
+    for (const [network, record] of [['fast3g', true], ['slow3g', false]]) {
+      const server = await throttledServer(site, NETWORKS[network]);
+      const browser = await launch();
+      try {
+        const address = `http://127.0.0.1:${server.address().port}/`;
+        const frame = await visit(browser, address, 'window.introFirstFrameMs', 120000);
+        if (!record) {
+          result.slowSign.push(await browser.evaluate('window.firstSignMs'));
+          result.slowFrame.push(frame);
+          continue;
+        }
+        result.first.push(frame);
+        await browser.until('navigator.serviceWorker.ready.then(() => true)', 60000);
+        await browser.until('navigator.serviceWorker.controller !== null', 60000);
+        await sleep(500);
+        result.repeat.push(await visit(browser, `${address}?again`, 'window.introFirstFrameMs'));
+      } finally {
+        await browser.close();
+        server.close();
+      }
+    }
+  }
+  return result;
+}
+
+async function measure(site) {
+  site = path.resolve(site);
+  const sent = await transfer(site);
+  const disk = await fromDisk(site);
+  const net = await throttled(site);
+  return {
+    transfer: sent.total,
+    sizes: sent.sizes,
+    disk: median(disk),
+    fast3gFirst: median(net.first),
+    fast3gRepeat: median(net.repeat),
+    slow3gSign: median(net.slowSign),
+    slow3gFrame: median(net.slowFrame),
+  };
+}
 
 async function metrics(browser) {
   const {metrics} = await browser.command('Performance.getMetrics');
@@ -67,7 +251,7 @@ function browserCpu(group) {
   return kinds;
 }
 
-// The page's main-thread task time, the tasks it ran and the whole browser's CPU by kind of
+// The page's main-thread task time, the frames it drew and the whole browser's CPU by kind of
 // process, over `ms` milliseconds of waiting, in percent of a core.
 async function idle(browser, ms) {
   const drawn = () => browser.evaluate('window.courseFramesDrawn || 0');
@@ -97,84 +281,63 @@ const share = got => Object.entries(got.kinds)
                          .join(', ');
 
 // The whole browser while the page waits, against a blank page in the same browser.
-function printIdle(name, what, got, blank) {
+function printIdle(label, what, got, blank) {
   console.log(
-      `  ${name} ${what}: page ${got.cpu.toFixed(3)}% of a core, ${got.frames} frames drawn; ` +
+      `  ${label} ${what}: page ${got.cpu.toFixed(3)}% of a core, ${got.frames} frames drawn; ` +
       `whole browser ${got.whole.toFixed(2)}% (${share(got)}), ` +
       `${(got.whole - blank.whole).toFixed(2)}% above the blank page (goal: at most 1%)`);
 }
 
-// The title picture and the main menu of `site`'s page, each waited on for `ms`, after a blank
-// page in the same browser.
-async function idleFigures(name, site, ms) {
-  const browser = await Browser.launch(options.chromium);
+// A blank page, then the title picture and the main menu of `site`'s page, each waited on for
+// `ms` (the title for at most 4 s: it lasts seven), in one browser.
+async function idleFigures(label, site, ms) {
+  const page = url.pathToFileURL(path.resolve(site, 'index.html')).href;
+  const browser = await launch();
   try {
     await browser.command('Performance.enable');
     await sleep(1000);
     const blank = await idle(browser, ms);
-    console.log(`  ${name} blank page: whole browser ${blank.whole.toFixed(2)}% (${share(blank)})`);
-    await browser.navigate(url.pathToFileURL(path.resolve(site, 'index.html')).href);
-    await browser.until('courseDump().startsWith(\'mode 4\')', 10000);  // the title picture
+    console.log(`  ${label} blank page: whole browser ${blank.whole.toFixed(2)}% (${share(blank)})`);
+    await visit(browser, page, 'courseDump().startsWith(\'mode 4\')');  // the title picture
     await sleep(300);
-    printIdle(name, 'on the title picture', await idle(browser, Math.min(ms, 4000)), blank);
+    printIdle(label, 'on the title picture', await idle(browser, Math.min(ms, 4000)), blank);
     await browser.until('courseDump().includes(\'Press ENTER.\')', 10000);
     await browser.evaluate('document.getElementById(\'screen\').focus()');
     await press(browser, 'Enter');
     await press(browser, 'Enter');
-    await browser.until('courseDump().includes(\'MAIN MENU\')', 10000);
+    await browser.until('courseDump().includes(\'MAIN MENU\')');
     await sleep(2000);  // past the audio's rest after the keys
-    printIdle(name, 'waiting for a key, the cursor blinking', await idle(browser, ms), blank);
+    printIdle(label, 'waiting for a key, the cursor blinking', await idle(browser, ms), blank);
   } finally {
     await browser.close();
   }
 }
 
 async function main() {
-  let total = 0;
-  const sizes = [];
-  // FILE.gz is FILE precompressed for servers that send it: not one more file of the page.
-  for (const name of fs.readdirSync(options.site).sort().filter(name => !name.endsWith('.gz'))) {
-    const bytes = fs.readFileSync(path.join(options.site, name));
-    const gzip = zlib.gzipSync(bytes, {level: 9}).length;
-    sizes.push(`${name} ${bytes.length} (${gzip} gzip)`);
-    total += gzip;
+  const sites = options.before ? [['before', options.before], ['after', options.site]] :
+                                 [['site', options.site]];
+  const figures = [];
+  for (const [label, site] of sites) {
+    const measured = await measure(site);
+    figures.push([label, measured]);
+    console.log(`${label} (${site}) files sent: ${measured.sizes.join(', ')}`);
   }
-  console.log(`files: ${sizes.join(', ')}`);
-  console.log(`transfer size, gzip: ${(total / 1024).toFixed(1)} KB (goal: at most 250 KB)`);
-
-  const page = url.pathToFileURL(path.resolve(options.site, 'index.html')).href;
-  const browser = await Browser.launch(options.chromium);
-  try {
-    await browser.command('Performance.enable');
-    // The intro's first frame is the first 320-dot-wide picture the canvas is given (the title in
-    // mode 4; chrtab's text screen comes before it).
-    await browser.command('Page.addScriptToEvaluateOnNewDocument', {
-      source: `
-      const put = CanvasRenderingContext2D.prototype.putImageData;
-      CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
-        if (image.width === 320 && window.introFirstFrameMs === undefined)
-          window.introFirstFrameMs = performance.now();
-        return put.call(this, image, ...rest);
-      };`
-    });
-    const times = [], first = [];
-    for (let run = 0; run < Number(options.runs); ++run) {
-      await browser.navigate(`${page}?run=${run}`);
-      times.push(await browser.until('window.introFirstFrameMs'));
-      first.push(await browser.evaluate('window.courseFirstFrameMs'));
-    }
-    console.log(
-        `navigation to the intro's first frame: median ${median(times).toFixed(1)} ms, ` +
-        `slowest ${Math.max(...times).toFixed(1)} ms over ${times.length} loads ` +
-        `(goal: at most 300 ms); the page's first frame: median ${median(first).toFixed(1)} ms`);
-  } finally {
-    await browser.close();
-  }
-  // Idle figures in a fresh browser each (the title lasts seven seconds from the page's start).
-  const ms = Number(options.idle) * 1000;
+  const rows = [
+    ['transfer over HTTP, gzip (KB; goal <= 250)', f => (f.transfer / 1024).toFixed(1)],
+    ['first frame from file://, median (ms; goal <= 300)', f => f.disk.toFixed(0)],
+    ['Fast 3G first visit, intro\'s first frame (ms)', f => f.fast3gFirst.toFixed(0)],
+    ['Fast 3G repeat visit, intro\'s first frame (ms)', f => f.fast3gRepeat.toFixed(0)],
+    ['Slow 3G first visit, first sign of the page (ms)', f => f.slow3gSign.toFixed(0)],
+    ['Slow 3G first visit, intro\'s first frame (ms)', f => f.slow3gFrame.toFixed(0)],
+  ];
+  const width = Math.max(...rows.map(([name]) => name.length));
+  console.log(`${''.padEnd(width)}  ${figures.map(([label]) => label.padStart(10)).join('  ')}`);
+  for (const [name, value] of rows)
+    console.log(`${name.padEnd(width)}  ${
+        figures.map(([, f]) => String(value(f)).padStart(10)).join('  ')}`);
+  // Idle figures in a fresh browser each, for every site.
   console.log(`idle: the page waiting, CPU over ${options.idle} s`);
-  await idleFigures('now', options.site, ms);
-  if (options.baseline) await idleFigures('before', options.baseline, ms);
+  for (const [label, site] of sites) await idleFigures(label, site, Number(options.idle) * 1000);
 }
 
 main().catch(error => {

@@ -21,13 +21,11 @@ int chrtab_main(pc::Machine& machine, const std::vector<std::string>&) {
   std::fclose(file);
 
   const std::optional<uint32_t> address = machine.keep_resident(kTableBytes);
-  uint8_t* block = address ? machine.linear(*address, kTableBytes) : nullptr;
-  if (block == nullptr) {
+  if (!address || !machine.write_resident(*address, table, kTableBytes)) {
     console.print("\nNo memory to keep EXTASCII.TAB resident");
     console.flush();
     return 1;
   }
-  std::memcpy(block, table, kTableBytes);
   machine.set_vector_1f(static_cast<uint16_t>(*address >> 4), static_cast<uint16_t>(*address & 15));
   return 0;
 }

@@ -2,8 +2,11 @@
 // is shown at 4:3, so the picture is scaled (area-averaged) to SIZE by 3/4 SIZE and centred on a
 // clear square. A small icon, where the picture's text could not be read, is drawn: the title's
 // "V" in the CGA's white with its magenta shadow, on a black screen in a cyan frame.
-// The screenshots of the course's metadata are screen pictures at 4:3 too, 960 by 720.
+// The screenshots of the course's metadata are screen pictures at 4:3 too, 960 by 720. A maskable
+// icon (one a launcher may cut to a circle) has the picture inside the middle 80% circle, on black
+// to the edges.
 //   make_icon SIZE PICTURE.png ICON.png
+//   make_icon --maskable SIZE PICTURE.png ICON.png
 //   make_icon --drawn SIZE ICON.png
 //   make_icon --screenshot PICTURE.png SCREENSHOT.png
 #include <png.h>
@@ -165,9 +168,27 @@ int main(int argc, char** argv) {
     scale_into(picture, kWidth, kHeight, 0, shot);
     return write_icon(kWidth, kHeight, shot, argv[3]) ? 0 : 1;
   }
+  if (argc == 5 && first == "--maskable") {
+    const int size = icon_size(argv[2]);
+    if (size == 0) return 2;
+    if (!read_picture(argv[3], picture)) return 1;
+    // The 4:3 picture's corners on a circle of 80% of the side: 64% of the side wide.
+    const int width = size * 16 / 25, height = width * 3 / 4;
+    std::vector<png_byte> inner(static_cast<std::size_t>(width) * height * 4, 0);
+    scale_into(picture, width, height, 0, inner);
+    std::vector<png_byte> icon(static_cast<std::size_t>(size) * size * 4, 0);
+    for (std::size_t i = 3; i < icon.size(); i += 4) icon[i] = 255;
+    const int left = (size - width) / 2, top = (size - height) / 2;
+    for (int y = 0; y < height; ++y)
+      std::copy_n(&inner[static_cast<std::size_t>(y) * width * 4], width * 4,
+                  &icon[(static_cast<std::size_t>(top + y) * size + left) * 4]);
+    return write_icon(size, size, icon, argv[4]) ? 0 : 1;
+  }
   if (argc != 4) {
     std::fputs(
-        "usage: make_icon SIZE PICTURE.png ICON.png | make_icon --drawn SIZE ICON.png |\n"
+        "usage: make_icon SIZE PICTURE.png ICON.png | make_icon --maskable SIZE PICTURE.png "
+        "ICON.png |\n"
+        "       make_icon --drawn SIZE ICON.png |\n"
         "       make_icon --screenshot PICTURE.png SCREENSHOT.png\n",
         stderr);
     return 2;

@@ -1,6 +1,8 @@
 // The machine: its screen state, the host it tells of waits and changes, the speaker, halting and
 // resident memory. How the program sleeps is chosen by the build: sleep_threads.cpp natively,
 // sleep_browser.cpp in the page.
+#include <cstring>
+
 #include "pc/pc.h"
 #include "pc/shell.h"
 
@@ -134,6 +136,7 @@ std::optional<Task> Machine::load_program(const std::string& host_path) const {
 }
 
 std::optional<uint32_t> Machine::keep_resident(std::size_t size) {
+  std::lock_guard lock(display_mutex_);
   MachineBlock& b = *block_;
   if (size > kArenaBytes || b.arena_used > kArenaBytes) return std::nullopt;
   std::size_t paragraphs = (size + 15) / 16 * 16;
@@ -143,11 +146,25 @@ std::optional<uint32_t> Machine::keep_resident(std::size_t size) {
   return address;
 }
 
-uint8_t* Machine::linear(uint32_t address, std::size_t size) {
+namespace {
+
+bool in_arena(uint32_t address, std::size_t size) {
   uint32_t base = uint32_t{kArenaSegment} * 16;
-  if (address < base || address - base > kArenaBytes || size > kArenaBytes - (address - base))
-    return nullptr;
-  return block_->arena + (address - base);
+  return address >= base && address - base <= kArenaBytes && size <= kArenaBytes - (address - base);
+}
+
+}  // namespace
+
+bool Machine::write_resident(uint32_t address, const uint8_t* bytes, std::size_t size) {
+  if (!in_arena(address, size)) return false;
+  std::lock_guard lock(display_mutex_);
+  if (size > 0) std::memcpy(block_->arena + (address - uint32_t{kArenaSegment} * 16), bytes, size);
+  return true;
+}
+
+const uint8_t* Machine::resident(uint32_t address, std::size_t size) const {
+  if (!in_arena(address, size)) return nullptr;
+  return block_->arena + (address - uint32_t{kArenaSegment} * 16);
 }
 
 void Machine::set_vector_1f(uint16_t segment, uint16_t offset) {

@@ -532,8 +532,9 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The program thread's view of the screen state (the host copies it with copy_block).
-  MachineBlock& block() { return *block_; }
+  // The program thread's view of the screen state, to read (the host copies it with copy_block).
+  // Everything that writes it (the video services, the resident arena) takes the display lock.
+  const MachineBlock& block() const { return *block_; }
   // A consistent copy of the screen state, from any thread.
   void copy_block(MachineBlock& out);
   // Changes of the display so far (any thread).
@@ -601,7 +602,11 @@ class Machine {
   // Allocates `size` bytes of the resident arena and returns their linear address (segment*16 +
   // offset), or nullopt when the arena is full.
   std::optional<uint32_t> keep_resident(std::size_t size);
-  uint8_t* linear(uint32_t address, std::size_t size);  // nullptr when outside the arena
+  // Copies `size` bytes to linear address `address` of the arena, under the display lock (the
+  // host copies the arena with the screen); false, writing nothing, when they are not all in it.
+  bool write_resident(uint32_t address, const uint8_t* bytes, std::size_t size);
+  // The arena's bytes at `address`, to read on the program's thread; nullptr when outside it.
+  const uint8_t* resident(uint32_t address, std::size_t size) const;
   void set_vector_1f(uint16_t segment, uint16_t offset);
   const uint8_t* upper_font();  // 1024 bytes behind vector 1Fh, or nullptr when none
 

@@ -44,7 +44,7 @@ void graphics_glyph(const MachineBlock& block, uint8_t character, uint8_t out[8]
 
 Video::Video(Machine& machine) : machine_(machine) {}
 
-MachineBlock& Video::block() const { return machine_.block(); }
+MachineBlock& Video::block() const { return *machine_.block_; }
 
 void Video::changed() { machine_.display_changed(); }
 

@@ -13,6 +13,7 @@
 #include "host/program_start.h"
 #include "host/render.h"
 #include "host/web/web_host.h"
+#include "host/window/zoom_view.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ std::string answer;        // the text last handed to the page
 std::string said;          // what speech said since the page last asked
 std::string journal_file;  // the journal as the page keeps it, last made by course_journal()
 host::JournalOrigin journal_origin;
+host::Contrast contrast = host::Contrast::Normal;  // the page's High contrast
+host::ZoomView zoom;                               // the page's Large view
 
 pc::MachineBlock current_screen() {
   pc::MachineBlock screen;
@@ -61,7 +64,13 @@ EMSCRIPTEN_KEEPALIVE void course_type(int first, int second) {
 EMSCRIPTEN_KEEPALIVE const uint8_t* course_frame(int cursor, int blink_off) {
   change_told = false;
   if (!running) return nullptr;
-  host::Image image = host::render(current_screen(), {cursor != 0, blink_off != 0});
+  pc::MachineBlock screen = current_screen();
+  host::Image image = host::render(screen, {cursor != 0, blink_off != 0, contrast});
+  if (zoom.zoom() > 1) {
+    zoom.set_picture(image.width, image.height);
+    zoom.follow(screen.cursor_row, screen.cursor_col);
+    image = zoom.crop(image);
+  }
   frame_width = image.width;
   frame_height = image.height;
   frame_rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
@@ -74,6 +83,12 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* course_frame(int cursor, int blink_off) {
   return frame_rgba.data();
 }
 EMSCRIPTEN_KEEPALIVE int course_frame_width() { return frame_width; }
+// How the page shows the screen: high contrast (1) or the CGA's colours (0), and the large view's
+// magnification around the cursor (1 to 3); the next frame shows it.
+EMSCRIPTEN_KEEPALIVE void course_view(int high_contrast, int magnification) {
+  contrast = high_contrast ? host::Contrast::High : host::Contrast::Normal;
+  zoom.set_zoom(magnification);
+}
 EMSCRIPTEN_KEEPALIVE int course_frame_height() { return frame_height; }
 
 // What blinks on the screen: 1 the text cursor, 2 characters with the blink attribute.

@@ -1,5 +1,9 @@
 // EXTASCII.TAB in chrtab: a table file of any length, installed and then drawn from in both
 // graphics modes.
+#include <fcntl.h>
+
+#include <memory>
+
 #include "chrtab/chrtab.h"
 #include "fuzz_support.h"
 
@@ -7,10 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   fuzz::enter_scratch_folder();
   fuzz::write_file("EXTASCII.TAB", data, size);
-  pc::Machine& machine = fuzz::machine();
-  pc::MachineBlock& block = machine.block();
-  // Each run keeps its table resident; give the arena back so that every input is installed.
-  const uint32_t arena_used = block.arena_used;
+  // Each run keeps its table resident: a machine of its own, so that every input is installed.
+  std::unique_ptr<pc::Machine> own = pc::Machine::create(true);
+  pc::Machine& machine = *own;
+  machine.console().redirect_output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   const int status = machine.run_task({"chrtab", &chrtab_main}, {"chrtab"});
   if (status != 0) __builtin_trap();
   const uint8_t* table = machine.upper_font();
@@ -21,7 +25,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     machine.video().set_mode(mode);
     for (int c = 120; c < 256; ++c) machine.video().teletype(static_cast<uint8_t>(c));
   }
-  machine.set_vector_1f(0, 0);
-  block.arena_used = arena_used;
   return 0;
 }

@@ -12,7 +12,7 @@ class ChrtabTest : public GraphicsTest {
     return machine->block().vector1f_segment * 16u + machine->block().vector1f_offset;
   }
   Bytes table_behind_vector() {
-    const uint8_t* table = machine->linear(vector(), 1024);
+    const uint8_t* table = machine->resident(vector(), 1024);
     return table ? Bytes(table, table + 1024) : Bytes{};
   }
 };
@@ -51,7 +51,7 @@ TEST_F(ChrtabTest, SecondRunInstallsAFreshTable) {
   ASSERT_EQ(chrtab(), 0);
   EXPECT_NE(vector(), first_vector);
   EXPECT_EQ(table_behind_vector(), second);
-  const uint8_t* old = machine->linear(first_vector, 1024);
+  const uint8_t* old = machine->resident(first_vector, 1024);
   ASSERT_NE(old, nullptr);
   EXPECT_EQ(Bytes(old, old + 1024), first);  // still resident, no longer used
 }

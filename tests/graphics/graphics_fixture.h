@@ -54,7 +54,7 @@ class GraphicsTest : public RuntimeTest {
     machine->video().set_mode(m);
     rt->display.kind = m == 4 ? 'M' : m == 6 ? 'H' : 'T';
   }
-  uint8_t* display() { return machine->block().display; }
+  const uint8_t* display() { return machine->block().display; }
   Bytes screen() { return Bytes(display(), display() + pc::kDisplayBytes); }
 
   static int line_offset(int y) { return (y & 1) * 8192 + (y >> 1) * 80; }

@@ -7,7 +7,10 @@ namespace {
 class LoadpcTest : public GraphicsTest {
  protected:
   void loadpc(const char* args) { run(course::LOADPC, args); }
-  void fill_screen(uint8_t value) { std::memset(display(), value, pc::kDisplayBytes); }
+  void fill_screen(uint8_t value) {
+    for (std::size_t offset = 0; offset < pc::kDisplayBytes; ++offset)
+      machine->video().put_display_byte(static_cast<uint16_t>(offset), value, true);
+  }
   static Bytes header_image(std::size_t header, const Bytes& image) {
     Bytes file(header, 0xEE);
     file.insert(file.end(), image.begin(), image.end());

@@ -17,7 +17,7 @@ class RenderTest : public ::testing::Test {
  protected:
   std::unique_ptr<pc::Machine> machine = pc::Machine::create(true, 0);
   pc::Video& video = machine->video();
-  pc::MachineBlock& block = machine->block();
+  const pc::MachineBlock& block = machine->block();
 
   std::vector<std::string> dump_lines() {
     std::vector<std::string> lines;
@@ -100,8 +100,7 @@ TEST_F(RenderTest, GraphicsDumpRecognisesUpperCharactersOnlyFromTheTable) {
   video.put_cell(200, 1, 1);  // no table: nothing lit
   auto address = machine->keep_resident(1024);
   ASSERT_TRUE(address);
-  uint8_t* table = machine->linear(*address, 1024);
-  std::memcpy(table + (200 - 128) * 8, pc::adapter_font() + 200 * 8, 8);
+  ASSERT_TRUE(machine->write_resident(*address + (200 - 128) * 8, pc::adapter_font() + 200 * 8, 8));
   machine->set_vector_1f(static_cast<uint16_t>(*address >> 4), *address & 15);
   video.move_cursor(0, 1);
   video.put_cell(200, 1, 1);

@@ -1,6 +1,7 @@
 // The machine: its keyboard, what it tells its host, tasks, halting and the resident arena.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -16,7 +17,7 @@ constexpr uint32_t kArenaBase = uint32_t{pc::kArenaSegment} * 16;
 class MachineTest : public ::testing::Test {
  protected:
   std::unique_ptr<pc::Machine> machine = pc::Machine::create(true, 0);
-  pc::MachineBlock& block = machine->block();
+  const pc::MachineBlock& block = machine->block();
 
   void SetUp() override { ASSERT_NE(machine, nullptr); }
   void point_vector_at(uint32_t address) {
@@ -189,7 +190,7 @@ TEST_F(MachineTest, ResidentBlocksAreParagraphsUntilTheArenaIsFull) {
   EXPECT_FALSE(machine->keep_resident(1));
 }
 
-TEST_F(MachineTest, LinearAddressesStayInsideTheArena) {
+TEST_F(MachineTest, ResidentWritesStayInsideTheArena) {
   struct Case {
     uint32_t address;
     std::size_t size;
@@ -201,10 +202,11 @@ TEST_F(MachineTest, LinearAddressesStayInsideTheArena) {
                  Case{kArenaBase + pc::kArenaBytes, 0, true}, Case{0, 0, false},
                  Case{kArenaBase + 8, SIZE_MAX, false}}) {
     SCOPED_TRACE(testing::Message() << c.address << "+" << c.size);
-    uint8_t* bytes = machine->linear(c.address, c.size);
-    EXPECT_EQ(bytes != nullptr, c.inside);
-    if (bytes) {
-      EXPECT_EQ(bytes, block.arena + (c.address - kArenaBase));
+    const std::vector<uint8_t> bytes(std::min<std::size_t>(c.size, pc::kArenaBytes), 0xA5);
+    EXPECT_EQ(machine->write_resident(c.address, bytes.data(), c.size), c.inside);
+    if (c.inside && c.size > 0) {
+      EXPECT_EQ(block.arena[c.address - kArenaBase], 0xA5);
+      EXPECT_EQ(block.arena[c.address - kArenaBase + c.size - 1], 0xA5);
     }
   }
 }

@@ -14,7 +14,7 @@ class VideoTest : public ::testing::Test {
  protected:
   std::unique_ptr<pc::Machine> machine = pc::Machine::create(true, 0);
   pc::Video& video = machine->video();
-  pc::MachineBlock& block = machine->block();
+  const pc::MachineBlock& block = machine->block();
 
   uint8_t character(int row, int column) const {
     return block.display[(row * mode_cols() + column) * 2];
@@ -69,7 +69,8 @@ TEST_F(VideoTest, SetModeClearsAndHomesTheCursor) {
   for (Case c : {Case{0, 40, false}, Case{1, 40, false}, Case{2, 80, false}, Case{3, 80, false},
                  Case{4, 40, true}, Case{5, 40, true}, Case{6, 80, true}, Case{9, 80, false}}) {
     SCOPED_TRACE(c.mode);
-    std::memset(block.display, 0x5A, pc::kDisplayBytes);
+    for (std::size_t offset = 0; offset < pc::kDisplayBytes; ++offset)
+      video.put_display_byte(static_cast<uint16_t>(offset), 0x5A, true);
     video.move_cursor(7, 9);
     uint32_t redraw = block.redraw;
     video.set_mode(c.mode);
@@ -191,17 +192,15 @@ TEST_F(VideoTest, UpperCharactersComeFromTheTableBehindTheVector) {
   for (int mode : {4, 6}) {
     SCOPED_TRACE(mode);
     video.set_mode(mode);
-    block.vector1f_segment = block.vector1f_offset = 0;
+    machine->set_vector_1f(0, 0);
     video.move_cursor(2, 2);
     video.put_cell(200, 1, 1);
     for (int dot : cell_dots(2, 2)) ASSERT_EQ(dot, 0) << "no table: nothing lit";
 
     auto address = machine->keep_resident(1024);
     ASSERT_TRUE(address);
-    uint8_t* table = machine->linear(*address, 1024);
-    ASSERT_NE(table, nullptr);
     const uint8_t shape[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
-    std::memcpy(table + (200 - 128) * 8, shape, 8);
+    ASSERT_TRUE(machine->write_resident(*address + (200 - 128) * 8, shape, 8));
     machine->set_vector_1f(static_cast<uint16_t>(*address >> 4), *address & 15);
     video.move_cursor(2, 2);
     video.put_cell(200, 1, 1);

@@ -192,7 +192,8 @@ TEST_P(SignalledTerminalTest, TheTerminalIsRestored) {
             "stty -a > before.txt\n"
             // A sanitizer build leaves faults to the host's own handlers, as a plain build does.
             "sh -c 'echo $$ > host.pid; exec env TERM=tmux-256color "
-            "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0 \"$0\" "
+            "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0 TSAN_OPTIONS=handle_segv=0:handle_sigbus=0 "
+            "\"$0\" "
             "--frontend=terminal --resume=no --snapshots=snaps -- \"KEYLOG KEYLOG > log\"' "
             "'" PCHOST_PATH
             "' 2> host.log\n"

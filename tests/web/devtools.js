@@ -146,6 +146,7 @@ function killGroup(child, signal) {
 const KEYS = {
   Enter: {code: 'Enter', keyCode: 13, text: '\r'},
   Backspace: {code: 'Backspace', keyCode: 8},
+  Tab: {code: 'Tab', keyCode: 9, text: '\t'},
   ArrowLeft: {code: 'ArrowLeft', keyCode: 37},
   ArrowRight: {code: 'ArrowRight', keyCode: 39},
   ArrowUp: {code: 'ArrowUp', keyCode: 38},

@@ -77,6 +77,9 @@ async function main() {
   const errors = [];
   browser.on((method, params) => {
     if (method === 'Runtime.exceptionThrown') errors.push(JSON.stringify(params.exceptionDetails));
+    // Leaving the course in the middle asks first (beforeunload): the test leaves all the same.
+    if (method === 'Page.javascriptDialogOpening')
+      browser.command('Page.handleJavaScriptDialog', {accept: true}).catch(() => {});
   });
   try {
     await browser.navigate(url.pathToFileURL(path.join(options.site, 'index.html')).href);
@@ -148,9 +151,11 @@ async function main() {
     await browser.command('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
     await browser.until(
         'getComputedStyle(document.getElementById(\'keybar\')).display !== \'none\'');
-    await tap(browser, '#keyboard-button');
-    assert.ok(
-        await browser.evaluate('document.activeElement.id === \'typing\''), 'system keyboard');
+    // (The keys above told the page it has a keyboard, which hides the typing box: this is a
+    // touch screen without one.)
+    await browser.evaluate('document.body.classList.remove(\'has-keyboard\'), true');
+    await tap(browser, '#typing');
+    assert.ok(await browser.evaluate('document.activeElement.id === \'typing\''), 'the typing box');
     await browser.command('Input.insertText', {text: '1'});
     for (let n = 0; n < 3; ++n) await tap(browser, '[data-key=enter]');
     await browser.until('courseDump().includes(\'with arrow keys.\')');
@@ -158,6 +163,80 @@ async function main() {
     await browser.until('courseDump().split(\'\\n\')[11][220] === \'3\'');
     await tap(browser, '[data-key=f4]');
     await browser.until('courseDump().includes(\'LINES, ANGLES AND TRIANGLES\')');
+    await browser.command('Emulation.setTouchEmulationEnabled', {enabled: false});
+
+    // The keys the course has no use for are the browser's (help, find, reload, the address bar,
+    // caret browsing): the page leaves them alone; F10 is the course's.
+    const taken = await browser.evaluate(`JSON.stringify([
+        ['F1'], ['F3'], ['F5'], ['F6'], ['F7'], ['r', true], ['f', true], ['l', true], ['R', true],
+        ['F10'], ['a', true]].map(([key, ctrlKey]) => [key, !document.getElementById('screen')
+          .dispatchEvent(new KeyboardEvent('keydown', {key, ctrlKey: !!ctrlKey, bubbles: true,
+                                                       cancelable: true}))]))`);
+    assert.deepStrictEqual(JSON.parse(taken), [
+      ['F1', false], ['F3', false], ['F5', false], ['F6', false], ['F7', false], ['r', false],
+      ['f', false], ['l', false], ['R', false], ['F10', true], ['a', true]
+    ]);
+
+    // Tab goes through the page's controls and the screen only: nothing hidden takes the focus.
+    const stops = [];
+    for (let n = 0; n < 8; ++n) {
+      await press(browser, 'Tab');
+      stops.push(JSON.parse(await browser.evaluate(`JSON.stringify((e => {
+        const box = e.getBoundingClientRect();
+        return [e.id || e.tagName, box.width > 0 && box.height > 0 && box.bottom > 0 && box.right > 0 &&
+                      getComputedStyle(e).visibility === 'visible'];
+      })(document.activeElement))`)));
+    }
+    for (const [id, visible] of stops) assert.ok(visible, `Tab stops on the hidden ${id}`);
+    assert.ok(
+        stops.some(([id]) => id === 'screen'), `Tab reaches the screen: ${JSON.stringify(stops)}`);
+
+    // High contrast, the large view and sharp pixels from the page's controls.
+    await browser.evaluate('document.getElementById(\'contrast-button\').click(), true');
+    await browser.until('document.getElementById(\'contrast-button\').ariaPressed === \'true\'');
+    await browser.evaluate('document.getElementById(\'large-button\').click(), true');
+    await browser.until('document.getElementById(\'canvas\').width === 160');  // 320 / 2
+    await browser.evaluate('document.getElementById(\'large-button\').click(), true');
+    await browser.evaluate('document.getElementById(\'large-button\').click(), true');
+    await browser.until('document.getElementById(\'canvas\').width === 320');
+    await browser.evaluate('document.getElementById(\'sharp-button\').click(), true');
+    const sharp = JSON.parse(await browser.evaluate(`JSON.stringify((c => [c.width, c.height,
+        parseFloat(c.style.width) * devicePixelRatio, parseFloat(c.style.height) * devicePixelRatio])
+        (document.getElementById('canvas')))`));
+    assert.ok(
+        sharp[2] % sharp[0] === 0 && sharp[3] % sharp[1] === 0 && sharp[2] >= sharp[0],
+        `sharp pixels are whole device pixels: ${sharp}`);
+    for (const id of ['contrast-button', 'sharp-button'])
+      await browser.evaluate(`document.getElementById('${id}').click(), true`);
+
+    // Every button is at least 44 pixels each way (touch keys shown).
+    await browser.command('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+    await browser.until(
+        'getComputedStyle(document.getElementById(\'keybar\')).display !== \'none\'');
+    const small = await browser.evaluate(`JSON.stringify([...document.querySelectorAll('button')]
+        .filter(b => b.offsetParent !== null).map(b => b.getBoundingClientRect())
+        .filter(r => r.width < 44 || r.height < 44).map(r => [r.width, r.height]))`);
+    assert.strictEqual(small, '[]', 'touch targets under 44 px');
+    await browser.command('Emulation.setTouchEmulationEnabled', {enabled: false});
+    assert.deepStrictEqual(errors, [], 'exceptions in the page');
+
+    // A browser without DecompressionStream unpacks the wasm with pako and starts all the same.
+    await browser.command(
+        'Page.addScriptToEvaluateOnNewDocument', {source: 'delete window.DecompressionStream;'});
+    await browser.navigate(url.pathToFileURL(path.join(options.site, 'index.html')).href);
+    // (It goes on where the last visit left it: the place is kept.)
+    await browser
+        .until(
+            'window.courseFirstFrameMs !== undefined && ' +
+                'courseDump().includes(\'LINES, ANGLES AND TRIANGLES\')',
+            10000)
+        .catch(async error => {
+          throw new Error(`${error.message}: ${await browser.evaluate('window.courseFailed')}`);
+        });
+    assert.ok(
+        await browser.evaluate(
+            'typeof DecompressionStream === \'undefined\' && typeof pako === \'object\''),
+        'the wasm came through pako');
     assert.deepStrictEqual(errors, [], 'exceptions in the page');
     console.log('the page took every key and showed the native screens');
   } finally {

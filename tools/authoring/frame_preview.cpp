@@ -117,9 +117,9 @@ std::optional<std::string> config_path(const PreviewRequest& request) {
 // (EXTASCII.TAB is the upper half of the adapter font).
 void install_upper_characters(pc::Machine& machine) {
   const std::optional<uint32_t> address = machine.keep_resident(kUpperTableBytes);
-  uint8_t* table = address ? machine.linear(*address, kUpperTableBytes) : nullptr;
-  if (!table) return;
-  std::memcpy(table, pc::adapter_font() + kUpperTableBytes, kUpperTableBytes);
+  if (!address ||
+      !machine.write_resident(*address, pc::adapter_font() + kUpperTableBytes, kUpperTableBytes))
+    return;
   machine.set_vector_1f(static_cast<uint16_t>(*address >> 4), static_cast<uint16_t>(*address & 15));
 }
 

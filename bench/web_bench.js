@@ -49,10 +49,17 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json'
 };
 
-// A server of `site` that answers each request after `latency` ms, sends at `bytesPerSecond`,
-// and gzips what a browser accepts gzipped (as a web server with compression on).
+// A server of `site` that answers each request after `latency` ms, sends at `bytesPerSecond`
+// shared by every response at once (one link), and gzips what a browser accepts gzipped (as a
+// web server with compression on).
 function throttledServer(site, network) {
   const gzipped = new Map();
+  let linkFree = 0;  // when the link has sent what it was given
+  const send = bytes => {
+    const now = Date.now();
+    linkFree = Math.max(linkFree, now) + bytes * 1000 / network.bytesPerSecond;
+    return sleep(linkFree - now);
+  };
   const server = http.createServer(async (request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     if (name.endsWith('/')) name += 'index.html';
@@ -77,8 +84,9 @@ function throttledServer(site, network) {
     const chunk = Math.max(1, Math.round(network.bytesPerSecond / 20));
     for (let at = 0; at < body.length; at += chunk) {
       if (response.destroyed) return;
-      response.write(body.subarray(at, at + chunk));
-      await sleep(50);
+      const part = body.subarray(at, at + chunk);
+      await send(part.length);
+      response.write(part);
     }
     response.end();
   });

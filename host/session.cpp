@@ -346,7 +346,7 @@ void Session::open_journal(bool ask) {
     return;
   }
   journal_path_ = journal_path(folder, working, options_.program);
-  journal_origin_ = {course_fingerprint(working), COURSE_VERSION};
+  journal_origin_ = {course_fingerprint(working), journal_build()};
   std::free(working);
   ask_to_resume_ = ask;
   std::string file, error;

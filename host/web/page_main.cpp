@@ -176,7 +176,7 @@ int main() {
   }
   std::string saved(static_cast<std::size_t>(page_saved_journal_size()), '\0');
   if (!saved.empty()) page_saved_journal(reinterpret_cast<uint8_t*>(saved.data()));
-  journal_origin = {host::course_fingerprint(kCourseFolder), COURSE_VERSION};
+  journal_origin = {host::course_fingerprint(kCourseFolder), host::journal_build()};
   std::string inputs;
   host.keep_journal(host::decode_journal(saved, journal_origin, inputs), std::move(inputs));
   running = &host;

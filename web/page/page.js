@@ -524,15 +524,20 @@ async function fetchedWasm(imports) {
   return WebAssembly.instantiate(await streamed.arrayBuffer(), imports);
 }
 
+const scripts = new Map();
 function loadScript(name) {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = name;
-    script.onload = resolve;
-    script.onerror = () => reject(new Error(`${name} could not be loaded`));
-    document.head.appendChild(script);
-  });
+  if (!scripts.has(name))
+    scripts.set(name, new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = name;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${name} could not be loaded`));
+      document.head.appendChild(script);
+    }));
+  return scripts.get(name);
 }
+// From file:// the packed wasm is asked for at once, beside course.js.
+if (location.protocol === 'file:') loadScript('course-wasm.js').catch(() => {});
 
 async function gunzip(bytes) {
   if (typeof DecompressionStream === 'function') {

@@ -46,6 +46,7 @@ class PchostTest : public ::testing::Test {
   pid_t start(const std::string& host, const std::vector<std::string>& args) {
     pid_t pid = fork();
     if (pid == 0) {
+      setpgid(0, 0);  // a group of its own, ended whole by finish()
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(host.c_str()));
       std::string headless = "--frontend=none";
@@ -69,9 +70,21 @@ class PchostTest : public ::testing::Test {
     }
     return pid;
   }
+  // The host's exit status; a host still running after a minute (a program that loops) fails the
+  // test, and its whole process group is ended.
   static int finish(pid_t pid) {
+    setpgid(pid, pid);
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
+    pid_t ended = 0;
+    for (int i = 0; i < 60000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(1000);
+    if (ended == 0) {
+      ADD_FAILURE() << "the host still ran after a minute; ended";
+      kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    kill(-pid, SIGKILL);
+    if (ended != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   }
   int run(const std::vector<std::string>& args) { return finish(start(PCHOST_PATH, args)); }

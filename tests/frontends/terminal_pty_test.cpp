@@ -168,6 +168,13 @@ class PtyHost {
 
 const std::string kSixel = "\x1b[?62;4c";
 
+// The most memory the host may hold at its peak; a sanitizer's shadow memory comes on top.
+#ifdef COURSE_SANITIZED
+constexpr long kMostPeakKb = 512 * 1024;
+#else
+constexpr long kMostPeakKb = 64 * 1024;
+#endif
+
 // Whatever sizes the terminal claims for its cells, and however large it grows, the host keeps
 // running in bounded memory and ends cleanly.
 TEST(TerminalPty, HostileSizesAndAHugeResizeKeepTheHostSmall) {
@@ -201,7 +208,7 @@ TEST(TerminalPty, HostileSizesAndAHugeResizeKeepTheHostSmall) {
     host.read_for(500ms);
     ASSERT_TRUE(host.running()) << host.errors();
     const long peak = host.peak_kb();
-    EXPECT_LT(peak, 64 * 1024) << "kB at the peak";
+    EXPECT_LT(peak, kMostPeakKb) << "kB at the peak";
     std::printf("%s: peak %ld kB\n", c.what, peak);
     std::chrono::milliseconds took{};
     EXPECT_EQ(host.end(SIGTERM, took), 128 + SIGTERM) << host.errors();
@@ -243,7 +250,7 @@ TEST(TerminalPty, AnUnknownTerminalTypeGetsXtermsSequences) {
             "sequences\n");
   EXPECT_NE(host.output().find("\x1b[?1049h"), std::string::npos) << "xterm's alternate screen";
   std::chrono::milliseconds took{};
-  EXPECT_EQ(host.end(SIGTERM, took), 128 + SIGTERM);
+  EXPECT_EQ(host.end(SIGTERM, took), 128 + SIGTERM) << host.errors();
   EXPECT_TRUE(host.modes_restored());
 }
 

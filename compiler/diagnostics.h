@@ -144,6 +144,11 @@ class Diagnostics {
   Diagnostic* report(DiagnosticId id, Location where, std::string message, std::string hint = "",
                      int length = 1);
 
+  // Adds a fix-it to the diagnostic recorded last.
+  void add_fixit(FixIt fix) {
+    if (!list_.empty()) list_.back().fixits.push_back(std::move(fix));
+  }
+
   bool empty() const { return list_.empty(); }
   int errors() const { return errors_; }
   int warnings() const { return static_cast<int>(list_.size()) - errors_; }

@@ -12,8 +12,11 @@ const Layering& declared_layering() {
               {"runtime", "pixshow", "chrtab"},
               // Libraries the compiler, the tools and the host share (libs/NAME).
               {"libs"},
-              // The statement compiler, and the statement reference it and the tools share.
-              {"compiler", "docs"},
+              // The statement compiler.
+              {"compiler"},
+              // The statement reference and its pages, made from the statement table and the
+              // compiler's diagnostics.
+              {"docs"},
               // The authoring tools, the language server, the course's content and its package.
               {"tools", "coursels", "content", "packaging", "editors"},
               // The host: the PC's screen, keyboard and speaker in a window, a terminal, lines.
@@ -50,6 +53,7 @@ const Layering& declared_layering() {
           {
               // The frame-source parser belongs in a library below the compiler and the tools.
               {{"compiler/compile.cpp", "tools/authoring/frame_source.h"}, "frame parser"},
+              {{"compiler/diagnostics.h", "tools/authoring/source_error.h"}, "frame parser"},
               // The output-file helper belongs in a library below the compiler, tools and host.
               {{"compiler/main.cpp", "tools/authoring/output_file.h"}, "output files"},
               {{"compiler/toolchain.cpp", "tools/authoring/output_file.h"}, "output files"},

@@ -3,14 +3,16 @@
 #   ./course.sh start [OPTION...]  build and start the course (OPTIONs: vek-course's, pchost's)
 #   ./course.sh test [--sanitize]  build and run every test (with ASan and UBSan when asked)
 #   ./course.sh test --sanitize=thread  the host's, the machine's and the end-to-end tests with TSan
-#   ./course.sh web                build the course as a web page (build-web/site/) and serve it
+#   ./course.sh web [--bind=ADDR] [--port=N]  build the course as a web page (build-web/site/) and
+#                                  serve it (127.0.0.1:8080 unless told)
 #   ./course.sh package [--check]  build the Debian package into build/; with --check, install it
 #                                  in a clean Debian root as a user would, run it, remove it
 set -euo pipefail
 cd "$(dirname "$0")"
 
 usage() {
-  echo "usage: $0 start [OPTION...] | test [--sanitize | --sanitize=thread] | web | package [--check]" >&2
+  echo "usage: $0 start [OPTION...] | test [--sanitize | --sanitize=thread] |" \
+    "web [--bind=ADDR] [--port=N] | package [--check]" >&2
   exit 2
 }
 
@@ -20,7 +22,7 @@ shift || true
 case "$action" in
   start) ;;
   test) [[ $# = 0 || ($# = 1 && ($1 = --sanitize || $1 = --sanitize=thread)) ]] || usage ;;
-  web) [ $# = 0 ] || usage ;;
+  web) for a in "$@"; do [[ $a == --bind=* || $a == --port=* ]] || usage; done ;;
   package) [[ $# = 0 || ($# = 1 && $1 = --check) ]] || usage ;;
   *) usage ;;
 esac
@@ -93,9 +95,9 @@ case "$action" in
     ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "${tests[@]}"
     ;;
   web)
-    # The page: static files that any web server, a file share or file:// can hold.
-    echo "The course in the browser: http://127.0.0.1:8080/ (Ctrl+C ends the server)"
-    exec python3 -m http.server 8080 --bind 127.0.0.1 --directory build-web/site
+    # The page: static files that any web server, a file share or file:// can hold. This server
+    # serves a class: threaded, kept-alive, the precompressed files (scripts/serve_site.py --help).
+    exec python3 scripts/serve_site.py "$@" build-web/site
     ;;
   package)
     # CPack installs the build into a staging folder and makes build/vek-course_VERSION_ARCH.deb.

@@ -291,6 +291,17 @@ void print_tutor(const Side& side, const TutorStartup& got) {
       got.waits, median(got.ended));
 }
 
+// From starting a program to its end, median of `runs` runs (-1 when it fails).
+double start_to_end(const std::vector<std::string>& command, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    int64_t start = now_ns();
+    if (wait_for(spawn(command)) != 0) return -1;
+    times.push_back(static_cast<double>(now_ns() - start) / 1e6);
+  }
+  return median(times);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -341,6 +352,38 @@ int main(int argc, char** argv) {
     std::printf("  now/before: to the first key wait %s, to the end %s\n",
                 ratio(median(tutors[0].first_key_wait), median(tutors[1].first_key_wait)).c_str(),
                 ratio(median(tutors[0].ended), median(tutors[1].ended)).c_str());
+  // What any start costs here: the host's own share is what it takes above a C++ hello world.
+  // Interleaved, so that a busy machine weighs on each alike; the least of each is the figure
+  // least disturbed by other work.
+  std::vector<std::vector<double>> key_waits(sides.size());
+  std::vector<double> hellos, trues;
+  std::string keys = (scratch.path / "EMPTY").string();
+  for (int i = 0; i < runs; ++i) {
+    for (std::size_t side = 0; side < sides.size(); ++side) {
+      TutorRun run;
+      fs::path course = scratch.path / (sides[side].probe.name + ".course");
+      if (tutors[side].course &&
+          run_tutor(sides[side].tutor, course, scratch.path / "snapshots", keys, run) &&
+          run.status == 124 && !run.snapshots.empty())
+        key_waits[side].push_back(run.snapshots.back());
+    }
+    hellos.push_back(start_to_end({bin + "/bench_hello"}, 1));
+    trues.push_back(start_to_end({"/bin/true"}, 1));
+  }
+  auto least = [](const std::vector<double>& v) {
+    return v.empty() ? -1 : *std::min_element(v.begin(), v.end());
+  };
+  std::printf(
+      "  interleaved, %d runs each, least (median): a C++ hello world (bench_hello) to its end "
+      "%.2f ms (%.2f), /bin/true %.2f ms (%.2f)\n",
+      runs, least(hellos), median(hellos), least(trues), median(trues));
+  for (std::size_t side = 0; side < sides.size(); ++side)
+    if (!key_waits[side].empty())
+      std::printf(
+          "  %-7s tutor to its first key wait %.2f ms (%.2f): %.2f ms above the hello world "
+          "(goal: at most 2 ms, and 1 ms above)\n",
+          sides[side].probe.name.c_str(), least(key_waits[side]), median(key_waits[side]),
+          least(key_waits[side]) - least(hellos));
 
   std::printf("idle: a program waiting %d s for a key, host --frontend=none\n", seconds);
   std::vector<Idle> idles;

@@ -2,7 +2,7 @@
 // The page's figures, run by hand (not a test):
 //
 //   node bench/web_bench.js [--site=build-web/site] [--before=DIR] [--chromium=/usr/bin/chromium]
-//                           [--runs=10] [--throttled-runs=3]
+//                           [--runs=10] [--throttled-runs=3] [--idle=5]
 //
 // For the site (and, with --before, another build's site beside it): the transfer size of what a
 // visit over HTTP downloads, compressed with gzip as a web server sends it (goal: at most
@@ -10,9 +10,11 @@
 // (goal: at most 300 ms); and over HTTP through a server that throttles like a Fast 3G network
 // (562 ms a request, 180 KB/s), the first visit and a repeat visit (service worker installed),
 // and on Slow 3G (2 s, 50 KB/s) the time until the page first shows anything (the loading line
-// or the course). Then, for the site alone, the page's CPU while the course waits: on the title
-// picture (a timed wait, nothing blinks) and at the main menu's key wait with the cursor blinking
-// (the only wake-ups the page should have).
+// or the course). Then, for each site, the page's CPU while the course waits (--idle=5 seconds):
+// on the title picture (a timed wait, nothing blinks) and at the main menu's key wait with the
+// cursor blinking (the only wake-ups the page should have): the page's main thread, and the whole
+// browser (every Chromium process: browser, renderer, GPU, audio and other services, from /proc)
+// against a blank page in the same browser (goal: at most 1% of a core above it).
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
@@ -25,6 +27,7 @@ const options = {
   chromium: '/usr/bin/chromium',
   runs: '10',
   'throttled-runs': '3',
+  idle: '5',
 };
 for (const arg of process.argv.slice(2)) {
   const named = /^--([\w-]+)=(.*)$/.exec(arg);
@@ -46,10 +49,17 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json'
 };
 
-// A server of `site` that answers each request after `latency` ms, sends at `bytesPerSecond`,
-// and gzips what a browser accepts gzipped (as a web server with compression on).
+// A server of `site` that answers each request after `latency` ms, sends at `bytesPerSecond`
+// shared by every response at once (one link), and gzips what a browser accepts gzipped (as a
+// web server with compression on).
 function throttledServer(site, network) {
   const gzipped = new Map();
+  let linkFree = 0;  // when the link has sent what it was given
+  const send = bytes => {
+    const now = Date.now();
+    linkFree = Math.max(linkFree, now) + bytes * 1000 / network.bytesPerSecond;
+    return sleep(linkFree - now);
+  };
   const server = http.createServer(async (request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     if (name.endsWith('/')) name += 'index.html';
@@ -74,8 +84,9 @@ function throttledServer(site, network) {
     const chunk = Math.max(1, Math.round(network.bytesPerSecond / 20));
     for (let at = 0; at < body.length; at += chunk) {
       if (response.destroyed) return;
-      response.write(body.subarray(at, at + chunk));
-      await sleep(50);
+      const part = body.subarray(at, at + chunk);
+      await send(part.length);
+      response.write(part);
     }
     response.end();
   });
@@ -214,43 +225,97 @@ async function measure(site) {
   };
 }
 
-// The page's main-thread task time and frames drawn over `ms` milliseconds of waiting.
 async function metrics(browser) {
   const {metrics} = await browser.command('Performance.getMetrics');
   return Object.fromEntries(metrics.map(m => [m.name, m.value]));
 }
+
+// The CPU seconds of every process of the browser (its own process group), by kind: the
+// scheduler's count of each thread, in nanoseconds, from /proc.
+function browserCpu(group) {
+  const kinds = {};
+  for (const pid of fs.readdirSync('/proc').filter(name => /^\d+$/.test(name))) {
+    let stat, command;
+    try {
+      stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+    } catch (error) {
+      continue;  // ended meanwhile
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    if (Number(fields[2]) !== group) continue;
+    const type = /--type=([\w-]+)/.exec(command);
+    const sub = /--utility-sub-type=([\w.]+)/.exec(command);
+    const kind = !type ? 'browser' : sub ? sub[1].split('.')[0] : type[1];
+    let ns = 0;
+    try {
+      for (const task of fs.readdirSync(`/proc/${pid}/task`))
+        ns += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+    } catch (error) {
+      continue;
+    }
+    kinds[kind] = (kinds[kind] || 0) + ns / 1e9;
+  }
+  return kinds;
+}
+
+// The page's main-thread task time, the frames it drew and the whole browser's CPU by kind of
+// process, over `ms` milliseconds of waiting, in percent of a core.
 async function idle(browser, ms) {
-  const drawn = () => browser.evaluate('window.courseFramesDrawn');
-  const before = await metrics(browser), framesBefore = await drawn();
+  const drawn = () => browser.evaluate('window.courseFramesDrawn || 0');
+  const group = browser.child.pid;
+  const before = await metrics(browser), framesBefore = await drawn(), cpuBefore = browserCpu(group);
+  const began = Date.now();
   await sleep(ms);
+  const cpuAfter = browserCpu(group), elapsed = Date.now() - began;
   const after = await metrics(browser), framesAfter = await drawn();
+  const kinds = {};
+  let whole = 0;
+  for (const [kind, seconds] of Object.entries(cpuAfter)) {
+    kinds[kind] = (seconds - (cpuBefore[kind] || 0)) * 1000 / elapsed * 100;
+    whole += kinds[kind];
+  }
   return {
     cpu: (after.TaskDuration - before.TaskDuration) * 1000 / ms * 100,
-    frames: framesAfter - framesBefore
+    frames: framesAfter - framesBefore,
+    whole,
+    kinds
   };
 }
 
-async function idleFigures(site) {
+const share = got => Object.entries(got.kinds)
+                         .sort((a, b) => b[1] - a[1])
+                         .map(([kind, percent]) => `${kind} ${percent.toFixed(2)}%`)
+                         .join(', ');
+
+// The whole browser while the page waits, against a blank page in the same browser.
+function printIdle(label, what, got, blank) {
+  console.log(
+      `  ${label} ${what}: page ${got.cpu.toFixed(3)}% of a core, ${got.frames} frames drawn; ` +
+      `whole browser ${got.whole.toFixed(2)}% (${share(got)}), ` +
+      `${(got.whole - blank.whole).toFixed(2)}% above the blank page (goal: at most 1%)`);
+}
+
+// A blank page, then the title picture and the main menu of `site`'s page, each waited on for
+// `ms` (the title for at most 4 s: it lasts seven), in one browser.
+async function idleFigures(label, site, ms) {
   const page = url.pathToFileURL(path.resolve(site, 'index.html')).href;
   const browser = await launch();
   try {
     await browser.command('Performance.enable');
-    await visit(browser, page, 'window.introFirstFrameMs');
-    await sleep(500);
-    const title = await idle(browser, 3000);
-    console.log(
-        `waiting on the title picture: ${title.cpu.toFixed(3)}% of a core, ` +
-        `${title.frames} frames drawn in 3 s (nothing blinks)`);
+    await sleep(1000);
+    const blank = await idle(browser, ms);
+    console.log(`  ${label} blank page: whole browser ${blank.whole.toFixed(2)}% (${share(blank)})`);
+    await visit(browser, page, 'courseDump().startsWith(\'mode 4\')');  // the title picture
+    await sleep(300);
+    printIdle(label, 'on the title picture', await idle(browser, Math.min(ms, 4000)), blank);
     await browser.until('courseDump().includes(\'Press ENTER.\')', 10000);
     await browser.evaluate('document.getElementById(\'screen\').focus()');
     await press(browser, 'Enter');
     await press(browser, 'Enter');
     await browser.until('courseDump().includes(\'MAIN MENU\')');
-    await sleep(500);
-    const key = await idle(browser, 3000);
-    console.log(
-        `waiting for a key with the cursor blinking: ${key.cpu.toFixed(3)}% of a core, ` +
-        `${key.frames} frames drawn in 3 s (the blink: one every 133 ms)`);
+    await sleep(2000);  // past the audio's rest after the keys
+    printIdle(label, 'waiting for a key, the cursor blinking', await idle(browser, ms), blank);
   } finally {
     await browser.close();
   }
@@ -278,7 +343,9 @@ async function main() {
   for (const [name, value] of rows)
     console.log(`${name.padEnd(width)}  ${
         figures.map(([, f]) => String(value(f)).padStart(10)).join('  ')}`);
-  await idleFigures(options.site);
+  // Idle figures in a fresh browser each, for every site.
+  console.log(`idle: the page waiting, CPU over ${options.idle} s`);
+  for (const [label, site] of sites) await idleFigures(label, site, Number(options.idle) * 1000);
 }
 
 main().catch(error => {

@@ -692,20 +692,24 @@ class Analysis {
         static constexpr std::string_view kOperators[] = {"=", ">", "<", ">=", "<=", "!="};
         if (std::find(std::begin(kOperators), std::end(kOperators), field) != std::end(kOperators))
           return;
-        std::string hint;
-        if (field == "==") hint = "equality is =";
-        if (field == "<>") hint = "inequality is !=";
-        if (field == "=>" || field == "=<") hint = std::string("write ") + field[1] + "=";
-        return fail(DiagnosticId::Operator,
-                    shown(field) + " is not an operator (=, >, <, >=, <=, !=); the term is false",
-                    hint);
+        std::string hint, meant;
+        if (field == "==") hint = "equality is =", meant = "=";
+        if (field == "<>") hint = "inequality is !=", meant = "!=";
+        if (field == "=>" || field == "=<") meant = std::string(1, field[1]) + "=";
+        if (hint.empty() && !meant.empty()) hint = "write " + meant;
+        fail(DiagnosticId::Operator,
+             shown(field) + " is not an operator (=, >, <, >=, <=, !=); the term is false", hint);
+        return fix_field(where, width, meant);
       }
-      case FieldRole::Connector:
+      case FieldRole::Connector: {
         if (field == "&" || field == "|") return;
-        return fail(DiagnosticId::Connector,
-                    shown(field) + " is not a connector (& and, | or); the terms are joined by " +
-                        (field.starts_with('|') ? "or" : "and"),
-                    field == "&&" || field == "||" ? "write " + std::string(1, field[0]) : "");
+        const bool doubled = field == "&&" || field == "||";
+        fail(DiagnosticId::Connector,
+             shown(field) + " is not a connector (& and, | or); the terms are joined by " +
+                 (field.starts_with('|') ? "or" : "and"),
+             doubled ? "write " + std::string(1, field[0]) : "");
+        return fix_field(where, width, doubled ? std::string(1, field[0]) : "");
+      }
       case FieldRole::Token:
         return check_token(args, k, what, stack);
       case FieldRole::Glyph:
@@ -723,6 +727,14 @@ class Analysis {
         if (is_name(field)) return check_variable(args, k, Wanted::Any, what);
         return check_number(args, k, what);
     }
+  }
+
+  // A fix-it for the diagnostic just reported: the field at `where` becomes `text`.
+  void fix_field(Location where, int width, const std::string& text) {
+    if (text.empty() || errors_.list().empty()) return;
+    const Diagnostic& last = errors_.list().back();
+    if (last.where.line != where.line || last.where.column != where.column) return;
+    errors_.add_fixit({where, width, text});
   }
 
   static std::string shown(std::string_view field) {

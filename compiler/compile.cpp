@@ -39,7 +39,8 @@ Compilation compile(const std::vector<SourceFile>& sources, const std::string& t
       while (static_cast<std::size_t>(file) + 1 < result.names.size() &&
              result.names[file] != error.file)
         ++file;
-      result.errors.report(DiagnosticId::FrameSource, {file, error.line, 1}, error.message);
+      result.errors.report(DiagnosticId::FrameSource, {file, error.line, error.column},
+                           error.message, error.hint, error.length);
     }
     for (const auto& [number, text] : set.frames) frames.insert(number);
   }

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <nlohmann/json.hpp>
-#include <numeric>
 
 namespace coursec {
 namespace {
@@ -16,8 +15,6 @@ constexpr DiagnosticKind kKinds[] = {
 #undef COURSEC_DIAGNOSTIC_KIND
 };
 
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // Line `number` (from 1) of `text`, without its line end.
 std::string_view line_of(std::string_view text, const std::vector<std::size_t>& starts,
                          int number) {
@@ -28,44 +25,7 @@ std::string_view line_of(std::string_view text, const std::vector<std::size_t>& 
   return line;
 }
 
-// Blanks as wide as the first `column - 1` characters of `line` (its tabs kept), then the marks.
-std::string caret_line(std::string_view line, int column, int length) {
-  std::string marks;
-  int at = 1;
-  for (std::size_t i = 0; i < line.size() && at < column; ++i) {
-    if (is_continuation(line[i])) continue;
-    marks += line[i] == '\t' ? '\t' : ' ';
-    ++at;
-  }
-  marks.append(static_cast<std::size_t>(std::max(column - at, 0)), ' ');
-  marks += '^';
-  marks.append(static_cast<std::size_t>(std::max(length - 1, 0)), '~');
-  return marks;
-}
-
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  std::iota(row.begin(), row.end(), 0);
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-bool same_but_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+using authoring::caret_line;
 
 // A text as a terminal may show it: control characters but the tab as "?", so that no byte of a
 // source can move the cursor or change colours.
@@ -316,22 +276,6 @@ std::string Diagnostics::summary() const {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
   };
   return count(errors(), "error") + ", " + count(warnings(), "warning");
-}
-
-std::string closest_name(std::string_view name, const std::vector<std::string_view>& candidates) {
-  // A name of one or two characters is near every other short name; only its case can slip.
-  const std::size_t allowed = name.size() <= 2 ? 0 : name.size() <= 4 ? 1 : 2;
-  std::string_view best;
-  std::size_t best_distance = allowed + 1;
-  for (std::string_view candidate : candidates) {
-    std::size_t distance = edit_distance(name, candidate);
-    if (distance > 0 && same_but_case(name, candidate)) return std::string(candidate);
-    if (distance > 0 && distance < best_distance) {
-      best = candidate;
-      best_distance = distance;
-    }
-  }
-  return std::string(best);
 }
 
 }  // namespace coursec

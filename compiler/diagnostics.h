@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/authoring/source_error.h"
+
 namespace coursec {
 
 struct Location {
@@ -74,7 +76,7 @@ enum class Severity { Error, Warning };
   X(KeytrapUnreached, "keytrap", Warning,                                                          \
     "a KEYTRAP that no path reaches before the input statement it is meant for")                   \
   X(ShowCount, "repeat-count", Warning,                                                            \
-    "a SHOWTX count above 1 on a literal or string: the last character is repeated")               \
+    "a SHOWTX count above 1 on a literal of two or more characters: its last one is repeated")     \
   X(OffScreen, "off-screen", Warning, "a row or column beyond the screen of the video mode")       \
   X(BlankInField, "blank", Warning, "a blank after a comma inside a field: it is part of the field")
 
@@ -142,6 +144,11 @@ class Diagnostics {
   Diagnostic* report(DiagnosticId id, Location where, std::string message, std::string hint = "",
                      int length = 1);
 
+  // Adds a fix-it to the diagnostic recorded last.
+  void add_fixit(FixIt fix) {
+    if (!list_.empty()) list_.back().fixits.push_back(std::move(fix));
+  }
+
   bool empty() const { return list_.empty(); }
   int errors() const { return errors_; }
   int warnings() const { return static_cast<int>(list_.size()) - errors_; }
@@ -168,8 +175,7 @@ class Diagnostics {
   WarningPolicy policy_;
 };
 
-// The name of `candidates` closest to `name` when it is near enough to be a slip of the keyboard
-// (a letter or two off), else empty.
-std::string closest_name(std::string_view name, const std::vector<std::string_view>& candidates);
+// The name of `candidates` closest to `name` when it is near enough to be a slip of the keyboard.
+using authoring::closest_name;
 
 }  // namespace coursec

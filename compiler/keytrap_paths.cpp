@@ -52,20 +52,24 @@ bool KeytrapPaths::runs_in(const std::string& routine, int keytrap,
 // routine runs it, or, inside a loop or after a label that a later jump names, any step does.
 bool KeytrapPaths::runs_before(const Site& site, bool in_loop, int keytrap) const {
   const std::vector<Event>& events = events_.at(site.routine);
-  bool any_step = in_loop;
-  std::set<std::string> labels_before;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    if (i < site.at && events[i].kind == Event::Label) labels_before.insert(events[i].name);
-    if (i > site.at && events[i].kind == Event::Jump && labels_before.count(events[i].name))
-      any_step = true;
-  }
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    if (i >= site.at && !any_step) break;
-    const Event& event = events[i];
+  const auto runs = [&](const Event& event) {
     std::set<std::string> visiting;
-    if (event.kind == Event::Keytrap && event.id == keytrap) return true;
-    if (event.kind == Event::Call && runs_in(event.name, keytrap, visiting)) return true;
+    return (event.kind == Event::Keytrap && event.id == keytrap) ||
+           (event.kind == Event::Call && runs_in(event.name, keytrap, visiting));
+  };
+  for (std::size_t i = 0; i < site.at; ++i)
+    if (runs(events[i])) return true;
+  bool any_step = in_loop;
+  if (!any_step) {
+    std::set<std::string> labels_before;
+    for (std::size_t i = 0; i < site.at; ++i)
+      if (events[i].kind == Event::Label) labels_before.insert(events[i].name);
+    for (std::size_t i = site.at + 1; i < events.size() && !any_step; ++i)
+      any_step = events[i].kind == Event::Jump && labels_before.count(events[i].name);
   }
+  if (!any_step) return false;
+  for (std::size_t i = site.at + 1; i < events.size(); ++i)
+    if (runs(events[i])) return true;
   return false;
 }
 

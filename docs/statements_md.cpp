@@ -1,10 +1,14 @@
 // The statement reference, docs/statements.md, written from the statement table.
 //   statements_md FILE
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "compiler/diagnostics.h"
 #include "docs/statement_reference.h"
 
 namespace {
@@ -46,7 +50,8 @@ void write_form(std::ostream& out, const course::StatementInfo& info,
   for (std::size_t k = 0; k < form.fields.size(); ++k) {
     const course::FieldInfo& field = form.fields[k];
     out << "| " << k << (field.optional ? " (optional)" : "") << " | " << role_name(field.role)
-        << " | " << cell(field.meaning) << " | " << cell(allowed(field)) << " |\n";
+        << " | " << cell(field.meaning) << " | " << cell(allowed(field))
+        << (field.otherwise ? cell(std::string("; any other: ") + field.otherwise) : "") << " |\n";
   }
   if (form.repeat_from >= 0) {
     const std::size_t group = form.fields.size() - static_cast<std::size_t>(form.repeat_from);
@@ -55,6 +60,38 @@ void write_form(std::ostream& out, const course::StatementInfo& info,
                       : " repeats, ")
         << (form.min_repeats ? "at least once" : "any number of times")
         << ", up to the 30 fields of an argument text.\n";
+  }
+}
+
+// coursec's diagnostics by category: the warnings (the runtime has a rule, the program is
+// built) and the errors (no program can be made).
+void write_diagnostics(std::ostream& out) {
+  out << "\n## Warnings and errors\n\n"
+         "`coursec` reports an **error** where no program can be made, and a **warning**, named "
+         "by its category, where the runtime has a rule for what the source says: the program "
+         "is built and does what that rule says. `-Werror` makes every warning an error, "
+         "`-Werror=CATEGORY` the warnings of one category, `-Wno-CATEGORY` leaves them out; "
+         "the course's own programs are built with `-Werror`.\n\n"
+         "| warning | what it reports |\n|---|---|\n";
+  for (const std::string& category : coursec::warning_categories()) {
+    std::string texts;
+    for (const coursec::DiagnosticKind& kind : coursec::diagnostic_kinds())
+      if (kind.severity == coursec::Severity::Warning && category == kind.category)
+        texts += (texts.empty() ? "" : "; ") + std::string(kind.text);
+    out << "| `-W" << category << "` | " << cell(texts) << " |\n";
+  }
+  out << "\n| error category | what it reports |\n|---|---|\n";
+  std::vector<std::string> seen;
+  for (const coursec::DiagnosticKind& kind : coursec::diagnostic_kinds()) {
+    if (kind.severity != coursec::Severity::Error) continue;
+    if (std::find(seen.begin(), seen.end(), kind.category) != seen.end()) continue;
+    seen.push_back(kind.category);
+    std::string texts;
+    for (const coursec::DiagnosticKind& same : coursec::diagnostic_kinds())
+      if (same.severity == coursec::Severity::Error &&
+          std::string_view(same.category) == kind.category)
+        texts += (texts.empty() ? "" : "; ") + std::string(same.text);
+    out << "| " << kind.category << " | " << cell(texts) << " |\n";
   }
 }
 
@@ -71,7 +108,8 @@ int main(int argc, char** argv) {
          "it by hand: `cmake --build build --target update_statements_md` writes it again.\n\n"
          "A statement is its name, then its argument text in double quotes: fields separated by "
          "commas (a comma inside a quoted text stays in it), counted from 0, at most 30 fields and "
-         "149 characters. `coursec --check` checks every field by its role.\n\n"
+         "149 characters. `coursec --check` checks every field by its role (see [Warnings and "
+         "errors](#warnings-and-errors)).\n\n"
          "## Roles\n\n| role | what the field holds |\n|---|---|\n";
   for (int role = 0; role <= static_cast<int>(FieldRole::Keyword); ++role)
     out << "| " << role_name(static_cast<FieldRole>(role)) << " | "
@@ -95,6 +133,7 @@ int main(int argc, char** argv) {
          "| 0 | "
       << role_name(FieldRole::FrameItem) << " | the description frame | "
       << cell(role_values(FieldRole::FrameItem)) << " |\n";
+  write_diagnostics(out);
   out.close();
   if (!out) {
     std::fprintf(stderr, "statements_md: cannot write %s\n", argv[1]);

@@ -1,7 +1,12 @@
 #include "host/frontend.h"
 
+#include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 #include "host/lines/lines_frontend.h"
 #include "host/settings.h"
@@ -11,6 +16,54 @@
 namespace host {
 
 namespace {
+
+constexpr const char* kTerminalModule = "pchost-terminal.so";
+
+// The terminal front-end is a module of its own, so that ncurses and libchafa with glib are
+// loaded only by a host that draws in a terminal, never by a headless run or a window. It is
+// found beside the executable (the build's bin/) or where the install puts it, relative to the
+// executable's folder (HOST_MODULE_DIR).
+using MakeTerminal = Frontend* (*)(const Settings*, std::string*);
+using RestoreTerminal = void (*)();
+// The module's way to put the terminal back, once it is loaded (read from a signal's path).
+std::atomic<RestoreTerminal> terminal_restorer{nullptr};
+
+MakeTerminal load_terminal_module(std::string& error) {
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string folder = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : "";
+  folder = folder.substr(0, folder.rfind('/') + 1);
+  std::string why;
+  for (const std::string& path :
+       {folder + kTerminalModule, folder + HOST_MODULE_DIR + "/" + kTerminalModule}) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      if (access(path.c_str(), F_OK) == 0) why = dlerror();  // there, but cannot be loaded
+      continue;
+    }
+    auto make = reinterpret_cast<MakeTerminal>(dlsym(module, "pchost_terminal_frontend"));
+    auto restore = reinterpret_cast<RestoreTerminal>(dlsym(module, "pchost_restore_terminal"));
+    if (make && restore) {
+      terminal_restorer.store(restore, std::memory_order_release);
+      return make;
+    }
+    why = path + " is no terminal front-end";
+    dlclose(module);
+  }
+  error = "cannot draw in the terminal: " +
+          (why.empty() ? std::string("no ") + kTerminalModule + " beside " + folder : why);
+  return nullptr;
+}
+
+std::unique_ptr<Frontend> make_terminal(const Settings& settings, std::string& error) {
+  static std::string load_error;
+  static MakeTerminal make = load_terminal_module(load_error);
+  if (!make) {
+    error = load_error;
+    return nullptr;
+  }
+  return std::unique_ptr<Frontend>(make(&settings, &error));
+}
 
 // Headless: nothing is shown or sounded, and there is no keyboard but the key script.
 class NoFrontend : public Frontend {
@@ -28,6 +81,17 @@ int64_t monotonic_ms() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+bool terminal_has_capabilities() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term && std::strcmp(term, "dumb") != 0;
+}
+
+bool terminal_available() { return isatty(STDOUT_FILENO) && terminal_has_capabilities(); }
+
+void restore_terminal_at_once() {
+  if (RestoreTerminal restore = terminal_restorer.load(std::memory_order_acquire)) restore();
 }
 
 FrontendKind resolve_frontend(FrontendKind kind) {
@@ -56,7 +120,7 @@ std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options& option
     case FrontendKind::Window:
       return make_window_frontend(current_settings(), error);
     case FrontendKind::Terminal:
-      return make_terminal_frontend(current_settings(), error);
+      return make_terminal(current_settings(), error);
     case FrontendKind::Lines:
       return make_lines_frontend();
     case FrontendKind::Auto:

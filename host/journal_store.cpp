@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "course_build_id.h"
 #include "host/options.h"
 #include "pc/pc.h"
 
@@ -68,6 +69,8 @@ bool course_file_name(const std::string& name) {
 }
 
 }  // namespace
+
+std::string journal_build() { return std::string(COURSE_VERSION) + "-" + kCourseBuildId; }
 
 std::string encode_journal(const JournalOrigin& origin, std::string_view inputs) {
   std::string file(kMagic);

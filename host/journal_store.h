@@ -24,6 +24,9 @@ enum class JournalState {
   Damaged,    // not a whole journal (cut, changed bytes, not a journal at all)
 };
 
+// The build a journal is made for: the version and the build id of the runtime's headers.
+std::string journal_build();
+
 // The file: a text header, then the encoded entries.
 //   vek-course journal 1
 //   course HEX

@@ -219,6 +219,9 @@ void Session::watch_ending() {
     const int64_t since = in_frontend_since_.load(std::memory_order_relaxed);
     const int64_t now = monotonic_ms();
     if (since >= 0 && now - std::max(since, told) >= kStuckFrontendMs) end_without_the_frontend();
+    uint64_t count = 0;
+    ssize_t taken = read(ending_fd_, &count, sizeof count);  // so that the sleep below sleeps
+    (void)taken;
     pollfd done{ending_fd_, POLLIN, 0};
     poll(&done, 1, 50);
   }
@@ -346,7 +349,7 @@ void Session::open_journal(bool ask) {
     return;
   }
   journal_path_ = journal_path(folder, working, options_.program);
-  journal_origin_ = {course_fingerprint(working), COURSE_VERSION};
+  journal_origin_ = {course_fingerprint(working), journal_build()};
   std::free(working);
   ask_to_resume_ = ask;
   std::string file, error;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,15 +52,19 @@ int main(int argc, char** argv) {
   // One source makes one record: a second would silently replace the first.
   if (sources.size() != 1) return usage(sources.empty() ? "no SOURCE" : "one SOURCE only");
   const std::string& source = sources.front();
-  std::ifstream in(source, std::ios::binary);
-  if (!in) {
+  std::ifstream file(source, std::ios::binary);
+  std::ostringstream text;
+  if (!file || !(text << file.rdbuf())) {
     std::fprintf(stderr, "cfgwrite: cannot read %s\n", source.c_str());
     return 1;
   }
   course::CourseConfig config = authoring::default_config();
   authoring::SourceErrors errors;
+  std::istringstream in(text.str());
   authoring::parse_config_source(source, in, config, errors);
-  for (const auto& error : errors) std::fprintf(stderr, "%s\n", describe(error).c_str());
+  for (const auto& error : errors) std::fputs(authoring::report(error, text.str()).c_str(), stderr);
+  if (!errors.empty())
+    std::fprintf(stderr, "%zu error%s, 0 warnings\n", errors.size(), errors.size() == 1 ? "" : "s");
   if (!errors.empty()) return 1;
   const std::string record = authoring::config_record(config);
   std::string error;

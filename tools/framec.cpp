@@ -1,11 +1,15 @@
 // framec: the frame files of a course program from its readable frame sources.
 //   framec -o BASE SOURCE...   writes BASE.FRM and BASE.IND
 //   framec --help | --version
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/authoring/frame_files.h"
@@ -51,16 +55,33 @@ int main(int argc, char** argv) {
   if (sources.empty()) return usage("no SOURCE");
   authoring::FrameSet set;
   authoring::SourceErrors errors;
+  std::map<std::string, std::string> texts;
   for (const std::string& name : sources) {
     std::ifstream in(name, std::ios::binary);
-    if (!in) {
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) {
       std::fprintf(stderr, "framec: cannot read %s\n", name.c_str());
       return 1;
     }
-    authoring::parse_frame_source(name, in, set, errors);
+    texts[name] = text.str();
+    std::istringstream source(texts[name]);
+    authoring::parse_frame_source(name, source, set, errors);
   }
-  for (const std::string& warning : set.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
-  for (const auto& error : errors) std::fprintf(stderr, "%s\n", describe(error).c_str());
+  authoring::SourceErrors all = set.warnings;
+  all.insert(all.end(), errors.begin(), errors.end());
+  std::stable_sort(all.begin(), all.end(), [&](const auto& a, const auto& b) {
+    const auto order = [&](const std::string& file) {
+      return std::find(sources.begin(), sources.end(), file) - sources.begin();
+    };
+    return std::tuple(order(a.file), a.line, a.column) <
+           std::tuple(order(b.file), b.line, b.column);
+  });
+  for (const auto& error : all)
+    std::fputs(authoring::report(error, texts[error.file]).c_str(), stderr);
+  if (!all.empty())
+    std::fprintf(stderr, "%zu error%s, %zu warning%s\n", errors.size(),
+                 errors.size() == 1 ? "" : "s", set.warnings.size(),
+                 set.warnings.size() == 1 ? "" : "s");
   if (!errors.empty()) return 1;
   authoring::FrameFiles files;
   if (!authoring::build_frame_files(set.frames, set.endCharacter, files)) {

@@ -12,6 +12,7 @@
 #include "host/lines/plain_lines.h"
 #include "host/render.h"
 #include "host/speech/speech.h"
+#include "host/utf8.h"
 
 namespace host {
 namespace {
@@ -56,13 +57,20 @@ class LinesFrontend : public Frontend {
   bool at_rest_ = false;     // the program waits for the user's key and none was given since
   std::string write_error_;  // why standard output could not be written ("" while it can)
   DrawnTexts drawn_;
-  std::vector<std::string> figures_;       // descriptions told since the last printed screen
-  std::vector<std::string> last_figures_;  // the figure's description as last printed
-  bool refused_ = false;                   // a key was refused since the last printed screen
+  std::vector<pc::Notice> figures_;       // descriptions told since the last printed screen
+  std::vector<pc::Notice> last_figures_;  // the figure's description as last printed
+  // The descriptions that name cells of the screen, and what those cells showed when told:
+  // their text is the description's while it shows.
+  std::vector<pc::Notice> placed_;
+  std::u32string placed_text_;
+  bool refused_ = false;  // a key was refused since the last printed screen
   std::unique_ptr<pc::MachineBlock> settled_ = std::make_unique<pc::MachineBlock>();
   bool have_settled_ = false;
 
   std::vector<std::string> rows(const pc::MachineBlock& screen);
+  std::vector<std::string> placed_rows(const pc::MachineBlock& screen);
+  std::vector<std::string> with_figures(std::vector<std::pair<int, std::string>> lines,
+                                        const std::vector<pc::Notice>& figures) const;
   void print(const pc::MachineBlock& screen);
   void write_lines(const std::vector<std::string>& lines);
   static std::string command_of(std::string_view line);
@@ -122,10 +130,88 @@ void LinesFrontend::write_lines(const std::vector<std::string>& lines) {
     write_error_ = std::string("cannot write to standard output: ") + std::strerror(errno);
 }
 
+std::vector<std::u32string> wide(const std::vector<std::string>& rows) {
+  std::vector<std::u32string> out;
+  for (const std::string& row : rows) {
+    std::u32string w;
+    for (std::size_t at = 0, length = 0; at < row.size(); at += length)
+      w += next_code_point(row, at, length);
+    out.push_back(std::move(w));
+  }
+  return out;
+}
+
+// The text of the figures' cells, row by row.
+std::u32string area_text(const std::vector<std::u32string>& rows,
+                         const std::vector<pc::Notice>& figures) {
+  std::u32string text;
+  for (const pc::Notice& figure : figures)
+    for (const pc::CellArea& area : figure.areas)
+      for (int r = area.top; r <= area.bottom && r < static_cast<int>(rows.size()); ++r) {
+        const std::u32string& row = rows[static_cast<std::size_t>(r)];
+        for (int c = area.left; c <= area.right && c < static_cast<int>(row.size()); ++c)
+          text += row[static_cast<std::size_t>(c)];
+        text += U'\n';
+      }
+  return text;
+}
+
+// The rows with the cells of the placed descriptions blank, while those cells show what they
+// showed when the description was told.
+std::vector<std::string> LinesFrontend::placed_rows(const pc::MachineBlock& screen) {
+  std::vector<std::u32string> text = wide(rows(screen));
+  if (!placed_.empty() && area_text(text, placed_) != placed_text_) placed_.clear();
+  for (const pc::Notice& figure : placed_)
+    for (const pc::CellArea& area : figure.areas)
+      for (int r = area.top; r <= area.bottom && r < static_cast<int>(text.size()); ++r) {
+        std::u32string& row = text[static_cast<std::size_t>(r)];
+        for (int c = area.left; c <= area.right && c < static_cast<int>(row.size()); ++c)
+          row[static_cast<std::size_t>(c)] = U' ';
+      }
+  std::vector<std::string> out;
+  for (const std::u32string& row : text) {
+    std::string line;
+    for (char32_t c : row) pc::append_utf8(line, c);
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+// The lines with the descriptions among them: one that names cells before the first line below
+// its first cell, the others after the lines.
+std::vector<std::string> LinesFrontend::with_figures(std::vector<std::pair<int, std::string>> lines,
+                                                     const std::vector<pc::Notice>& figures) const {
+  std::vector<std::string> out;
+  std::vector<const pc::Notice*> left;
+  for (const pc::Notice& f : figures)
+    if (!f.areas.empty()) left.push_back(&f);
+  for (auto& [row, line] : lines) {
+    for (auto it = left.begin(); it != left.end();) {
+      if ((*it)->areas.front().top > row) {
+        ++it;
+        continue;
+      }
+      out.push_back(figure_line((*it)->text));
+      it = left.erase(it);
+    }
+    out.push_back(std::move(line));
+  }
+  for (const pc::Notice* f : left) out.push_back(figure_line(f->text));
+  for (const pc::Notice& f : figures)
+    if (f.areas.empty()) out.push_back(figure_line(f.text));
+  return out;
+}
+
 void LinesFrontend::print(const pc::MachineBlock& screen) {
-  std::vector<std::string> lines = new_lines_.take(rows(screen));
-  if (refused_) lines.push_back("not accepted");
-  for (const std::string& figure : figures_) lines.push_back(figure_line(figure));
+  if (!figures_.empty()) {
+    placed_.clear();
+    for (const pc::Notice& f : figures_)
+      if (!f.areas.empty()) placed_.push_back(f);
+    placed_text_ = area_text(wide(rows(screen)), placed_);
+  }
+  std::vector<std::pair<int, std::string>> changed = new_lines_.take_rows(placed_rows(screen));
+  if (refused_) changed.emplace_back(pc::kTextRows, "not accepted");
+  std::vector<std::string> lines = with_figures(std::move(changed), figures_);
   if (!figures_.empty()) last_figures_ = std::move(figures_);
   figures_.clear();
   refused_ = false;
@@ -135,7 +221,7 @@ void LinesFrontend::print(const pc::MachineBlock& screen) {
 void LinesFrontend::told(const pc::Notice& notice) {
   switch (notice.kind) {
     case pc::NoticeKind::Figure:
-      figures_.push_back(notice.text);
+      figures_.push_back(notice);
       break;
     case pc::NoticeKind::Refused:
       refused_ = true;
@@ -160,14 +246,18 @@ std::string LinesFrontend::command_of(std::string_view line) {
 
 void LinesFrontend::run_command(const std::string& name) {
   if (name == "{SCREEN}") {
-    std::vector<std::string> lines;
-    if (have_settled_) lines = plain_lines(rows(*settled_));
-    for (const std::string& figure : last_figures_) lines.push_back(figure_line(figure));
-    write_lines(lines);
+    std::vector<std::pair<int, std::string>> lines;
+    if (have_settled_) {
+      std::vector<std::string> text = placed_rows(*settled_);
+      for (std::size_t r = 0; r < text.size(); ++r)
+        if (std::string line = plain_line(text[r]); !line.empty())
+          lines.emplace_back(static_cast<int>(r), std::move(line));
+    }
+    write_lines(with_figures(std::move(lines), last_figures_));
     return;
   }
   std::vector<std::string> lines;
-  for (const std::string& figure : last_figures_) lines.push_back(figure_line(figure));
+  for (const pc::Notice& figure : last_figures_) lines.push_back(figure_line(figure.text));
   if (lines.empty()) lines.push_back("Figure: none on this screen");
   write_lines(lines);
 }

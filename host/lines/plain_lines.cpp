@@ -27,25 +27,24 @@ std::string plain_line(std::string_view row) {
   return line;
 }
 
-std::vector<std::string> plain_lines(const std::vector<std::string>& rows) {
-  std::vector<std::string> lines;
-  for (const std::string& row : rows)
-    if (std::string line = plain_line(row); !line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
-
 std::vector<std::string> NewLines::take(const pc::MachineBlock& screen) {
   return take(screen_text(screen));
 }
 
 std::vector<std::string> NewLines::take(const std::vector<std::string>& rows) {
   std::vector<std::string> lines;
+  for (auto& [row, line] : take_rows(rows)) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::vector<std::pair<int, std::string>> NewLines::take_rows(const std::vector<std::string>& rows) {
+  std::vector<std::pair<int, std::string>> lines;
   rows_.resize(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::string line = plain_line(rows[i]);
     if (line == rows_[i]) continue;
     rows_[i] = line;
-    if (!line.empty()) lines.push_back(line);
+    if (!line.empty()) lines.emplace_back(static_cast<int>(i), line);
   }
   return lines;
 }

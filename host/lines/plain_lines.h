@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pc/pc.h"
@@ -15,9 +16,6 @@ namespace host {
 // of "-", "=" or "_" is empty.
 std::string plain_line(std::string_view row);
 
-// The plain lines of rows of text, empty ones left out.
-std::vector<std::string> plain_lines(const std::vector<std::string>& rows);
-
 // The rows of successive screens that changed, as plain lines.
 class NewLines {
  public:
@@ -26,6 +24,8 @@ class NewLines {
   std::vector<std::string> take(const pc::MachineBlock& screen);
   // The same for the screen's rows of text (UTF-8).
   std::vector<std::string> take(const std::vector<std::string>& rows);
+  // The same with each line's row.
+  std::vector<std::pair<int, std::string>> take_rows(const std::vector<std::string>& rows);
 
  private:
   std::vector<std::string> rows_;

@@ -1,6 +1,8 @@
 #include "host/terminal/graphics_text.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <unordered_map>
 
 #include "runtime/runtime.h"
@@ -17,9 +19,13 @@ bool reads_as_text(int code) {
          (code >= 224 && code <= 254);
 }
 
+bool placed_character(uint8_t code);
+
 struct Fonts {
   std::unordered_map<uint64_t, uint8_t> adapter;  // 8 rows of 8 dots
   std::unordered_map<uint32_t, uint8_t> small;    // 8 rows of 3 dots
+  // Each row of dots that some glyph text off the cells may be has in that row.
+  std::array<std::bitset<256>, 8> placed_rows;
 };
 
 Fonts fonts(const pc::MachineBlock& block) {
@@ -31,6 +37,8 @@ Fonts fonts(const pc::MachineBlock& block) {
     uint64_t key = 0;
     for (uint8_t row : rows) key = key << 8 | row;
     if (key) f.adapter.emplace(key, static_cast<uint8_t>(code));
+    if (placed_character(static_cast<uint8_t>(code)))
+      for (int row = 0; row < 8; ++row) f.placed_rows[row].set(rows[row]);
   }
   for (int code = 33; code < 127; ++code) {
     uint32_t key = 0;
@@ -118,24 +126,51 @@ std::vector<TextRun> find_placed_text(const Fonts& f, const std::vector<uint8_t>
         taken[static_cast<std::size_t>(y) * width + x] = 1;
   // The character whose glyph the box at (x, y) shows in one colour, clear above, below and to
   // the left; 0 for none.
+  // The lit dots as bits, 8 to a byte, left first, a row a line (and a byte to spare): a box's
+  // row of 8 dots is two bytes shifted, so most boxes are known to hold no glyph at once.
+  const int row_bytes = width / kCell + 1;
+  std::vector<uint8_t> lit(static_cast<std::size_t>(row_bytes) * height, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (dots[static_cast<std::size_t>(y) * width + x])
+        lit[static_cast<std::size_t>(y) * row_bytes + x / kCell] |=
+            static_cast<uint8_t>(0x80 >> (x % kCell));
+  auto eight_dots = [&](int x, int y) {
+    const uint8_t* at = &lit[static_cast<std::size_t>(y) * row_bytes + x / kCell];
+    return static_cast<uint8_t>((at[0] << 8 | at[1]) >> (kCell - x % kCell));
+  };
+  // The same for the 8 rows from y on together: a box where it is 0 holds nothing.
+  std::vector<uint8_t> band(static_cast<std::size_t>(row_bytes) * height, 0);
+  for (int y = 0; y + kCell <= height; ++y)
+    for (int line = 0; line < kCell; ++line)
+      for (int i = 0; i < row_bytes; ++i)
+        band[static_cast<std::size_t>(y) * row_bytes + i] |=
+            lit[static_cast<std::size_t>(y + line) * row_bytes + i];
+  auto empty_box = [&](int x, int y) {
+    const uint8_t* at = &band[static_cast<std::size_t>(y) * row_bytes + x / kCell];
+    return static_cast<uint8_t>((at[0] << 8 | at[1]) >> (kCell - x % kCell)) == 0;
+  };
+  // The character whose glyph the box at (x, y) shows in one colour, clear above, below and to
+  // the left; 0 for none.
   auto glyph_at = [&](int x, int y, int& colour) -> uint8_t {
+    if (empty_box(x, y)) return 0;
     uint64_t key = 0;
-    colour = 0;
     for (int line = 0; line < kCell; ++line) {
-      uint8_t bits = 0;
-      for (int i = 0; i < kCell; ++i) {
-        int c = dots[static_cast<std::size_t>(y + line) * width + x + i];
-        if (c == 0) continue;
-        if (taken[static_cast<std::size_t>(y + line) * width + x + i]) return 0;
-        if (colour != 0 && c != colour) return 0;
-        colour = c;
-        bits |= static_cast<uint8_t>(0x80 >> i);
-      }
-      key = key << 8 | bits;
+      const uint8_t row = eight_dots(x, y + line);
+      if (!f.placed_rows[line].test(row)) return 0;
+      key = key << 8 | row;
     }
-    if (colour == 0) return 0;
+    if (key == 0) return 0;
     auto found = f.adapter.find(key);
     if (found == f.adapter.end() || !placed_character(found->second)) return 0;
+    colour = 0;
+    for (int line = 0; line < kCell; ++line)
+      for (int i = 0; i < kCell; ++i) {
+        const std::size_t at = static_cast<std::size_t>(y + line) * width + x + i;
+        if (dots[at] == 0) continue;
+        if (taken[at] || (colour != 0 && dots[at] != colour)) return 0;
+        colour = dots[at];
+      }
     for (int i = -1; i <= kCell; ++i)
       if (dot(x + i, y - 1) || dot(x + i, y + kCell)) return 0;
     for (int line = 0; line < kCell; ++line)

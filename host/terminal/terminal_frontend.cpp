@@ -777,15 +777,6 @@ std::vector<int> TerminalFrontend::input_fds() const {
 
 }  // namespace
 
-void restore_terminal_at_once() { restore_terminal_now(); }
-
-bool terminal_has_capabilities() {
-  const char* term = std::getenv("TERM");
-  return term != nullptr && *term && std::strcmp(term, "dumb") != 0;
-}
-
-bool terminal_available() { return isatty(STDOUT_FILENO) && terminal_has_capabilities(); }
-
 std::unique_ptr<Frontend> make_terminal_frontend(const Settings& settings, std::string& error) {
   auto frontend = std::make_unique<TerminalFrontend>(settings);
   if (!frontend->open(error)) return nullptr;
@@ -793,3 +784,13 @@ std::unique_ptr<Frontend> make_terminal_frontend(const Settings& settings, std::
 }
 
 }  // namespace host
+
+// The module's entries: the host looks them up by these names once it has loaded the module.
+extern "C" __attribute__((visibility("default"))) host::Frontend* pchost_terminal_frontend(
+    const host::Settings* settings, std::string* error) {
+  return host::make_terminal_frontend(*settings, *error).release();
+}
+
+extern "C" __attribute__((visibility("default"))) void pchost_restore_terminal() {
+  host::restore_terminal_now();
+}

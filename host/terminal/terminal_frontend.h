@@ -3,6 +3,8 @@
 // Unicode and the cursor; graphics modes in sixels or the kitty protocol when the terminal says
 // it has them, else as a mosaic of symbols with the text on whole cells as characters.
 // Ctrl+Q or Ctrl+C asks to quit. The terminal is restored on every way out.
+// It is a module of its own (pchost-terminal.so, with ncurses and libchafa), which the host loads
+// only when it draws in a terminal: make_frontend() in host/frontend.h is how the host gets it.
 #pragma once
 
 #include <memory>
@@ -20,7 +22,8 @@ bool terminal_has_capabilities();
 bool terminal_available();
 
 // Puts the terminal the front-end took back as it was, at once and without waiting for it to
-// read (async-signal-safe; nothing when no terminal was taken).
+// read (async-signal-safe; nothing when no terminal was taken). These three are the host's own
+// (host/frontend.cpp): asking them loads no module.
 void restore_terminal_at_once();
 
 // nullptr with `error` set when the terminal cannot be used.

@@ -127,6 +127,17 @@ EMSCRIPTEN_KEEPALIVE const char* course_journal_notice() {
   return answer.c_str();
 }
 
+// Where the text cursor is, row * 256 + column, or -1 when none is shown: a blink redraws only
+// its cell.
+EMSCRIPTEN_KEEPALIVE int course_cursor() {
+  if (!running) return -1;
+  pc::MachineBlock screen = current_screen();
+  if (pc::mode_is_graphics(screen.mode) || (screen.cursor_start & 0x20)) return -1;
+  if (screen.cursor_row >= pc::kTextRows || screen.cursor_col >= pc::mode_columns(screen.mode))
+    return -1;
+  return screen.cursor_row * 256 + screen.cursor_col;
+}
+
 // The screen in pchost's dump format.
 EMSCRIPTEN_KEEPALIVE const char* course_dump() {
   answer = running ? host::dump(current_screen()) : std::string();
@@ -165,7 +176,7 @@ int main() {
   }
   std::string saved(static_cast<std::size_t>(page_saved_journal_size()), '\0');
   if (!saved.empty()) page_saved_journal(reinterpret_cast<uint8_t*>(saved.data()));
-  journal_origin = {host::course_fingerprint(kCourseFolder), COURSE_VERSION};
+  journal_origin = {host::course_fingerprint(kCourseFolder), host::journal_build()};
   std::string inputs;
   host.keep_journal(host::decode_journal(saved, journal_origin, inputs), std::move(inputs));
   running = &host;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "host/render.h"
 #include "host/utf8.h"
@@ -442,24 +443,6 @@ Image WindowFrontend::shown_picture() {
 
 namespace {
 
-// The columns [first, last] of the text around `column` in `row`: words with gaps of less than
-// three blanks between them (a line of a menu, an equation), not the next column of text.
-std::pair<int, int> text_around(const std::u32string& row, int column) {
-  constexpr int kGap = 3;
-  auto blank = [&](int i) { return row[static_cast<std::size_t>(i)] == U' '; };
-  const int size = static_cast<int>(row.size());
-  int first = column, last = column;
-  for (int i = column - 1, blanks = 0; i >= 0 && blanks < kGap; --i) {
-    blanks = blank(i) ? blanks + 1 : 0;
-    if (!blank(i)) first = i;
-  }
-  for (int i = column + 1, blanks = 0; i < size && blanks < kGap; ++i) {
-    blanks = blank(i) ? blanks + 1 : 0;
-    if (!blank(i)) last = i;
-  }
-  return {first, last};
-}
-
 std::vector<std::u32string> text_rows(const pc::MachineBlock& screen) {
   std::vector<std::u32string> rows;
   for (const std::string& line : screen_text(screen)) {
@@ -480,34 +463,14 @@ std::vector<std::u32string> text_rows(const pc::MachineBlock& screen) {
 // cursor as before.
 void WindowFrontend::settled(const pc::MachineBlock& screen, bool) {
   std::vector<std::u32string> rows = text_rows(screen);
-  int changed_row = -1, changed_column = -1;
-  for (int r = 0; r < static_cast<int>(rows.size()) && changed_row < 0; ++r) {
-    const std::u32string* was =
-        r < static_cast<int>(settled_rows_.size()) ? &settled_rows_[r] : nullptr;
-    for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) {
-      bool differs = !was || c >= static_cast<int>(was->size()) || (*was)[c] != rows[r][c];
-      if (differs && rows[r][c] != U' ') {
-        changed_row = r;
-        changed_column = c;
-        break;
-      }
-    }
-  }
-  settled_rows_ = std::move(rows);
-  if (zoom_.zoom() == 1 || changed_row < 0) return;
-  auto [left, right] = text_around(settled_rows_[changed_row], changed_column);
-  int top = changed_row, bottom = changed_row;
   const bool field = (screen.cursor_start & 0x20) == 0;
-  const int cursor_row = std::min<int>(screen.cursor_row, pc::kTextRows - 1);
-  if (field && cursor_row < static_cast<int>(settled_rows_.size())) {
-    auto [cursor_left, cursor_right] = text_around(settled_rows_[cursor_row], screen.cursor_col);
-    top = std::min(top, cursor_row);
-    bottom = std::max(bottom, cursor_row);
-    left = std::min(left, cursor_left);
-    right = std::max({right, cursor_right, static_cast<int>(screen.cursor_col)});
-  }
+  std::optional<ReadingArea> area =
+      reading_area(settled_rows_, rows, field, screen.cursor_row, screen.cursor_col);
+  settled_rows_ = std::move(rows);
+  if (zoom_.zoom() == 1 || !area) return;
   zoom_.set_picture(pc::mode_columns(screen.mode) * 8, 200);
-  zoom_.follow_area(top, left, bottom, right, changed_row, left);
+  zoom_.follow_area(area->top, area->left, area->bottom, area->right, area->focus_row,
+                    area->focus_column);
   follow_due_ = false;
   followed_row_ = screen.cursor_row;
   followed_column_ = screen.cursor_col;

@@ -1,6 +1,8 @@
 #include "host/window/zoom_view.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace host {
 namespace {
@@ -63,6 +65,60 @@ void ZoomView::move(int across, int down) {
   x_ += across * width_ / 2;
   y_ += down * height_ / 2;
   fit();
+}
+
+namespace {
+
+// The columns [first, last] of the text around `column` in `row`: words with gaps of less than
+// three blanks between them (a line of a menu, an equation), not the next column of text.
+std::pair<int, int> text_around(const std::u32string& row, int column) {
+  constexpr int kGap = 3;
+  const int size = static_cast<int>(row.size());
+  column = std::clamp(column, 0, std::max(size - 1, 0));
+  auto blank = [&](int i) { return row[static_cast<std::size_t>(i)] == U' '; };
+  int first = column, last = column;
+  for (int i = column - 1, blanks = 0; i >= 0 && blanks < kGap; --i) {
+    blanks = blank(i) ? blanks + 1 : 0;
+    if (!blank(i)) first = i;
+  }
+  for (int i = column + 1, blanks = 0; i < size && blanks < kGap; ++i) {
+    blanks = blank(i) ? blanks + 1 : 0;
+    if (!blank(i)) last = i;
+  }
+  return {first, last};
+}
+
+}  // namespace
+
+std::optional<ReadingArea> reading_area(const std::vector<std::u32string>& before,
+                                        const std::vector<std::u32string>& now, bool field,
+                                        int cursor_row, int cursor_column) {
+  int changed_row = -1, changed_column = -1;
+  for (int r = 0; r < static_cast<int>(now.size()) && changed_row < 0; ++r) {
+    const std::u32string& row = now[static_cast<std::size_t>(r)];
+    const std::u32string* was = r < static_cast<int>(before.size()) ? &before[r] : nullptr;
+    for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+      bool differs = !was || c >= static_cast<int>(was->size()) || (*was)[c] != row[c];
+      if (differs && row[c] != U' ') {
+        changed_row = r;
+        changed_column = c;
+        break;
+      }
+    }
+  }
+  if (changed_row < 0) return std::nullopt;
+  ReadingArea area;
+  std::tie(area.left, area.right) = text_around(now[changed_row], changed_column);
+  area.top = area.bottom = area.focus_row = changed_row;
+  area.focus_column = area.left;
+  if (field && cursor_row >= 0 && cursor_row < static_cast<int>(now.size())) {
+    auto [left, right] = text_around(now[cursor_row], cursor_column);
+    area.top = std::min(area.top, cursor_row);
+    area.bottom = std::max(area.bottom, cursor_row);
+    area.left = std::min(area.left, left);
+    area.right = std::max({area.right, right, cursor_column});
+  }
+  return area;
 }
 
 Image ZoomView::crop(const Image& picture) const {

@@ -2,6 +2,10 @@
 // follows the text cursor and can be moved by hand.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "host/render.h"
 
 namespace host {
@@ -39,5 +43,16 @@ class ZoomView {
   int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
   void fit();
 };
+
+// Where the view goes at a wait for a key: the first text (in reading order) that differs from
+// the last wait's, its whole line of words (gaps under three blanks), with the input line when
+// a field waits; the focus is the changed line's start. nullopt when no text changed.
+struct ReadingArea {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  int focus_row = 0, focus_column = 0;
+};
+std::optional<ReadingArea> reading_area(const std::vector<std::u32string>& before,
+                                        const std::vector<std::u32string>& now, bool field,
+                                        int cursor_row, int cursor_column);
 
 }  // namespace host

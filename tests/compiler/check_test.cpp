@@ -973,7 +973,8 @@ TEST(Frames, NumbersThatNoFrameSourceDefinesAreErrors) {
   // An error in a frame source is reported at its own file and line.
   const std::string errors =
       errors_of({{"a.crs", kHeader + body}}, {{{"c.frames", "%frame 1\nA\n%frame 1\n"}}, {}});
-  EXPECT_NE(errors.find("\nc.frames:3:1: "), std::string::npos) << errors;
+  EXPECT_NE(errors.find("\nc.frames:3:8: error: frame 1 appears twice"), std::string::npos)
+      << errors;
 }
 
 }  // namespace

@@ -219,6 +219,35 @@ TEST_F(CoursecTest, ColoursTheReportOnlyWhenAskedOrOnATerminal) {
   EXPECT_EQ(output().find('\x1b'), std::string::npos);
 }
 
+// On a terminal (a pseudo-terminal of script(1)'s) the report is coloured, unless NO_COLOR is
+// set or the terminal is dumb.
+TEST_F(CoursecTest, ColoursOnATerminalUnlessNoColorOrADumbTerminal) {
+  if (::access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "script (bsdutils) is missing";
+  write("w.crs", "program P symbols 5 strings 5\nroutine M\n  INCNUM \"TR10\"\nend\n");
+  const std::vector<std::string> on_a_terminal = {
+      "/usr/bin/script", "-q", "-e", "-c", std::string(COURSEC_PATH) + " --check w.crs",
+      "/dev/null"};
+  const std::string coloured = "\x1b[1;35mwarning:\x1b[0m";
+  ScopedEnv term("TERM", "xterm");
+  {
+    ScopedEnv no_color("NO_COLOR", "");  // empty: not set
+    EXPECT_EQ(run(on_a_terminal), 0);
+    EXPECT_NE(output().find(coloured), std::string::npos) << output();
+  }
+  {
+    ScopedEnv no_color("NO_COLOR", "1");
+    EXPECT_EQ(run(on_a_terminal), 0);
+    EXPECT_NE(output().find("warning: variable TR10"), std::string::npos) << output();
+    EXPECT_EQ(output().find('\x1b'), std::string::npos) << output();
+  }
+  {
+    ScopedEnv dumb("TERM", "dumb");
+    EXPECT_EQ(run(on_a_terminal), 0);
+    EXPECT_NE(output().find("warning: variable TR10"), std::string::npos) << output();
+    EXPECT_EQ(output().find('\x1b'), std::string::npos) << output();
+  }
+}
+
 TEST_F(CoursecTest, RefusesABadCommandLineOrAMissingSource) {
   write("p.crs", kProgram);
   const std::vector<std::vector<std::string>> usage_errors = {

@@ -122,6 +122,27 @@ TEST(SarifReport, HasEveryPropertyTheFormatRequires) {
             "variable TR10 is declared nowhere in the program (declare it with DCLNUM)");
 }
 
+// An operator or connector written as in C has the one it stands for as its fix-it.
+TEST(JsonReport, OperatorsAndConnectorsWrittenAsInCHaveFixIts) {
+  Compilation result = compile({{"a.crs",
+                                 "program P symbols 5 strings 5\n"
+                                 "routine M\n"
+                                 "  DCLNUM \"0,9,X\"\n"
+                                 "  if \"X,==,1,&&,X,<>,2,|,X,=>,3\"\n"
+                                 "  end\n"
+                                 "end\n"}});
+  std::istringstream lines(result.errors.format_json(result.names));
+  std::vector<std::string> fixes;
+  for (std::string line; std::getline(lines, line);) {
+    const json diagnostic = json::parse(line);
+    for (const json& fix : diagnostic["fixits"])
+      fixes.push_back(std::to_string(fix["column"].get<int>()) + ":" +
+                      std::to_string(fix["length"].get<int>()) + ":" +
+                      fix["text"].get<std::string>());
+  }
+  EXPECT_EQ(fixes, (std::vector<std::string>{"9:2:=", "14:2:&", "19:2:!=", "28:2:>="}));
+}
+
 // No diagnostic: an empty JSON report and a SARIF log with no results.
 TEST(Reports, OfACleanProgramAreEmpty) {
   Compilation result = compile({{"a.crs", "program P symbols 5 strings 5\nroutine M\nend\n"}});

@@ -30,7 +30,7 @@ inline std::map<int, std::string> tutor_frames(std::initializer_list<const char*
     authoring::parse_frame_source(path, in, set, errors);
   }
   for (const auto& error : errors) ADD_FAILURE() << authoring::describe(error);
-  for (const auto& warning : set.warnings) ADD_FAILURE() << warning;
+  for (const auto& warning : set.warnings) ADD_FAILURE() << authoring::describe(warning);
   return set.frames;
 }
 

@@ -93,8 +93,8 @@ TEST(LinesFrontend, FiguresArePrintedAsLinesOfTheirOwn) {
   EXPECT_EQ(status, 0) << read(course.folder() / "errors");
   expect_plain(out);
   expect_in_order(
-      out, {"\nFigure: The figure: triangle ABC, with B at the top",
-            "Questions 15-18 refer to the above graphs.",
+      out, {"What is the value of x?\nFigure: The figure: triangle ABC, with B at the top",
+            "triangle DBC has area x.\n(A) 16\n", "Questions 15-18 refer to the above graphs.",
             "\nFigure: Four graphs, one in each quarter of the screen.",
             "15. Use graph I, CLUB MEMBERS.",
             "\nFigure: Graph I, CLUB MEMBERS, is a bar graph with a scale from 0 to 50 in steps of "
@@ -113,6 +113,7 @@ TEST(LinesFrontend, FiguresArePrintedAsLinesOfTheirOwn) {
             "50; Friday, 55.",
             "19. One leg of a right triangle",
             "Figure: c equals the square root of 52: a square root sign stands over the 52."});
+  EXPECT_EQ(out.find("A  8  D  10  C"), std::string::npos) << "the figure's labels are its own";
 }
 
 // {SCREEN} prints the screen again and {FIGURE} its figure; neither reaches the course. A key

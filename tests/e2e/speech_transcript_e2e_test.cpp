@@ -339,6 +339,17 @@ TEST(LabsTranscript, SaysTheMenusAndOneLabOfEachKind) {
         "Move intersecting line with arrow keys.", "x equals 130 y equals 50 x plus y equals 180.",
         "Above the level line, the angle x, 130 degrees, lies right of the moving line and the "
         "angle y, 50 degrees, left of it."}},
+      {"the parallel lines lab",
+       labs + geometry + "2" + kEnter + repeat(kEnter, 3) + repeat(e2e::kLeft, 2) + kF4,
+       {"x equals 90 y equals 90 x plus y equals 180.",
+        "x equals 119 y equals 61 x plus y equals 180.",
+        "the angle x, 119 degrees, lies right of the transversal and the angle y, 61 degrees"}},
+      {"the exterior angle lab",
+       labs + geometry + "3" + kEnter + kEnter + repeat(e2e::kLeft, 2) + kF4,
+       {"So w equals x plus y: the outside angle equals the two inside angles opposite it.",
+        "x equals 53, y equals 93, x plus y equals 146, w equals 146.",
+        "the angle z at the right corner 34 degrees. Outside the right corner, the angle w is "
+        "146 degrees."}},
       {"the triangles lab",
        labs + geometry + "4" + kEnter + repeat(kEnter, 18),
        {"The Pythagorean theorem says that",

@@ -34,7 +34,8 @@ std::vector<int16_t> played(int volume, bool mute, unsigned hz, unsigned ms,
 }
 
 TEST(Speaker, ATonePlaysAsASquareWaveOfItsPitchAndLength) {
-  std::string file = testing::TempDir() + "/speaker_test.raw";
+  // A name of this run's own: other runs of the suite may play at the same time.
+  std::string file = testing::TempDir() + "/speaker_test." + std::to_string(getpid()) + ".raw";
   std::vector<int16_t> samples = played(50, false, 1000, 100, file);
   ASSERT_FALSE(samples.empty()) << "no disk audio";
   int level = 0, sounding = 0, edges = 0;

@@ -204,6 +204,11 @@ TEST(TerminalPty, HostileSizesAndAHugeResizeKeepTheHostSmall) {
     EXPECT_NE(host.output().find("\x1bP"), std::string::npos) << "no sixel picture came";
     host.resize(65535, 65535);
     host.read_for(1s);
+    // A storm of sizes while pictures are drawn.
+    for (int i = 0; i < 40; ++i) {
+      host.resize(i % 2 ? 65535 : 1 + i, i % 3 ? 1 + i * 7 : 65535);
+      host.read_for(10ms);
+    }
     host.resize(c.rows, c.columns);
     host.read_for(500ms);
     ASSERT_TRUE(host.running()) << host.errors();

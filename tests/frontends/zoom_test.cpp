@@ -2,6 +2,8 @@
 // student moves it.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "host/window/zoom_view.h"
 
 namespace {
@@ -78,6 +80,59 @@ TEST(ZoomView, HoldsAWholeLineOfTextWhenItFits) {
   view.follow_area(3, 2, 3, 38, 3, 30);
   EXPECT_LE(view.x(), 30 * 8);
   EXPECT_GE(view.x() + view.width(), 31 * 8);
+}
+
+// Rows of a 40-column screen, each text at its column.
+std::vector<std::u32string> screen_rows(
+    std::initializer_list<std::tuple<int, int, std::u32string>> texts) {
+  std::vector<std::u32string> rows(25, std::u32string(40, U' '));
+  for (const auto& [row, column, text] : texts)
+    rows[static_cast<std::size_t>(row)].replace(static_cast<std::size_t>(column), text.size(),
+                                                text);
+  return rows;
+}
+
+// What the view goes to at a wait: the first changed text, its whole line, the input line too.
+TEST(ZoomView, GoesToWhatIsReadFirstOfWhatChanged) {
+  // The angle lab: the moving line's values change; the cursor is hidden.
+  auto before = screen_rows({{8, 4, U"x = 90  y = 90  x + y = 180"}, {24, 20, U"PRESS F4"}});
+  auto now = screen_rows({{8, 4, U"x = 130 y = 50  x + y = 180"}, {24, 20, U"PRESS F4"}});
+  auto area = host::reading_area(before, now, false, 0, 0);
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->top, 8);
+  EXPECT_EQ(area->bottom, 8);
+  EXPECT_EQ(area->left, 4) << "from the line's first word, not the changed digit";
+  EXPECT_EQ(area->right, 30);
+  host::ZoomView view(2);
+  view.set_picture(320, 200);
+  view.follow(24, 39);
+  view.follow_area(area->top, area->left, area->bottom, area->right, area->focus_row,
+                   area->focus_column);
+  EXPECT_LE(view.x(), 4 * 8);
+  // Wider than the view (20 columns): from its start, so "x = 130" is whole, not "x = 13".
+  EXPECT_GE(view.x() + view.width(), 11 * 8);
+
+  // The adding lab's next step: the inequality first, the prompt below it later.
+  before = screen_rows({{14, 12, U"9 + 10 < 10 + 10"}});
+  now = screen_rows({{14, 12, U"9 + 9 < 10 + 9"}, {22, 15, U"PRESS ENTER TO CONTINUE."}});
+  area = host::reading_area(before, now, false, 0, 0);
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->top, 14);
+  EXPECT_EQ(area->left, 12);
+  EXPECT_EQ(area->right, 25);
+
+  // A question: its first line, with the answer field when it waits for one.
+  now = screen_rows({{1, 7, U"12. In the figure below"}, {22, 13, U"Type in your answer"}});
+  area = host::reading_area(before, now, true, 23, 30);
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->top, 1);
+  EXPECT_EQ(area->bottom, 23);
+  EXPECT_EQ(area->focus_row, 1);
+  EXPECT_EQ(area->focus_column, 7);
+  EXPECT_GE(area->right, 30);
+
+  EXPECT_FALSE(host::reading_area(now, now, true, 23, 30)) << "nothing changed: the cursor rules";
+  EXPECT_TRUE(host::reading_area({}, now, true, 99, 200)) << "a cursor off the screen is no fault";
 }
 
 TEST(ZoomView, CropsThePartInView) {

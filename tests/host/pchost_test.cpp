@@ -46,6 +46,7 @@ class PchostTest : public ::testing::Test {
   pid_t start(const std::string& host, const std::vector<std::string>& args) {
     pid_t pid = fork();
     if (pid == 0) {
+      setpgid(0, 0);  // a group of its own, ended whole by finish()
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(host.c_str()));
       std::string headless = "--frontend=none";
@@ -69,9 +70,21 @@ class PchostTest : public ::testing::Test {
     }
     return pid;
   }
+  // The host's exit status; a host still running after a minute (a program that loops) fails the
+  // test, and its whole process group is ended.
   static int finish(pid_t pid) {
+    setpgid(pid, pid);
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
+    pid_t ended = 0;
+    for (int i = 0; i < 60000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(1000);
+    if (ended == 0) {
+      ADD_FAILURE() << "the host still ran after a minute; ended";
+      kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    kill(-pid, SIGKILL);
+    if (ended != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   }
   int run(const std::vector<std::string>& args) { return finish(start(PCHOST_PATH, args)); }
@@ -434,3 +447,33 @@ TEST_F(PchostTest, WritesThePngAtTheAdaptersPixels) {
 }
 
 }  // namespace
+
+// The terminal's libraries (ncurses, libchafa with glib) and libpng are loaded only by a run that
+// uses them: a headless run has none of them in its memory, and its PNG still comes when asked.
+TEST_F(PchostTest, AHeadlessRunLoadsNoLibraryItDoesNotUse) {
+  std::remove(path("started").c_str());
+  pid_t host = start(PROBE_PATH, {"--clock=real", "--", "stamp:started", "sleep:30000"});
+  for (int i = 0; i < 1000 && access(path("started").c_str(), F_OK) != 0; ++i) usleep(10000);
+  std::string maps = read_file("/proc/" + std::to_string(host) + "/maps");
+  kill(host, SIGTERM);
+  EXPECT_EQ(finish(host), 128 + SIGTERM);
+  ASSERT_NE(maps, "<missing>");
+  for (const char* library : {"libncurses", "libtinfo", "libchafa", "libglib", "libpng", "libSDL"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+}
+
+// A host whose terminal module is missing says so and fails, and still runs headless.
+TEST_F(PchostTest, WithoutItsTerminalModuleTheHostSaysSo) {
+  std::string alone = path("pchost");
+  e2e::fs::copy_file(PCHOST_PATH, alone);
+  e2e::fs::permissions(alone, e2e::fs::perms::owner_all);
+  pid_t host = start(alone, {"--frontend=terminal", "--", "tutor"});
+  EXPECT_EQ(finish(host), 125);
+  std::string said = read_file(path("stderr"));
+  EXPECT_NE(said.find("pchost: cannot draw in the terminal: no pchost-terminal.so beside"),
+            std::string::npos)
+      << said;
+  write("keys", "");
+  EXPECT_EQ(finish(start(alone, {"--keys=keys", "--", "ECHO headless"})), 0)
+      << read_file(path("stderr"));
+}

@@ -173,6 +173,40 @@ TEST_F(CliTest, AWrongCommandLineIsAShortUsageOnStandardError) {
   }
 }
 
+// framec and cfgwrite report a source's errors as coursec does: FILE:LINE:COLUMN: error:, the
+// source line and a caret, "did you mean" for a misspelt name, and the count on the last line.
+TEST_F(CliTest, FramecAndCfgwriteReportAsCoursecDoes) {
+  e2e::write(dir / "a.frames", "%end `\n%frame 1\nA\n%fram 2\n%frame 1\n");
+  Outcome framec = run(dir, {FRAMEC_PATH, "-o", "A", "a.frames"});
+  EXPECT_EQ(framec.status, 1);
+  EXPECT_EQ(framec.err,
+            "a.frames:4:1: error: unknown directive %fram\n"
+            "%fram 2\n"
+            "^~~~~\n"
+            "hint: did you mean %frame?\n"
+            "a.frames:5:8: error: frame 1 appears twice\n"
+            "%frame 1\n"
+            "       ^\n"
+            "2 errors, 0 warnings\n");
+  e2e::write(dir / "b.frames", "%end `\n%marker ~\n%frame 1\n~A\n");
+  framec = run(dir, {FRAMEC_PATH, "-o", "B", "b.frames"});
+  EXPECT_EQ(framec.status, 0);
+  EXPECT_EQ(framec.err,
+            "b.frames:3:1: warning: frame 1 has an odd number of highlight markers\n"
+            "%frame 1\n"
+            "^\n"
+            "0 errors, 1 warning\n");
+  e2e::write(dir / "A.config", "# settings\ncolourFlag C\n  enterkey 13\n");
+  Outcome cfgwrite = run(dir, {CFGWRITE_PATH, "-o", "A.CFG", "A.config"});
+  EXPECT_EQ(cfgwrite.status, 1);
+  EXPECT_EQ(cfgwrite.err,
+            "A.config:3:3: error: unknown setting enterkey\n"
+            "  enterkey 13\n"
+            "  ^~~~~~~~\n"
+            "hint: did you mean enterKey?\n"
+            "1 error, 0 warnings\n");
+}
+
 TEST_F(CliTest, EveryManPageIsValidAndDocumentsEveryOptionOfTheHelp) {
   ASSERT_TRUE(std::string(MAN_PROGRAM) != "") << "man is missing (Debian package man-db)";
   for (const Tool& tool : kTools) {

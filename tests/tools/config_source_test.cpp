@@ -69,22 +69,24 @@ TEST(ConfigSource, SettingsNotGiven) {
 TEST(ConfigSource, Errors) {
   struct Case {
     const char* line;
-    const char* message;
+    const char* report;  // LINE:COLUMN: error: message, and the hint
   } cases[] = {
-      {"demoDelay 1000", "\"1000\" is not a number from -99 to 999"},
-      {"enterKey 1x", "\"1x\" is not a number from -99 to 999"},
-      {"colourFlag CC", "\"CC\" is neither one character nor a code 0 to 255"},
-      {"printerName LPT1", "printerName has more than 3 characters"},
-      {"boxChars + - +", "boxChars needs six characters"},
-      {"colorFlag C", "unknown setting colorFlag"},
-      {"runMode €", "character U+20AC has no code page 437 byte"},
+      {"demoDelay 1000", "2:11: error: \"1000\" is not a number from -99 to 999"},
+      {"enterKey 1x", "2:10: error: \"1x\" is not a number from -99 to 999"},
+      {"colourFlag CC", "2:12: error: \"CC\" is neither one character nor a code 0 to 255"},
+      {"printerName LPT1", "2:13: error: printerName has more than 3 characters"},
+      {"boxChars + - +", "2:10: error: boxChars needs six characters"},
+      {"colorFlag C", "2:1: error: unknown setting colorFlag\nhint: did you mean colourFlag?"},
+      {"  enterkey 13", "2:3: error: unknown setting enterkey\nhint: did you mean enterKey?"},
+      {"modem 1", "2:1: error: unknown setting modem"},
+      {"runMode €", "2:9: error: character U+20AC has no code page 437 byte"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     authoring::SourceErrors errors;
     parse(std::string("# settings\n") + c.line + "\n", errors);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(authoring::describe(errors[0]), std::string("TUTOR.config:2: ") + c.message);
+    EXPECT_EQ(authoring::describe(errors[0]), std::string("TUTOR.config:") + c.report);
   }
 }
 

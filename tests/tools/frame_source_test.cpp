@@ -56,37 +56,53 @@ TEST(FrameSource, CharactersGivenByCode) {
 TEST(FrameSource, Errors) {
   struct Case {
     const char* source;
-    int line;
-    const char* message;
+    const char* report;  // FILE:LINE:COLUMN: error: message, and the hint
   } cases[] = {
-      {"%frame 1\nx\n", 1, "no %end character before the first frame"},
-      {"%end `\nstray\n", 2, "text outside a frame"},
-      {"%end `\n%frame 1\n%frame 1\n", 3, "frame 1 appears twice"},
-      {"%end `\n%frame x1\n", 2, "frame number \"x1\" is not a number from 0 to 99999"},
-      {"%end `\n%frame 123456\n", 2, "frame number \"123456\" is not a number from 0 to 99999"},
-      {"%end `\n%frame 1\nok\na`b\n", 4, "the frame end character appears inside frame 1"},
-      {"%end `\n%frame 1\nprice 5€\n", 3, "character U+20AC has no code page 437 byte"},
-      {"%end `\n%frame 1\n\xC3\n", 3, "malformed UTF-8"},
-      {"%end `\n%frame 1\nx\n%end ~\n", 4, "%end must come before the first frame"},
-      {"%end `\n%colour 3\n", 2, "unknown directive %colour"},
-      {"%end 300\n", 1, "\"300\" is neither one character nor a code 0 to 255"},
+      {"%frame 1\nx\n", "1:1: error: no %end character before the first frame"},
+      {"%end `\nstray\n", "2:1: error: text outside a frame"},
+      {"%end `\n  stray\n", "2:3: error: text outside a frame"},
+      {"%end `\n%frame 1\n%frame 1\n", "3:8: error: frame 1 appears twice"},
+      {"%end `\n%frame x1\n", "2:8: error: frame number \"x1\" is not a number from 0 to 99999"},
+      {"%end `\n%frame 123456\n",
+       "2:8: error: frame number \"123456\" is not a number from 0 to 99999"},
+      {"%end `\n%frame 1\nok\na`b\n", "4:2: error: the frame end character appears inside frame 1"},
+      {"%end `\n%frame 1\nprice 5€\n", "3:1: error: character U+20AC has no code page 437 byte"},
+      {"%end `\n%frame 1\n\xC3\n", "3:1: error: malformed UTF-8"},
+      {"%end `\n%frame 1\nx\n%end ~\n", "4:1: error: %end must come before the first frame"},
+      {"%end `\n%colour 3\n", "2:1: error: unknown directive %colour"},
+      {"%end `\n%fram 3\n", "2:1: error: unknown directive %fram\nhint: did you mean %frame?"},
+      {"%end 300\n", "1:6: error: \"300\" is neither one character nor a code 0 to 255"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     Parsed p = parse(c.source);
     ASSERT_EQ(p.errors.size(), 1u);
-    EXPECT_EQ(authoring::describe(p.errors[0]),
-              "menu.frames:" + std::to_string(c.line) + ": " + c.message);
+    EXPECT_EQ(authoring::describe(p.errors[0]), std::string("menu.frames:") + c.report);
   }
+}
+
+// The report as framec prints it: the source line and a caret line under the place.
+TEST(FrameSource, ReportShowsTheLineWithACaret) {
+  const std::string source = "%end `\n%frame 1\nA\n%frame  x1\n";
+  Parsed p = parse(source);
+  ASSERT_EQ(p.errors.size(), 1u);
+  EXPECT_EQ(authoring::report(p.errors[0], source),
+            "menu.frames:4:9: error: frame number \"x1\" is not a number from 0 to 99999\n"
+            "%frame  x1\n"
+            "        ^~\n");
+  // Without the text the report is the first line alone.
+  EXPECT_EQ(authoring::report(p.errors[0], ""),
+            "menu.frames:4:9: error: frame number \"x1\" is not a number from 0 to 99999\n");
 }
 
 TEST(FrameSource, OverlongFramesAndOddMarkersAreReported) {
   Parsed p = parse("%end `\n%marker ~\n%frame 1\n" + std::string(1921, 'x') + "\n%frame 2\n~a\n");
   ASSERT_EQ(p.errors.size(), 1u);
   EXPECT_EQ(authoring::describe(p.errors[0]),
-            "menu.frames:3: frame 1 has 1921 characters, more than 1920");
+            "menu.frames:3:1: error: frame 1 has 1921 characters, more than 1920");
   ASSERT_EQ(p.set.warnings.size(), 1u);
-  EXPECT_EQ(p.set.warnings[0], "menu.frames:5: frame 2 has an odd number of highlight markers");
+  EXPECT_EQ(authoring::describe(p.set.warnings[0]),
+            "menu.frames:5:1: warning: frame 2 has an odd number of highlight markers");
 }
 
 TEST(FrameSource, SeveralSourcesMakeOneSet) {
@@ -96,7 +112,7 @@ TEST(FrameSource, SeveralSourcesMakeOneSet) {
   authoring::parse_frame_source("a.frames", first, set, errors);
   authoring::parse_frame_source("b.frames", second, set, errors);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(authoring::describe(errors[0]), "b.frames:4: frame 1 appears twice");
+  EXPECT_EQ(authoring::describe(errors[0]), "b.frames:4:8: error: frame 1 appears twice");
   EXPECT_EQ(set.frames.size(), 2u);
 }
 

@@ -241,7 +241,7 @@ TEST_F(FramePreview, BadRequestsAreRefusedWithTheirReason) {
        "framepv: frame 32768 is past 32767, the highest frame number SHOWTX reaches\n" + usage},
       {{"1"}, 2, "framepv: no SOURCE or BASE\n" + usage},
       {{"1", "NOPE"}, 1, "framepv: cannot read NOPE.FRM: No such file or directory\n"},
-      {{"1", "bad.frames"}, 1, "framepv: bad.frames:2: text outside a frame\n"},
+      {{"1", "bad.frames"}, 1, "framepv: bad.frames:2:1: error: text outside a frame\n"},
       {{"--config=NONE.CFG", "1", "PROBE"},
        1,
        "framepv: cannot read NONE.CFG: No such file or directory\n"},

@@ -105,7 +105,8 @@ async function main() {
         await browser.evaluate('document.activeElement.id === \'screen\''), 'focus after a click');
     await step(browser, ['Enter', 'Enter'], 'd.includes(\'MAIN MENU\')');
     await browser.until(`${spoken}.includes('MAIN MENU')`);
-    assert.ok(!(await browser.evaluate(spoken)).includes('*'), 'no emphasis marks in the live region');
+    assert.ok(
+        !(await browser.evaluate(spoken)).includes('*'), 'no emphasis marks in the live region');
 
     // A digit, Backspace, and F10 at the disk prompt.
     await step(browser, ['3'], 'd.split(\'\\n\')[24].startsWith(\'3\')');
@@ -177,6 +178,13 @@ async function main() {
       ['f', false], ['l', false], ['R', false], ['F10', true], ['a', true]
     ]);
 
+    // The page's controls are there on a desktop too, Full screen among them.
+    assert.ok(
+        await browser.evaluate(`['contrast-button', 'large-button', 'sharp-button',
+        'fullscreen-button', 'restart-button'].every(id =>
+        document.getElementById(id).getBoundingClientRect().width > 0)`),
+        'the controls on a desktop');
+
     // Tab goes through the page's controls and the screen only: nothing hidden takes the focus.
     const stops = [];
     for (let n = 0; n < 8; ++n) {
@@ -217,6 +225,20 @@ async function main() {
         .filter(b => b.offsetParent !== null).map(b => b.getBoundingClientRect())
         .filter(r => r.width < 44 || r.height < 44).map(r => [r.width, r.height]))`);
     assert.strictEqual(small, '[]', 'touch targets under 44 px');
+
+    // A phone held sideways: the screen shrinks to fit above the typing box and the key bar.
+    await browser.evaluate('document.body.classList.remove(\'has-keyboard\'), true');
+    await browser.command(
+        'Emulation.setDeviceMetricsOverride',
+        {width: 740, height: 360, deviceScaleFactor: 2, mobile: true});
+    await new Promise(resolve => setTimeout(resolve, 300));
+    const boxes = JSON.parse(await browser.evaluate(`JSON.stringify(['canvas', 'typing', 'keybar']
+        .map(id => document.getElementById(id).getBoundingClientRect()))`));
+    assert.ok(
+        boxes[0].height > 50 && boxes[0].bottom <= boxes[1].top + 0.5 &&
+            boxes[1].bottom <= boxes[2].top + 0.5 && boxes[2].bottom <= 360.5,
+        `the screen covered: ${JSON.stringify(boxes)}`);
+    await browser.command('Emulation.clearDeviceMetricsOverride');
     await browser.command('Emulation.setTouchEmulationEnabled', {enabled: false});
     assert.deepStrictEqual(errors, [], 'exceptions in the page');
 
@@ -238,6 +260,14 @@ async function main() {
             'typeof DecompressionStream === \'undefined\' && typeof pako === \'object\''),
         'the wasm came through pako');
     assert.deepStrictEqual(errors, [], 'exceptions in the page');
+
+    // A browser without WebAssembly is told so in words.
+    await browser.command(
+        'Page.addScriptToEvaluateOnNewDocument', {source: 'delete window.WebAssembly;'});
+    await browser.navigate(url.pathToFileURL(path.join(options.site, 'index.html')).href);
+    await browser.until(
+        'document.getElementById(\'status\').textContent.includes(' +
+        '\'This browser cannot run the course: it lacks WebAssembly\')');
     console.log('the page took every key and showed the native screens');
   } finally {
     await browser.close();

@@ -1,6 +1,7 @@
 // Reading the configuration source.
 #include "tools/authoring/config_source.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -38,31 +39,33 @@ std::vector<std::string> words(const std::string& text) {
   return list;
 }
 
+struct CharacterSetting {
+  const char* name;
+  char course::CourseConfig::*field;
+};
+constexpr CharacterSetting kCharacters[] = {
+    {"colourFlag", &course::CourseConfig::colourFlag},
+    {"highlightMarker", &course::CourseConfig::highlightMarker},
+    {"runMode", &course::CourseConfig::runMode},
+    {"typeAhead", &course::CourseConfig::typeAhead},
+    {"frameEnd", &course::CourseConfig::frameEnd}};
+struct NumberSetting {
+  const char* name;
+  int course::CourseConfig::*field;
+};
+constexpr NumberSetting kNumbers[] = {{"demoDelay", &course::CourseConfig::demoDelay},
+                                      {"enterKey", &course::CourseConfig::enterKey},
+                                      {"secondKey", &course::CourseConfig::secondKey},
+                                      {"trapKey12", &course::CourseConfig::trapKey12},
+                                      {"trapKey11", &course::CourseConfig::trapKey11}};
+constexpr const char* kTextSettings[] = {"printerName", "boxChars"};
+
 bool setting(course::CourseConfig& config, const std::string& name, const std::string& value,
              std::string& error) {
-  struct CharacterSetting {
-    const char* name;
-    char course::CourseConfig::*field;
-  };
-  static const CharacterSetting characters[] = {
-      {"colourFlag", &course::CourseConfig::colourFlag},
-      {"highlightMarker", &course::CourseConfig::highlightMarker},
-      {"runMode", &course::CourseConfig::runMode},
-      {"typeAhead", &course::CourseConfig::typeAhead},
-      {"frameEnd", &course::CourseConfig::frameEnd}};
-  struct NumberSetting {
-    const char* name;
-    int course::CourseConfig::*field;
-  };
-  static const NumberSetting numbers[] = {{"demoDelay", &course::CourseConfig::demoDelay},
-                                          {"enterKey", &course::CourseConfig::enterKey},
-                                          {"secondKey", &course::CourseConfig::secondKey},
-                                          {"trapKey12", &course::CourseConfig::trapKey12},
-                                          {"trapKey11", &course::CourseConfig::trapKey11}};
-  for (const auto& s : characters) {
+  for (const auto& s : kCharacters) {
     if (name == s.name) return character_value(value, config.*s.field, error);
   }
-  for (const auto& s : numbers) {
+  for (const auto& s : kNumbers) {
     if (name == s.name) return number_value(value, config.*s.field, error);
   }
   if (name == "printerName") {
@@ -91,6 +94,15 @@ bool setting(course::CourseConfig& config, const std::string& name, const std::s
   return false;
 }
 
+// The setting names, for a hint at a misspelt one.
+std::vector<std::string_view> setting_names() {
+  std::vector<std::string_view> names;
+  for (const auto& s : kCharacters) names.push_back(s.name);
+  for (const auto& s : kNumbers) names.push_back(s.name);
+  names.insert(names.end(), std::begin(kTextSettings), std::end(kTextSettings));
+  return names;
+}
+
 }  // namespace
 
 course::CourseConfig default_config() {
@@ -111,13 +123,26 @@ void parse_config_source(const std::string& file_name, std::istream& in,
     std::string name =
         line.substr(from, space == std::string::npos ? std::string::npos : space - from);
     std::string value;
+    std::size_t value_at = line.size();
     if (space != std::string::npos) {
       std::size_t start = line.find_first_not_of(" \t", space);
       std::size_t end = line.find_last_not_of(" \t");
-      if (start != std::string::npos) value = line.substr(start, end - start + 1);
+      if (start != std::string::npos) {
+        value = line.substr(start, end - start + 1);
+        value_at = start;
+      }
     }
     std::string error;
-    if (!setting(config, name, value, error)) errors.push_back({file_name, number, error});
+    if (setting(config, name, value, error)) continue;
+    if (error == "unknown setting " + name) {
+      const std::string near = closest_name(name, setting_names());
+      errors.push_back({file_name, number, error, static_cast<int>(from) + 1,
+                        static_cast<int>(name.size()),
+                        near.empty() ? "" : "did you mean " + near + "?", false});
+    } else {
+      errors.push_back({file_name, number, error, static_cast<int>(value_at) + 1,
+                        std::max<int>(static_cast<int>(value.size()), 1), "", false});
+    }
   }
 }
 

@@ -18,7 +18,9 @@ struct Parser {
   std::vector<std::pair<int, std::string>> lines;
   bool reportedNoEnd = false;
 
-  void error(int line, std::string message) { errors.push_back({file, line, std::move(message)}); }
+  void error(int line, std::string message, int column = 1, int length = 1, std::string hint = "") {
+    errors.push_back({file, line, std::move(message), column, length, std::move(hint), false});
+  }
 
   void finish_frame() {
     if (number < 0) return;
@@ -34,18 +36,22 @@ struct Parser {
                            " characters, more than 1920");
     }
     if (set.hasMarker && std::count(text.begin(), text.end(), set.marker) % 2 != 0) {
-      set.warnings.push_back(file + ":" + std::to_string(frameLine) + ": frame " +
-                             std::to_string(number) + " has an odd number of highlight markers");
+      set.warnings.push_back(
+          {file, frameLine,
+           "frame " + std::to_string(number) + " has an odd number of highlight markers", 1, 1, "",
+           true});
     }
     set.frames[number] = std::move(text);
     number = -1;
   }
 
-  void directive(int line, const std::string& word, const std::string& value) {
+  // `at`: the column of the value.
+  void directive(int line, const std::string& word, const std::string& value, int at) {
     std::string message;
+    const int width = std::max<int>(static_cast<int>(value.size()), 1);
     if (word == "end" || word == "marker") {
       char character = 0;
-      if (!character_value(value, character, message)) return error(line, message);
+      if (!character_value(value, character, message)) return error(line, message, at, width);
       const bool known = word == "end" ? set.hasEnd : set.hasMarker;
       const char current = word == "end" ? set.endCharacter : set.marker;
       if (number >= 0 || !set.frames.empty()) {
@@ -66,28 +72,32 @@ struct Parser {
       bool digits = !value.empty() && std::all_of(value.begin(), value.end(),
                                                   [](char c) { return c >= '0' && c <= '9'; });
       if (!digits || value.size() > 5) {
-        return error(line, "frame number \"" + value + "\" is not a number from 0 to 99999");
+        return error(line, "frame number \"" + value + "\" is not a number from 0 to 99999", at,
+                     width);
       }
       int n = std::stoi(value);
-      if (set.frames.count(n)) return error(line, "frame " + value + " appears twice");
+      if (set.frames.count(n)) return error(line, "frame " + value + " appears twice", at, width);
       number = n;
       frameLine = line;
     } else if (word != "#" && word.rfind("#", 0) != 0) {
-      error(line, "unknown directive %" + word);
+      const std::string near = closest_name(word, {"end", "marker", "frame"});
+      error(line, "unknown directive %" + word, 1, static_cast<int>(word.size()) + 1,
+            near.empty() ? "" : "did you mean %" + near + "?");
     }
   }
 
   void text_line(int line, const std::string& utf8) {
     if (number < 0) {
-      if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return c != ' ' && c != '\t'; })) {
-        error(line, "text outside a frame");
-      }
+      const std::size_t text = utf8.find_first_not_of(" \t");
+      if (text != std::string::npos)
+        error(line, "text outside a frame", static_cast<int>(text) + 1);
       return;
     }
     std::string bytes, message;
     if (!utf8_to_cp437(utf8, bytes, message)) return error(line, message);
-    if (bytes.find(set.endCharacter) != std::string::npos) {
-      return error(line, "the frame end character appears inside frame " + std::to_string(number));
+    if (std::size_t at = bytes.find(set.endCharacter); at != std::string::npos) {
+      return error(line, "the frame end character appears inside frame " + std::to_string(number),
+                   static_cast<int>(at) + 1);
     }
     lines.emplace_back(line, std::move(bytes));
   }
@@ -107,12 +117,16 @@ void parse_frame_source(const std::string& file_name, std::istream& in, FrameSet
       std::size_t space = line.find_first_of(" \t");
       std::string word = line.substr(1, space == std::string::npos ? std::string::npos : space - 1);
       std::string value;
+      int at = static_cast<int>(line.size()) + 1;
       if (space != std::string::npos) {
         std::size_t from = line.find_first_not_of(" \t", space);
         std::size_t to = line.find_last_not_of(" \t");
-        if (from != std::string::npos) value = line.substr(from, to - from + 1);
+        if (from != std::string::npos) {
+          value = line.substr(from, to - from + 1);
+          at = static_cast<int>(from) + 1;
+        }
       }
-      parser.directive(number, word, value);
+      parser.directive(number, word, value, at);
     } else {
       parser.text_line(number, line);
     }

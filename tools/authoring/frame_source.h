@@ -26,7 +26,7 @@ struct FrameSet {
   char marker = 0;
   bool hasMarker = false;
   std::map<int, std::string> frames;  // code page 437 texts
-  std::vector<std::string> warnings;
+  SourceErrors warnings;              // each a warning
 };
 
 // Adds the frames of one source file to `set`; errors are appended. Several sources may go into

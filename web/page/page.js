@@ -85,17 +85,29 @@ function applyOptions() {
 
 // --- Drawing ---
 
-// The screen in each blink phase, rendered once a display change: a blink only shows another.
+// The screen in each blink phase, rendered once a display change: a blink only shows another,
+// and where only the cursor blinks, only the cursor's cell of it.
+const CELL_DOTS = 8;  // a character cell is 8 by 8 of the adapter's dots in every text mode
 let phases = new Map();
 let blinking = 0;
+let cursorCell = -1;  // row * 256 + column, -1: none shown
+let shownPhase = -1;  // the phase on the canvas, -1 after a display change
 
 function draw() {
   frameRequested = false;
   if (!started) return;
-  if (phases.size === 0) blinking = Module._course_blinking();
+  if (phases.size === 0) {
+    blinking = Module._course_blinking();
+    cursorCell = Module._course_cursor();
+    shownPhase = -1;
+  }
   const cursor = (blinking & 1) && blinkTicks % 2 === 0 ? 1 : 0;
   const charactersOff = (blinking & 2) && blinkTicks % 4 >= 2 ? 1 : 0;
   const phase = cursor | charactersOff << 1;
+  if (phase === shownPhase) {
+    keepBlinking(blinking !== 0);
+    return;
+  }
   let image = phases.get(phase);
   if (!image) {
     const pixels = Module._course_frame(cursor, charactersOff);
@@ -110,7 +122,16 @@ function draw() {
   if (canvas.width !== image.width) canvas.width = image.width;
   if (canvas.height !== image.height) canvas.height = image.height;
   if (resized) layout();
-  context.putImageData(image, 0, 0);
+  // The adapter's own picture (no large view) where only the cursor changed: its cell alone.
+  const cellOnly = !resized && shownPhase >= 0 && (shownPhase ^ phase) === 1 && cursorCell >= 0 &&
+      options.zoom === 1 && image.height === 25 * CELL_DOTS;
+  if (cellOnly) {
+    const x = (cursorCell & 255) * CELL_DOTS, y = (cursorCell >> 8) * CELL_DOTS;
+    context.putImageData(image, 0, 0, x, y, CELL_DOTS, CELL_DOTS);
+  } else {
+    context.putImageData(image, 0, 0);
+  }
+  shownPhase = phase;
   window.courseFramesDrawn = (window.courseFramesDrawn || 0) + 1;
   if (window.courseFirstFrameMs === undefined) {
     window.courseFirstFrameMs = performance.now();
@@ -237,12 +258,43 @@ function typeText(text) {
   }
 }
 
-// Tones may only start once the user has done something on the page.
+// Tones may only start once the user has done something on the page. The context is suspended
+// while no tone sounds (a running one keeps the browser's audio service busy), resumed for the
+// next tone.
+const AUDIO_REST_MS = 1000;  // the gap between a melody's notes keeps it running
+let sounding = 0;
+let restTimer = null;
+
 function wakeAudio() {
-  if (!audio && window.AudioContext)
-    audio = new AudioContext();
-  else if (audio && audio.state === 'suspended')
-    audio.resume();
+  if (audio || !window.AudioContext) return;
+  audio = new AudioContext();
+  restAudio();
+}
+
+function restAudio() {
+  if (restTimer !== null) clearTimeout(restTimer);
+  restTimer = setTimeout(() => {
+    restTimer = null;
+    if (sounding === 0 && audio.state === 'running') audio.suspend();
+  }, AUDIO_REST_MS);
+}
+
+function playTone(hz, ms) {
+  const oscillator = audio.createOscillator();
+  const gain = audio.createGain();
+  oscillator.type = 'square';
+  oscillator.frequency.value = hz;
+  gain.gain.value = 0.08;
+  oscillator.connect(gain).connect(audio.destination);
+  ++sounding;
+  oscillator.onended = () => {
+    --sounding;
+    oscillator.disconnect();
+    gain.disconnect();
+    if (sounding === 0) restAudio();
+  };
+  oscillator.start();
+  oscillator.stop(audio.currentTime + ms / 1000);
 }
 
 screenBox.addEventListener('pointerdown', () => {
@@ -472,15 +524,20 @@ async function fetchedWasm(imports) {
   return WebAssembly.instantiate(await streamed.arrayBuffer(), imports);
 }
 
+const scripts = new Map();
 function loadScript(name) {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = name;
-    script.onload = resolve;
-    script.onerror = () => reject(new Error(`${name} could not be loaded`));
-    document.head.appendChild(script);
-  });
+  if (!scripts.has(name))
+    scripts.set(name, new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = name;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${name} could not be loaded`));
+      document.head.appendChild(script);
+    }));
+  return scripts.get(name);
 }
+// From file:// the packed wasm is asked for at once, beside course.js.
+if (location.protocol === 'file:') loadScript('course-wasm.js').catch(() => {});
 
 async function gunzip(bytes) {
   if (typeof DecompressionStream === 'function') {
@@ -557,15 +614,13 @@ var Module = {
     }
   },
   onTone(hz, ms) {
-    if (!audio || audio.state !== 'running' || hz < 20 || ms === 0) return;
-    const oscillator = audio.createOscillator();
-    const gain = audio.createGain();
-    oscillator.type = 'square';
-    oscillator.frequency.value = hz;
-    gain.gain.value = 0.08;
-    oscillator.connect(gain).connect(audio.destination);
-    oscillator.start();
-    oscillator.stop(audio.currentTime + ms / 1000);
+    if (!audio || audio.state === 'closed' || hz < 20 || ms === 0) return;
+    if (restTimer !== null) clearTimeout(restTimer);
+    restTimer = null;
+    if (audio.state === 'running')
+      playTone(hz, ms);
+    else
+      audio.resume().then(() => playTone(hz, ms)).catch(() => {});
   },
   onEnded(status) {
     window.courseEnded = status;

@@ -1,0 +1,25 @@
+# FILE.gz beside every file of the site folder SITE (pictures aside: they are compressed already),
+# made with gzip -9 whenever it is missing or older than FILE; a .gz whose FILE is gone goes too.
+file(GLOB files LIST_DIRECTORIES false "${SITE}/*")
+foreach(file IN LISTS files)
+  if(file MATCHES "\\.gz$")
+    string(REGEX REPLACE "\\.gz$" "" plain "${file}")
+    if(NOT EXISTS "${plain}")
+      file(REMOVE "${file}")
+    endif()
+    continue()
+  endif()
+  if(file MATCHES "\\.(png|jpg|ico)$")
+    continue()
+  endif()
+  if(EXISTS "${file}.gz" AND NOT "${file}" IS_NEWER_THAN "${file}.gz")
+    continue()
+  endif()
+  # -n: no name or time inside, so that the same file always packs to the same bytes; -k keeps
+  # FILE. The .gz is then made newer than FILE, whose time gzip gives it.
+  execute_process(COMMAND gzip -9 -n -k -f "${file}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip ${file} failed")
+  endif()
+  file(TOUCH_NOCREATE "${file}.gz")
+endforeach()

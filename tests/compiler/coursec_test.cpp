@@ -180,6 +180,20 @@ TEST_F(CoursecTest, ABinarySourceIsOneErrorWithNothingRawEchoed) {
   EXPECT_EQ(output().find('\x1b'), std::string::npos) << output();
   EXPECT_NE(output().find("e.crs:3:3: error: unknown keyword ?[31mRED\n"), std::string::npos)
       << output();
+  // Nor a C1 control (CSI as one byte, or as UTF-8) or a byte that is no UTF-8.
+  write("f.crs",
+        "program P symbols 5 strings 5\nroutine M\n  \x9b"
+        "2J \"1\"\n  \xc2\x9b"
+        "2J "
+        "\"1\"\n  \xe2\x96\xb2X \"1\"\nend\n");
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "f.crs"}), 1);
+  EXPECT_EQ(output().find('\x9b'), std::string::npos) << output();
+  EXPECT_NE(output().find("f.crs:3:3: error: unknown keyword ?2J\n"), std::string::npos)
+      << output();
+  EXPECT_NE(output().find("f.crs:4:3: error: unknown keyword ??2J\n"), std::string::npos)
+      << output();
+  EXPECT_NE(output().find("f.crs:5:3: error: unknown keyword \xe2\x96\xb2X\n"), std::string::npos)
+      << output();
 }
 
 // At most -ferror-limit errors are shown (20 unless told); the count covers every one.

@@ -31,7 +31,7 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
   libsdl2-dev libncurses-dev console-setup-linux clang clang-format libclang-rt-14-dev xvfb xauth
   xdotool libxtst-dev tmux procps man-db desktop-file-utils appstream dpkg-dev lintian mmdebstrap
   libchafa-dev xterm libespeak-ng-dev espeak-ng-data emscripten nodejs node-pako chromium python3
-  nlohmann-json3-dev neovim)
+  nlohmann-json3-dev neovim libpcre2-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -27,13 +27,39 @@ std::string_view line_of(std::string_view text, const std::vector<std::size_t>& 
 
 using authoring::caret_line;
 
-// A text as a terminal may show it: control characters but the tab as "?", so that no byte of a
-// source can move the cursor or change colours.
+// The length of the UTF-8 sequence at `at` when it is well formed and not a control character
+// (C1, U+0080 to U+009F), else 0.
+std::size_t printable_sequence(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (lead >= 0xF5 || length == 0 || at + length > text.size()) return 0;
+  char32_t ch = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (byte(at + i) & 0x3F);
+  }
+  const char32_t lowest = length == 2 ? 0xA0 : length == 3 ? 0x800 : 0x10000;
+  if (ch < lowest || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+  return length;
+}
+
+// A text as a terminal may show it: control characters (but the tab) and bytes that are no
+// well-formed UTF-8 as "?", so that no byte of a source can move the cursor or change colours.
 std::string visible(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\t') || byte == 0x7F) c = '?';
+  std::string shown;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      shown += (byte < 0x20 && byte != '\t') || byte == 0x7F ? '?' : text[at];
+      ++at;
+    } else if (std::size_t length = printable_sequence(text, at)) {
+      shown += text.substr(at, length);
+      at += length;
+    } else {
+      shown += '?';
+      ++at;
+    }
   }
   return shown;
 }

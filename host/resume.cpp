@@ -60,7 +60,12 @@ ResumeStart begin_journal(pc::Machine& machine, JournalState saved, std::string 
     show_notice(machine, start.notice);
     touched_screen = true;
   }
-  if (touched_screen) machine.video().set_mode(3);
+  if (touched_screen) {
+    machine.video().set_mode(3);
+    // Keys typed at the question or the notice were theirs, not the course's.
+    while (machine.keyboard().take_byte() >= 0) {
+    }
+  }
   if (!start.resumed || !machine.inputs().start(std::move(inputs))) {
     start.resumed = false;
     machine.inputs().start();

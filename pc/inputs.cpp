@@ -92,7 +92,7 @@ bool InputJournal::start(std::string replay) {
   entries_ = entries.size();
   last_ms_ = 0;
   replayed_ms_ = -1;
-  recording_ = true;
+  recording_.store(true, std::memory_order_release);
   diverged_ = false;
   full_ = false;
   return true;

@@ -95,12 +95,12 @@ class InputJournal {
   // Starts recording; `replay` (encoded entries, as bytes() gave them) is given back first.
   // False, recording nothing, when `replay` is not a sequence of entries.
   bool start(std::string replay = {});
-  bool recording() const { return recording_; }
+  bool recording() const { return recording_.load(std::memory_order_acquire); }
   // Readings still come from the journal (program thread).
   bool replaying() const { return replay_end_ > position_; }
   // The replay met a reading or a screen other than the journal's: from there on the run is live
   // and the rest of the journal is dropped.
-  bool diverged() const { return diverged_; }
+  bool diverged() const { return diverged_.load(std::memory_order_acquire); }
   bool full() const { return full_; }
 
   // A reading of `kind`: the journal's while replaying, else `live()`, kept while recording.
@@ -132,8 +132,8 @@ class InputJournal {
   uint64_t entries_ = 0;
   int64_t last_ms_ = 0;  // clock readings are kept as the change from the last one
   int64_t replayed_ms_ = -1;
-  bool recording_ = false;
-  bool diverged_ = false;
+  std::atomic<bool> recording_{false};  // the host looks from its thread
+  std::atomic<bool> diverged_{false};
   bool full_ = false;
   bool take(InputKind kind, int64_t& value);
   void keep(InputKind kind, int64_t value);

@@ -174,8 +174,15 @@ int main() {
     page_ended(host::kExitHostFailed);
     return 0;
   }
-  std::string saved(static_cast<std::size_t>(page_saved_journal_size()), '\0');
-  if (!saved.empty()) page_saved_journal(reinterpret_cast<uint8_t*>(saved.data()));
+  // A saved place larger than any journal is damaged: it is not copied in.
+  const std::size_t saved_size = static_cast<std::size_t>(page_saved_journal_size());
+  std::string saved;
+  if (saved_size > host::kJournalFileLimit) {
+    saved = "damaged";
+  } else if (saved_size > 0) {
+    saved.resize(saved_size);
+    page_saved_journal(reinterpret_cast<uint8_t*>(saved.data()));
+  }
   journal_origin = {host::course_fingerprint(kCourseFolder), host::journal_build()};
   std::string inputs;
   host.keep_journal(host::decode_journal(saved, journal_origin, inputs), std::move(inputs));

@@ -77,9 +77,10 @@ int WebHost::run() {
   bool started = true;
   if (journal_) {
     try {
-      // The page goes on by itself (its "Start again" starts afresh); a notice is shown.
-      journal_notice_ =
-          begin_journal(*machine_, saved_, std::move(saved_inputs_), false, true).notice;
+      // The page goes on by itself (its "Start again" starts afresh); a notice is shown, and
+      // the page may ask for it while it is on the screen.
+      journal_notice_ = host::journal_notice(saved_);
+      begin_journal(*machine_, saved_, std::move(saved_inputs_), false, true);
     } catch (const pc::MachineHalted&) {
       started = false;
     }

@@ -43,7 +43,6 @@ namespace host {
   X(UpperBlit) \
   X(ShowCursor) \
   X(StopTextInput) \
-  X(GetModState) \
   X(PollEvent) \
   X(PumpEvents) \
   X(HasEvents) \

@@ -718,7 +718,9 @@ void WindowFrontend::key_down(const SDL_KeyboardEvent& key, FrontendEvents& even
   const bool ctrl = code == SDL_SCANCODE_LCTRL || code == SDL_SCANCODE_RCTRL;
   ctrl_alone_ = ctrl ? code : SDL_SCANCODE_UNKNOWN;
   if (asking_) return answer(key, events);
-  unsigned modifiers = sdl()->GetModState();
+  // The modifiers held when this key went down: SDL's current state is that after every event
+  // it has read, which for keys typed faster than the host reads them is past this one.
+  unsigned modifiers = key.keysym.mod;
   if ((modifiers & KMOD_CTRL) && !(modifiers & KMOD_ALT) && key.keysym.sym == SDLK_q) {
     asking_ = true;
     held_ = SDL_SCANCODE_UNKNOWN;

@@ -180,6 +180,20 @@ TEST_F(CoursecTest, ABinarySourceIsOneErrorWithNothingRawEchoed) {
   EXPECT_EQ(output().find('\x1b'), std::string::npos) << output();
   EXPECT_NE(output().find("e.crs:3:3: error: unknown keyword ?[31mRED\n"), std::string::npos)
       << output();
+  // Nor a C1 control (CSI as one byte, or as UTF-8) or a byte that is no UTF-8.
+  write("f.crs",
+        "program P symbols 5 strings 5\nroutine M\n  \x9b"
+        "2J \"1\"\n  \xc2\x9b"
+        "2J "
+        "\"1\"\n  \xe2\x96\xb2X \"1\"\nend\n");
+  EXPECT_EQ(run({COURSEC_PATH, "--check", "f.crs"}), 1);
+  EXPECT_EQ(output().find('\x9b'), std::string::npos) << output();
+  EXPECT_NE(output().find("f.crs:3:3: error: unknown keyword ?2J\n"), std::string::npos)
+      << output();
+  EXPECT_NE(output().find("f.crs:4:3: error: unknown keyword ??2J\n"), std::string::npos)
+      << output();
+  EXPECT_NE(output().find("f.crs:5:3: error: unknown keyword \xe2\x96\xb2X\n"), std::string::npos)
+      << output();
 }
 
 // At most -ferror-limit errors are shown (20 unless told); the count covers every one.
@@ -217,6 +231,35 @@ TEST_F(CoursecTest, ColoursTheReportOnlyWhenAskedOrOnATerminal) {
   EXPECT_NE(output().find("\x1b[1;32m          ^~~~\x1b[0m"), std::string::npos) << output();
   EXPECT_EQ(run({COURSEC_PATH, "--check", "--color=never", "w.crs"}), 0);
   EXPECT_EQ(output().find('\x1b'), std::string::npos);
+}
+
+// On a terminal (a pseudo-terminal of script(1)'s) the report is coloured, unless NO_COLOR is
+// set or the terminal is dumb.
+TEST_F(CoursecTest, ColoursOnATerminalUnlessNoColorOrADumbTerminal) {
+  if (::access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "script (bsdutils) is missing";
+  write("w.crs", "program P symbols 5 strings 5\nroutine M\n  INCNUM \"TR10\"\nend\n");
+  const std::vector<std::string> on_a_terminal = {
+      "/usr/bin/script", "-q", "-e", "-c", std::string(COURSEC_PATH) + " --check w.crs",
+      "/dev/null"};
+  const std::string coloured = "\x1b[1;35mwarning:\x1b[0m";
+  ScopedEnv term("TERM", "xterm");
+  {
+    ScopedEnv no_color("NO_COLOR", "");  // empty: not set
+    EXPECT_EQ(run(on_a_terminal), 0);
+    EXPECT_NE(output().find(coloured), std::string::npos) << output();
+  }
+  {
+    ScopedEnv no_color("NO_COLOR", "1");
+    EXPECT_EQ(run(on_a_terminal), 0);
+    EXPECT_NE(output().find("warning: variable TR10"), std::string::npos) << output();
+    EXPECT_EQ(output().find('\x1b'), std::string::npos) << output();
+  }
+  {
+    ScopedEnv dumb("TERM", "dumb");
+    EXPECT_EQ(run(on_a_terminal), 0);
+    EXPECT_NE(output().find("warning: variable TR10"), std::string::npos) << output();
+    EXPECT_EQ(output().find('\x1b'), std::string::npos) << output();
+  }
 }
 
 TEST_F(CoursecTest, RefusesABadCommandLineOrAMissingSource) {

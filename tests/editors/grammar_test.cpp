@@ -1,14 +1,19 @@
 // The TextMate grammars tokenise the course's own sources with no text left unmatched: every
 // character but blanks is inside a token that a rule names. A small tokeniser of the grammars'
 // kind (match rules, begin/end regions, includes; the earliest match wins, a region's end on a
-// tie) reads them line by line.
+// tie) reads them line by line, with PCRE2 for the editors' regular expressions (whose syntax it
+// shares: lookaround, \b and \s seeing the text before where a search starts).
 #include <gtest/gtest.h>
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,8 +29,44 @@ std::string read(const fs::path& path) {
   return text.str();
 }
 
+// A compiled regular expression of a grammar.
+class Pattern {
+ public:
+  Pattern() = default;
+  explicit Pattern(const std::string& source) {
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), 0,
+                                     &error, &offset, nullptr);
+    if (!code) {
+      PCRE2_UCHAR message[256];
+      pcre2_get_error_message(error, message, sizeof message);
+      throw std::runtime_error("pattern " + source + " at " + std::to_string(offset) + ": " +
+                               reinterpret_cast<const char*>(message));
+    }
+    code_.reset(code, pcre2_code_free);
+  }
+
+  // The first match in `line` that starts at `from` or later: its start and end.
+  bool search(const std::string& line, std::size_t from, std::size_t& start,
+              std::size_t& end) const {
+    std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> found(
+        pcre2_match_data_create_from_pattern(code_.get(), nullptr), pcre2_match_data_free);
+    if (pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(), from, 0,
+                    found.get(), nullptr) < 0)
+      return false;
+    const PCRE2_SIZE* span = pcre2_get_ovector_pointer(found.get());
+    start = span[0];
+    end = span[1];
+    return true;
+  }
+
+ private:
+  std::shared_ptr<pcre2_code> code_;
+};
+
 struct Rule {
-  std::regex match, begin, end;
+  Pattern match, begin, end;
   bool is_region = false;
   bool names = false;           // a match rule that gives its text a scope
   bool region_content = false;  // a region whose content has a scope
@@ -79,12 +120,12 @@ class Grammar {
   int rule_of(const json& entry) {
     Rule rule;
     if (entry.contains("match")) {
-      rule.match = std::regex(entry["match"].get<std::string>());
+      rule.match = Pattern(entry["match"].get<std::string>());
       rule.names = entry.contains("name") || entry.contains("captures");
     } else {
       rule.is_region = true;
-      rule.begin = std::regex(entry["begin"].get<std::string>());
-      rule.end = std::regex(entry["end"].get<std::string>());
+      rule.begin = Pattern(entry["begin"].get<std::string>());
+      rule.end = Pattern(entry["end"].get<std::string>());
       rule.region_content = entry.contains("contentName");
     }
     rules_.push_back(rule);
@@ -94,33 +135,20 @@ class Grammar {
     return index;
   }
 
-  static bool search(const std::string& line, std::size_t from, const std::regex& regex,
-                     std::smatch& found) {
-    auto flags =
-        from == 0 ? std::regex_constants::match_default : std::regex_constants::match_prev_avail;
-    return std::regex_search(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(), found,
-                             regex, flags);
-  }
-
   void tokenise(const std::string& line, std::vector<int>& open, std::vector<bool>& covered) {
     std::size_t at = 0;
     while (at <= line.size()) {
       const std::vector<int>& candidates = open.empty() ? root_ : rules_[open.back()].patterns;
       std::size_t best_at = std::string::npos, best_end = 0;
       int best = -2;  // -1: the open region's end
-      std::smatch found;
-      if (!open.empty() && search(line, at, rules_[open.back()].end, found)) {
-        best_at = at + static_cast<std::size_t>(found.position(0));
-        best_end = best_at + static_cast<std::size_t>(found.length(0));
-        best = -1;
-      }
+      if (!open.empty() && rules_[open.back()].end.search(line, at, best_at, best_end)) best = -1;
       for (int k : candidates) {
         const Rule& rule = rules_[k];
-        if (!search(line, at, rule.is_region ? rule.begin : rule.match, found)) continue;
-        std::size_t start = at + static_cast<std::size_t>(found.position(0));
+        std::size_t start = 0, end = 0;
+        if (!(rule.is_region ? rule.begin : rule.match).search(line, at, start, end)) continue;
         if (start < best_at) {
           best_at = start;
-          best_end = start + static_cast<std::size_t>(found.length(0));
+          best_end = end;
           best = k;
         }
       }

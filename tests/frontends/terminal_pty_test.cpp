@@ -25,6 +25,14 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// The most memory the host may hold at its peak. Under AddressSanitizer its shadow memory and
+// red zones come on top (the host runs with the sanitizer's quarantine of freed blocks off).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMostKb = 128 * 1024;
+#else
+constexpr long kMostKb = 64 * 1024;
+#endif
+
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -70,6 +78,10 @@ class PtyHost {
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
       setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":quarantine_size_mb=0").c_str(), 1);
+#endif
       if (chdir(dir_.c_str()) != 0) _exit(99);
       std::vector<char*> argv = {const_cast<char*>(PROBE_PATH)};
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -201,7 +213,7 @@ TEST(TerminalPty, HostileSizesAndAHugeResizeKeepTheHostSmall) {
     host.read_for(500ms);
     ASSERT_TRUE(host.running()) << host.errors();
     const long peak = host.peak_kb();
-    EXPECT_LT(peak, 64 * 1024) << "kB at the peak";
+    EXPECT_LT(peak, kMostKb) << "kB at the peak";
     std::printf("%s: peak %ld kB\n", c.what, peak);
     std::chrono::milliseconds took{};
     EXPECT_EQ(host.end(SIGTERM, took), 128 + SIGTERM) << host.errors();
@@ -243,7 +255,7 @@ TEST(TerminalPty, AnUnknownTerminalTypeGetsXtermsSequences) {
             "sequences\n");
   EXPECT_NE(host.output().find("\x1b[?1049h"), std::string::npos) << "xterm's alternate screen";
   std::chrono::milliseconds took{};
-  EXPECT_EQ(host.end(SIGTERM, took), 128 + SIGTERM);
+  EXPECT_EQ(host.end(SIGTERM, took), 128 + SIGTERM) << host.errors();
   EXPECT_TRUE(host.modes_restored());
 }
 

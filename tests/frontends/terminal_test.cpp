@@ -83,7 +83,9 @@ class TerminalTest : public ::testing::Test {
   void SetUp() override {
     if (!exists("/usr/bin/tmux")) GTEST_SKIP() << "no tmux";
     socket = dir / "tmux.socket";
-    std::ofstream(dir / "tmux.conf") << "set -g status off\n";
+    // The server outlives a killed session: a new session asked for while a server with no
+    // sessions left is still ending would be lost with it.
+    std::ofstream(dir / "tmux.conf") << "set -g status off\nset -s exit-empty off\n";
   }
   void TearDown() override {
     if (!socket.empty()) tmux("kill-server");

@@ -18,6 +18,14 @@ namespace {
 
 using namespace frontend_test;
 
+// Whether the window shows a picture: more than the one colour it is cleared to.
+bool shows_a_picture(const std::string& display, unsigned long window) {
+  host::Image shown = window_picture(display, window);
+  for (std::size_t k = 3; k < shown.rgb.size(); ++k)
+    if (shown.rgb[k] != shown.rgb[k % 3]) return true;
+  return false;
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   ScratchDir dir;
@@ -37,14 +45,17 @@ class WindowTest : public ::testing::Test {
     return run_output("DISPLAY=" + display + " timeout 10 xdotool " + arguments + " 2>/dev/null");
   }
 
-  // The id of the host's window once it is mapped, focused for the keys to come.
+  // The id of the host's window once it is mapped, has the keyboard's focus and shows the
+  // program's screen (which a screenshot or a change of view needs): keys sent from then on are
+  // the window's to act on.
   std::string host_window() {
     std::vector<std::string> ids =
         lines_of(xdotool("search --sync --onlyvisible --name 'VEK Practice Course'"));
     if (ids.empty()) return "";
-    xdotool("windowfocus --sync " + ids.back());
-    pause_ms(300);  // a few frames for the first picture
-    return ids.back();
+    const std::string window = ids.back();
+    xdotool("windowfocus --sync " + window);
+    if (!eventually([&] { return shows_a_picture(display, std::stoul(window)); })) return "";
+    return window;
   }
 
   // The probe with the window front-end, the host's options, then its own arguments.
@@ -111,14 +122,8 @@ TEST_F(WindowTest, ScreenshotsEqualTheHeadlessPictureScaled) {
     ASSERT_TRUE(wait_for_file(shots + "/ready"));
     std::string window = host_window();
     ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
-    // A key sent before the new window has the keyboard's focus is lost: ask again until it lands.
-    bool saved = false;
-    for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
-      xdotool("key alt+s");
-      saved = wait_for_file(shots + "/screen-0001-4x3.png", 2000);
-    }
-    ASSERT_TRUE(saved);
-    pause_ms(100);
+    xdotool("key alt+s");
+    ASSERT_TRUE(wait_for_file(shots + "/screen-0001-4x3.png"));
     xdotool("key Return");
     ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
 
@@ -172,6 +177,24 @@ TEST_F(WindowTest, AHeldKeyRepeats) {
   xdotool("keyup a");
   ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
   EXPECT_EQ(read_text(dir / "keys"), "97 97 97 97 ");
+}
+
+// Keys that come faster than the host reads them (here all at once, typed while it is stopped)
+// keep the modifiers they were typed with: Alt+S saves a screenshot, Shift+A is a capital, and
+// no modifier outlasts its key.
+TEST_F(WindowTest, KeysReadAllAtOnceKeepTheirModifiers) {
+  std::string shots = dir / "shots";
+  ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
+  auto host = start({"--screenshots=" + shots},
+                    {"text", "ready:" + dir / "ready", "keys:3:" + dir / "keys"});
+  ASSERT_TRUE(wait_for_file(dir / "ready"));
+  ASSERT_FALSE(host_window().empty()) << read_text(dir / "host.log");
+  ASSERT_EQ(kill(host->pid(), SIGSTOP), 0);
+  xdotool("key alt+s shift+a ctrl+b c");
+  ASSERT_EQ(kill(host->pid(), SIGCONT), 0);
+  ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
+  EXPECT_EQ(read_text(dir / "keys"), "65 2 99 ");
+  EXPECT_TRUE(exists(shots + "/screen-0001-4x3.png")) << "no screenshot for Alt+S";
 }
 
 // The pixels of a part of a window, as the X server has them.
@@ -565,28 +588,10 @@ TEST_F(WindowTest, ZoomShowsThePartAroundTheCursorMagnified) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.keys);
     if (*step.keys) xdotool(std::string("key ") + step.keys);
-    // Alt+S again only when no screenshot came; a slow one that comes late is taken as well.
-    auto shot_name = [&](int n) {
-      char name[64];
-      std::snprintf(name, sizeof name, "/screen-%04d-4x3.png", n);
-      return std::string(name);
-    };
-    const int first = shot + 1;
-    bool saved = false;
-    for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
-      xdotool("key alt+s");
-      saved = eventually(
-          [&] {
-            for (int n = first + attempt; n >= first; --n)
-              if (exists(shots + shot_name(n))) return (shot = n, true);
-            return false;
-          },
-          3000);
-    }
-    ASSERT_TRUE(saved);
-    pause_ms(200);  // a late second screenshot of this step, if any, is written meanwhile
-    while (exists(shots + shot_name(shot + 1))) ++shot;
-    const std::string name = shot_name(shot);
+    xdotool("key alt+s");
+    char name[64];
+    std::snprintf(name, sizeof name, "/screen-%04d-4x3.png", ++shot);
+    ASSERT_TRUE(wait_for_file(shots + name));
     host::Image shown, whole;
     ASSERT_TRUE(read_png(shots + name, shown));
     ASSERT_TRUE(read_png(shots + "/screen-0001.png", whole));
@@ -651,12 +656,8 @@ TEST_F(WindowTest, HighContrastColoursAreWhatTheWindowShows) {
                     {"text", "ready:" + dir / "ready"});
   ASSERT_TRUE(wait_for_file(dir / "ready"));
   ASSERT_FALSE(host_window().empty()) << read_text(dir / "host.log");
-  bool saved = false;
-  for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
-    xdotool("key alt+s");
-    saved = wait_for_file(shots + "/screen-0001-4x3.png", 2000);
-  }
-  ASSERT_TRUE(saved);
+  xdotool("key alt+s");
+  ASSERT_TRUE(wait_for_file(shots + "/screen-0001-4x3.png"));
   xdotool("key Return");
   ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
   host::Image shown;

@@ -56,9 +56,13 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
-  // One server for the whole program, started when first asked for.
+  // One server for the whole program, started when first asked for. A call on a window that is
+  // gone (its host ended early) fails and the test says so, where Xlib's own handler of errors
+  // would end the whole test program.
   static const XServer& shared() {
     static XServer server;
+    static const auto handler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    (void)handler;
     return server;
   }
   const std::string& display() const { return display_; }

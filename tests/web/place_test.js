@@ -193,6 +193,27 @@ async function main() {
     await restarted;
     await browser.until('courseDump().startsWith(\'mode 4 palette 1 \')', 10000);
     assert.deepStrictEqual(dialogs, ['beforeunload'], 'Start again does not ask');
+
+    // A damaged place is said, and the course starts afresh. (The page is told to save no more,
+    // as after Start again, so that leaving it does not put a whole place back.)
+    await browser.evaluate(`startingAgain = true, new Promise(resolve => {
+      const request = indexedDB.open('vek-course', 1);
+      request.onsuccess = () => {
+        const transaction = request.result.transaction('place', 'readwrite');
+        transaction.objectStore('place').put(new Uint8Array([1, 2, 3, 4]), 'journal');
+        transaction.oncomplete = () => resolve(true);
+      };
+    })`);
+    const again = new Promise(resolve => browser.on(m => {
+      if (m === 'Page.loadEventFired') resolve();
+    }));
+    await browser.command('Page.reload');
+    await again;
+    await browser.until(
+        'document.getElementById(\'status\').textContent.includes(' +
+            '\'Your place could not be read back\')',
+        10000);
+    await browser.until('courseDump().startsWith(\'mode 4 palette 1 \')', 15000);
     assert.deepStrictEqual(errors, [], 'exceptions in the page');
     console.log('the place survived the reload; one B from the composition; the focus stayed');
   } finally {

@@ -88,7 +88,8 @@ class TheBuiltPage(unittest.TestCase):
 
     def test_the_root_is_the_page_and_types_are_named(self):
         cases = [('/', 'text/html'), ('/index.html', 'text/html'), ('/page.js', 'text/javascript'),
-                 ('/page.css', 'text/css'), ('/icon.png', 'image/png'),
+                 ('/page.css', 'text/css'), ('/icon-192.png', 'image/png'),
+                 ('/course.wasm', 'application/wasm'),
                  ('/manifest.webmanifest', 'application/manifest+json')]
         for path, kind in cases:
             with self.subTest(path=path):

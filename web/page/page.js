@@ -135,7 +135,7 @@ function draw() {
   window.courseFramesDrawn = (window.courseFramesDrawn || 0) + 1;
   if (window.courseFirstFrameMs === undefined) {
     window.courseFirstFrameMs = performance.now();
-    say('');
+    if (!window.courseNotice) say('');
   }
   keepBlinking(blinking !== 0);
 }
@@ -528,12 +528,12 @@ const scripts = new Map();
 function loadScript(name) {
   if (!scripts.has(name))
     scripts.set(name, new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = name;
-      script.onload = resolve;
-      script.onerror = () => reject(new Error(`${name} could not be loaded`));
-      document.head.appendChild(script);
-    }));
+                  const script = document.createElement('script');
+                  script.src = name;
+                  script.onload = resolve;
+                  script.onerror = () => reject(new Error(`${name} could not be loaded`));
+                  document.head.appendChild(script);
+                }));
   return scripts.get(name);
 }
 // From file:// the packed wasm is asked for at once, beside course.js.
@@ -604,14 +604,14 @@ var Module = {
   onSettled(kind) {
     if (kind === 1) window.courseKeyWaits = (window.courseKeyWaits || 0) + 1;
     savePlaceSoon();
-    if (speakRequested) return;
-    speakRequested = true;
-    setTimeout(speak, 0);
     const notice = Module.UTF8ToString(Module._course_journal_notice());
     if (notice && notice !== window.courseNotice) {
       window.courseNotice = notice;
       say(notice);
     }
+    if (speakRequested) return;
+    speakRequested = true;
+    setTimeout(speak, 0);
   },
   onTone(hz, ms) {
     if (!audio || audio.state === 'closed' || hz < 20 || ms === 0) return;

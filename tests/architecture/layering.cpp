@@ -1,0 +1,77 @@
+#include "layers.h"
+
+namespace layers {
+
+const Layering& declared_layering() {
+  static const Layering kLayering{
+      .order =
+          {
+              // The emulated PC and its DOS.
+              {"pc"},
+              // The programs the PC runs: the course runtime, PIXSHOW, chrtab.
+              {"runtime", "pixshow", "chrtab"},
+              // Libraries the compiler, the tools and the host share (libs/NAME).
+              {"libs"},
+              // The statement compiler.
+              {"compiler"},
+              // The statement reference and its pages, made from the statement table and the
+              // compiler's diagnostics.
+              {"docs"},
+              // The authoring tools, the language server, the course's content and its package.
+              {"tools", "coursels", "content", "packaging", "editors"},
+              // The host: the PC's screen, keyboard and speaker in a window, a terminal, lines.
+              {"host"},
+              // The page the course runs in a browser.
+              {"web"},
+              // What the tests and the benchmarks share.
+              {"testsupport"},
+              {"tests", "bench"},
+          },
+      .prefixes =
+          {
+              {"pc/", "pc"},
+              {"runtime/", "runtime"},
+              {"pixshow/", "pixshow"},
+              {"chrtab/", "chrtab"},
+              {"libs/", "libs"},
+              {"compiler/", "compiler"},
+              {"docs/", "docs"},
+              {"tools/", "tools"},
+              {"coursels/", "coursels"},
+              {"content/", "content"},
+              {"packaging/", "packaging"},
+              {"editors/", "editors"},
+              {"host/", "host"},
+              {"web/", "web"},
+              {"tests/support/", "testsupport"},
+              {"tests/", "tests"},
+              {"bench/", "bench"},
+          },
+      // Uses against the order that are known and to be removed: each entry goes when the change
+      // its comment names lands (the check fails on an entry no longer needed).
+      .allowed_includes =
+          {
+              // The frame-source parser belongs in a library below the compiler and the tools.
+              {{"compiler/compile.cpp", "tools/authoring/frame_source.h"}, "frame parser"},
+              {{"compiler/diagnostics.h", "tools/authoring/source_error.h"}, "frame parser"},
+              // The output-file helper belongs in a library below the compiler, tools and host.
+              {{"compiler/main.cpp", "tools/authoring/output_file.h"}, "output files"},
+              {{"compiler/toolchain.cpp", "tools/authoring/output_file.h"}, "output files"},
+              // The renderer belongs in a library below the tools and the host.
+              {{"tools/authoring/screen_print.cpp", "host/render.h"}, "renderer"},
+              {{"tools/framepv.cpp", "host/render.h"}, "renderer"},
+              // What the benchmarks take from the tests belongs in the test-support library.
+              {{"bench/frontend_bench.cpp", "tests/frontends/x_server.h"}, "test support"},
+              {{"bench/host_bench.cpp", "tests/host/probe.h"}, "test support"},
+          },
+      .allowed_links =
+          {
+              {{"coursec_core", "course_authoring"}, "frame parser"},
+              {{"frame_preview", "host_core"}, "renderer"},
+              {{"bench_probe_task", "tests/host/probe.cpp"}, "test support"},
+          },
+  };
+  return kLayering;
+}
+
+}  // namespace layers

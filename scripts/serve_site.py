@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Serves the course's web page (build-web/site/) to a class.
 
-    scripts/serve_site.py [--bind=127.0.0.1] [--port=8080] [SITE]
+    scripts/serve_site.py [--bind=127.0.0.1] [--port=8080] [--workers=N] [SITE]
 
-A thread for each connection, HTTP/1.1 with keep-alive, and a deep listen queue, so that a
-classroom of browsers loading the page at once is served without a connection left waiting.
+A few worker processes with a thread for each connection, HTTP/1.1 with keep-alive, and a deep
+listen queue, so that a classroom of browsers loading the page at once is served without a
+connection left waiting.
 Each file is sent as the precompressed FILE.gz the build made beside it when the browser takes
 gzip (Content-Encoding: gzip, Vary: Accept-Encoding), with a strong ETag of its bytes (a
 matching If-None-Match gets 304). Versioned files (a name or query that carries the version: a
@@ -18,6 +19,7 @@ import hashlib
 import http.server
 import os
 import re
+import signal
 import socketserver
 import sys
 import threading
@@ -197,11 +199,58 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         super().__init__(address, Handler)
 
 
+def serve(server):
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+
+
+def serve_in_workers(server, workers):
+    """Worker processes, each with its threads, accept on the one listening socket: a class's
+    requests use several cores and no worker's threads wait long for Python's lock. The first
+    process ends the others when it is told to end (SIGTERM, SIGINT) or one of them fails."""
+    children = []
+    for _ in range(workers):
+        pid = os.fork()
+        if pid == 0:
+            signal.signal(signal.SIGTERM, signal.SIG_DFL)
+            signal.signal(signal.SIGINT, signal.SIG_DFL)  # Ctrl+C reaches the whole group
+            serve(server)
+            os._exit(0)
+        children.append(pid)
+    server.socket.close()
+
+    def end(number, frame):
+        raise KeyboardInterrupt
+
+    signal.signal(signal.SIGTERM, end)
+    try:
+        os.wait()  # a worker that ends ends the server
+    except KeyboardInterrupt:
+        pass
+    finally:
+        for pid in children:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        for pid in children:
+            try:
+                os.waitpid(pid, 0)
+            except ChildProcessError:
+                pass
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description='Serves the course web page to a class.')
     parser.add_argument('site', nargs='?', default='build-web/site', help='the site folder')
     parser.add_argument('--bind', default='127.0.0.1', help='address to listen on')
     parser.add_argument('--port', type=int, default=8080, help='port (0: any free one)')
+    parser.add_argument('--workers', type=int, default=min(4, os.cpu_count() or 1),
+                        help='processes that serve (default: the cores, at most 4)')
     parser.add_argument('--verbose', action='store_true', help='log every request')
     args = parser.parse_args(argv)
     if not os.path.isfile(os.path.join(args.site, 'index.html')):
@@ -216,12 +265,13 @@ def main(argv):
     host, port = server.server_address[:2]
     print('The course in the browser: http://%s:%d/ (Ctrl+C ends the server)' % (host, port),
           flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
-    finally:
-        server.server_close()
+    # Python's lock changes hands every millisecond, not every five: a request that is ready does
+    # not wait behind a hundred others.
+    sys.setswitchinterval(0.001)
+    if args.workers > 1:
+        serve_in_workers(server, args.workers)
+    else:
+        serve(server)
     return 0
 
 

@@ -231,13 +231,14 @@ async function main() {
     await browser.command(
         'Emulation.setDeviceMetricsOverride',
         {width: 740, height: 360, deviceScaleFactor: 2, mobile: true});
-    await new Promise(resolve => setTimeout(resolve, 300));
-    const boxes = JSON.parse(await browser.evaluate(`JSON.stringify(['canvas', 'typing', 'keybar']
-        .map(id => document.getElementById(id).getBoundingClientRect()))`));
-    assert.ok(
-        boxes[0].height > 50 && boxes[0].bottom <= boxes[1].top + 0.5 &&
-            boxes[1].bottom <= boxes[2].top + 0.5 && boxes[2].bottom <= 360.5,
-        `the screen covered: ${JSON.stringify(boxes)}`);
+    // The page lays itself out for the new size within a few seconds.
+    const boxesNow = `JSON.stringify(['canvas', 'typing', 'keybar']
+        .map(id => document.getElementById(id).getBoundingClientRect()))`;
+    const fits = boxes => boxes[0].height > 50 && boxes[0].bottom <= boxes[1].top + 0.5 &&
+        boxes[1].bottom <= boxes[2].top + 0.5 && boxes[2].bottom <= 360.5;
+    await browser.until(`(${fits.toString()})(JSON.parse(${boxesNow}))`).catch(() => {});
+    const boxes = JSON.parse(await browser.evaluate(boxesNow));
+    assert.ok(fits(boxes), `the screen covered: ${JSON.stringify(boxes)}`);
     await browser.command('Emulation.clearDeviceMetricsOverride');
     await browser.command('Emulation.setTouchEmulationEnabled', {enabled: false});
     assert.deepStrictEqual(errors, [], 'exceptions in the page');

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <csignal>
@@ -63,6 +64,9 @@ constexpr int64_t kStuckFrontendMs = 400;
 // Between ending the machine and giving up on a program that does not unwind (a task stuck in a
 // write nobody reads): the host then ends without it, within a second of being told to.
 constexpr int kGraceMs = 500;
+// How long a host giving up on the program waits for the program's own write of its redirected
+// output (the key log) to end before it flushes what is kept.
+constexpr std::chrono::milliseconds kOutputWriteWait{100};
 constexpr int64_t kFrameMs = 16;  // one 60 Hz display frame: the least time between two shows
 constexpr int kMessageRows = 4;   // console rows a failing program leaves for the user to read
 constexpr int64_t kJournalSaveMs = 1000;  // the journal is saved at most this often, and at the end
@@ -244,7 +248,10 @@ void Session::end_without_the_frontend() {
   if (!options_.png_file.empty() && !write_png(render(screen), options_.png_file)) failed = true;
   // The loop is held in a write to the terminal and touches none of the journal's state.
   save_journal();
+  std::string output_error;
+  machine_->console().flush_for_host(kOutputWriteWait, output_error);
   if (!isatty(STDERR_FILENO)) {
+    if (!output_error.empty()) std::fprintf(stderr, "pchost: %s\n", output_error.c_str());
     std::fprintf(stderr, "pchost: the terminal took no more output; ended without it\n");
     std::fflush(stderr);
   }
@@ -733,6 +740,10 @@ int Session::run() {
   }
   // The program is stuck where the host cannot reach it (a write into a pipe nobody reads).
   program.detach();
+  // Its redirected output (the key log) is kept, as an ending program's would be.
+  std::string output_error;
+  machine_->console().flush_for_host(kOutputWriteWait, output_error);
+  if (!output_error.empty()) std::fprintf(stderr, "pchost: %s\n", output_error.c_str());
   int status = finish(false);
   std::fflush(nullptr);
   std::_Exit(status);

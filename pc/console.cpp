@@ -58,6 +58,7 @@ int open_flags(const char* mode) {
 Console::Console(Machine& machine) : machine_(machine) {}
 
 Console::~Console() {
+  std::lock_guard lock(output_mutex_);
   flush_block();
   close_input();
   close_output();
@@ -110,7 +111,8 @@ bool Console::reopen_input(const std::string& dos_name, const char* mode) {
 bool Console::input_is_console() const { return handles_.input_fd < 0; }
 
 bool Console::reopen_output(const std::string& dos_name, bool append) {
-  flush();
+  std::lock_guard lock(output_mutex_);
+  flush_block();
   if (dos_device(dos_name) == DosDevice::Con) {
     close_output();
     return true;
@@ -130,27 +132,32 @@ void Console::redirect_input(int fd) {
 }
 
 void Console::redirect_output(int fd) {
-  flush();
+  std::lock_guard lock(output_mutex_);
+  flush_block();
   close_output();
   handles_.output_fd = fd;
 }
 
 Console::Handles Console::save() {
-  flush();
+  std::lock_guard lock(output_mutex_);
+  flush_block();
   Handles saved = handles_;
   handles_.owns_input = handles_.owns_output = false;
   return saved;
 }
 
 void Console::restore(Handles handles) {
-  flush();
+  std::lock_guard lock(output_mutex_);
+  flush_block();
   close_input();
   close_output();
   handles_ = handles;
 }
 
 void Console::write(const char* data, std::size_t size) {
+  std::unique_lock lock(output_mutex_);
   if (handles_.output_fd < 0) {
+    lock.unlock();  // the screen has a lock of its own, which the host takes too
     Video& video = machine_.video();
     for (std::size_t i = 0; i < size; ++i) video.teletype(static_cast<uint8_t>(data[i]));
     return;
@@ -193,8 +200,25 @@ bool Console::flush_block() {
   return false;
 }
 
-void Console::flush() { flush_block(); }
+void Console::flush() {
+  std::lock_guard lock(output_mutex_);
+  flush_block();
+}
 
-bool Console::output_is_console() const { return handles_.output_fd < 0; }
+bool Console::flush_for_host(std::chrono::milliseconds wait, std::string& error) {
+  std::unique_lock lock(output_mutex_, std::defer_lock);
+  if (!lock.try_lock_for(wait)) {
+    error = "standard output could not be written: the program's own write did not end";
+    return false;
+  }
+  flush_block();
+  error = write_error_;
+  return error.empty();
+}
+
+bool Console::output_is_console() const {
+  std::lock_guard lock(output_mutex_);
+  return handles_.output_fd < 0;
+}
 
 }  // namespace pc

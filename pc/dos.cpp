@@ -98,6 +98,22 @@ std::string last_part(const std::string& dos_name) {
 
 bool writes(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
 
+// Opens a host file only if it is a regular one (or one it creates). A FIFO, a device node or a
+// socket is no file a DOS program could use (a FIFO would block the open, or every read, until
+// some other process writes), so it is missing: -1 with ENOENT, at once.
+int open_regular(const std::string& host_path, int flags) {
+  int fd = ::open(host_path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = ENOENT;
+    return -1;
+  }
+  if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 // DOS opens files, never folders.
 bool is_folder(const std::string& path) {
   struct stat info {};
@@ -367,7 +383,12 @@ FILE* Drives::fopen(const std::string& dos_name, const char* mode) const {
     return nullptr;
   }
   if (is_folder(host_path)) return nullptr;
-  return std::fopen(host_path.c_str(), mode);
+  if (!reading) return std::fopen(host_path.c_str(), mode);
+  int fd = open_regular(host_path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, mode);
+  if (file == nullptr) ::close(fd);
+  return file;
 }
 
 int Drives::open(const std::string& dos_name, int flags) const {
@@ -393,7 +414,18 @@ int Drives::open(const std::string& dos_name, int flags) const {
     return -1;
   }
   if (is_folder(host_path)) return -1;
+  if (!writes(flags)) return open_regular(host_path, flags);
   return ::open(host_path.c_str(), flags, 0666);
+}
+
+int Drives::open_file(const std::string& dos_name, int flags) const {
+  if (dos_device(dos_name) != DosDevice::None || !writes(flags)) return open(dos_name, flags);
+  std::string host_path = path(dos_name);
+  if (host_path.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return open_regular(host_path, flags);
 }
 
 bool Drives::write_whole(const std::string& dos_name, std::string_view bytes,

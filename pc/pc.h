@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -336,8 +337,13 @@ class Console {
   void flush();
   bool output_is_console() const;
   // Why redirected output could not all be written (the first failure; "" when none). What could
-  // be written was.
+  // be written was. Asked once the program has ended.
   const std::string& write_error() const { return write_error_; }
+  // The flush for another thread than the program's (the host giving up on a program that never
+  // ends): writes what redirected output holds, waiting at most `wait` for the program's own
+  // write to end. False, with the reason in `error`, when it, or any output before, could not be
+  // written.
+  bool flush_for_host(std::chrono::milliseconds wait, std::string& error);
   // Standard output to a DOS file (`>` creates, `>>` adds); false when it cannot be opened.
   bool reopen_output(const std::string& dos_name, bool append);
 
@@ -355,11 +361,14 @@ class Console {
 
  private:
   Machine& machine_;
+  // Held by every use of the output handle and its block, so that the host may flush the block
+  // while the program runs on.
+  mutable std::timed_mutex output_mutex_;
   Handles handles_;
   char block_[1024];
   std::size_t used_ = 0;
   std::string write_error_;
-  bool flush_block();
+  bool flush_block();  // with output_mutex_ held, as close_output
   void close_input();
   void close_output();
 };
@@ -462,9 +471,13 @@ class Drives {
   // DOS name (a dot first, a blank, two dots).
   std::vector<DosEntry> find(const std::string& dos_pattern) const;
   // Opens a DOS name with a stdio mode; nullptr when it cannot be opened (folders never open).
+  // To read only, a host entry that is no regular file (a FIFO, a device node) is missing
+  // (ENOENT, at once); written to, it is written through.
   FILE* fopen(const std::string& dos_name, const char* mode) const;
-  // Opens a DOS name with open(2) flags; -1 on failure.
+  // Opens a DOS name with open(2) flags, the same way; -1 on failure.
   int open(const std::string& dos_name, int flags) const;
+  // The same, but what is no regular file is missing for writing too (a program's own files).
+  int open_file(const std::string& dos_name, int flags) const;
   // Writes a file whole or not at all (a device: as it takes it); false with DOS's message.
   bool write_whole(const std::string& dos_name, std::string_view bytes, std::string& error) const;
 

@@ -44,19 +44,7 @@ bool not_a_file(const pc::Drives& drives, const std::string& dos_name) {
 }  // namespace
 
 int open_program_file(const std::string& dos_name, int flags) {
-  pc::Drives& drives = Runtime::current().machine.drives();
-  if (pc::dos_device(dos_name) != pc::DosDevice::None) return drives.open(dos_name, flags);
-  // Opened without waiting (a FIFO with no writer would block the open itself), then looked at.
-  int fd = drives.open(dos_name, flags | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    errno = ENOENT;
-    return -1;
-  }
-  if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return Runtime::current().machine.drives().open_file(dos_name, flags);
 }
 
 FILE* open_program_file_to_read(const std::string& dos_name) {

@@ -1,6 +1,8 @@
 // chrtab: the upper character table kept resident behind vector 1Fh.
 #include "chrtab/chrtab.h"
 
+#include <sys/stat.h>
+
 #include "graphics_fixture.h"
 
 namespace {
@@ -64,10 +66,19 @@ TEST_F(ChrtabTest, ShortFileLeavesTheMissingShapesBlank) {
   EXPECT_EQ(table_behind_vector(), expected);
 }
 
+// Without the file, and with a FIFO in its place (nothing writes to it: reading would wait for
+// ever), chrtab answers at once that it cannot open the table.
 TEST_F(ChrtabTest, WithoutTheFileItReportsAndEndsWith255) {
-  EXPECT_EQ(chrtab(), 255);
-  EXPECT_EQ(output(), "\r\nUnable to open EXTASCII.TAB");
-  EXPECT_EQ(vector(), 0u);
+  for (bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "no file");
+    if (fifo) {
+      ASSERT_EQ(::mkfifo((dir_ / "EXTASCII.TAB").c_str(), 0600), 0);
+    }
+    const std::size_t before = output().size();
+    EXPECT_EQ(chrtab(), 255);
+    EXPECT_EQ(output().substr(before), "\r\nUnable to open EXTASCII.TAB");
+    EXPECT_EQ(vector(), 0u);
+  }
 }
 
 TEST_F(ChrtabTest, FullArenaIsAnErrorAndKeepsTheVector) {

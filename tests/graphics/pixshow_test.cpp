@@ -1,6 +1,8 @@
 // .CMP pictures: expanding records, and PIXSHOW merging a picture into display memory.
 #include "pixshow/pixshow.h"
 
+#include <sys/stat.h>
+
 #include "graphics_fixture.h"
 #include "listening_host.h"
 
@@ -117,6 +119,16 @@ TEST_F(PixshowTest, MissingFileIsReportedAndNothingDrawn) {
   mode(6);
   EXPECT_NE(pixshow({"NOPE.CMP"}), 0);
   EXPECT_EQ(output(), "Unable to open NOPE.CMP\r\n");  // a file gets CR LF
+  EXPECT_TRUE(lit().empty());
+}
+
+// A FIFO in the picture's place (nothing writes to it: reading would wait for ever) is no
+// picture: PIXSHOW answers at once as for a missing file.
+TEST_F(PixshowTest, AFifoIsReportedAsAFileItCannotOpen) {
+  mode(6);
+  ASSERT_EQ(::mkfifo((dir_ / "PRACT.CMP").c_str(), 0600), 0);
+  EXPECT_NE(pixshow({"PRACT.CMP"}), 0);
+  EXPECT_EQ(output(), "Unable to open PRACT.CMP\r\n");
   EXPECT_TRUE(lit().empty());
 }
 

@@ -378,6 +378,27 @@ TEST_F(PchostTest, EndsWithinASecondOfTheSignalWhenTheTaskNeverUnwinds) {
   EXPECT_EQ(read_file(path("stderr")), "pchost: the program did not end; given up\n");
 }
 
+// What the given-up task read before the signal is kept: its redirected output (as the key log
+// is), a whole block and a part of the next, is written by the host in its place.
+TEST_F(PchostTest, KeysReadBeforeTheSignalAreLoggedWhenTheTaskNeverUnwinds) {
+  std::string keys, logged;
+  for (int i = 0; i < 500; ++i) {
+    const char key = static_cast<char>('a' + i % 26);
+    keys += key;
+    logged += std::to_string(key) + " ";
+  }
+  ASSERT_GT(logged.size(), 1024u);
+  write("keys", keys);
+  std::remove(path("started").c_str());
+  pid_t host = start(PROBE_PATH, {"--clock=real", "--keys=keys", "--",
+                                  "run:PROBE keys:500 stamp:started spin > log"});
+  for (int i = 0; i < 1000 && access(path("started").c_str(), F_OK) != 0; ++i) usleep(10000);
+  kill(host, SIGTERM);
+  EXPECT_EQ(finish(host), 128 + SIGTERM);
+  EXPECT_EQ(read_file(path("log")), logged);
+  EXPECT_EQ(read_file(path("stderr")), "pchost: the program did not end; given up\n");
+}
+
 // Lines that cannot be written (standard output closed, or a full device) end the host with the
 // reason and 125, instead of a course going on that nobody sees.
 TEST_F(PchostTest, TheLinesFrontendEndsWhenItsOutputCannotBeWritten) {

@@ -2,10 +2,12 @@
 // one row of the table each (the script, the keys typed, the screen rows it leaves, the files
 // left behind and gone), over every internal command, its messages, wildcards, devices, pipes
 // into MORE, FIND and SORT, the COMMAND prompt answered by keys, and Ctrl+C.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -428,6 +430,27 @@ TEST(DosCopy, AFailedCopyLeavesNoFile) {
   EXPECT_FALSE(fs::exists(dos.c() / "NOPE"));
   for (const fs::directory_entry& entry : fs::directory_iterator(dos.c()))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
+// A FIFO in a file's place (nothing ever writes to it) is no file to read: every command that
+// reads one answers at once as for a missing file, and output into it is still written through.
+TEST(DosReading, AFifoIsAMissingFile) {
+  Dos dos;
+  ASSERT_EQ(mkfifo((dos.c() / "PIPE.TXT").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dos.c() / "RUN.BAT").c_str(), 0600), 0);
+  Dos::write(dos.c() / "T.BAT",
+             "@ECHO OFF\nTYPE PIPE.TXT\nSORT < PIPE.TXT\nFIND \"a\" PIPE.TXT\nRUN\n"
+             "COPY PIPE.TXT NEW.TXT\nTYPE NUL\nECHO done\n");
+  dos.machine->run_command("T");
+  EXPECT_EQ(dos.rows(), (std::vector<std::string>{
+                            "File not found", "File not found", "FIND: File not found PIPE.TXT",
+                            "Bad command or file name", "File not found - PIPE.TXT",
+                            "        0 File(s) copied", "done"}));
+  EXPECT_TRUE(fs::is_fifo(dos.c() / "PIPE.TXT"));
+  EXPECT_FALSE(fs::exists(dos.c() / "NEW.TXT"));
+  EXPECT_EQ(dos.machine->drives().open("PIPE.TXT", O_RDONLY), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(dos.machine->drives().fopen("PIPE.TXT", "rb"), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "pc/pc.h"
@@ -206,10 +207,16 @@ void Console::flush() {
 }
 
 bool Console::flush_for_host(std::chrono::milliseconds wait, std::string& error) {
-  std::unique_lock lock(output_mutex_, std::defer_lock);
-  if (!lock.try_lock_for(wait)) {
-    error = "standard output could not be written: the program's own write did not end";
-    return false;
+  // Tried every few milliseconds rather than taken with a timed lock, whose taking
+  // ThreadSanitizer does not see.
+  std::unique_lock lock(output_mutex_, std::try_to_lock);
+  for (auto deadline = std::chrono::steady_clock::now() + wait; !lock.owns_lock();
+       lock.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      error = "standard output could not be written: the program's own write did not end";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   flush_block();
   error = write_error_;

@@ -363,7 +363,7 @@ class Console {
   Machine& machine_;
   // Held by every use of the output handle and its block, so that the host may flush the block
   // while the program runs on.
-  mutable std::timed_mutex output_mutex_;
+  mutable std::mutex output_mutex_;
   Handles handles_;
   char block_[1024];
   std::size_t used_ = 0;

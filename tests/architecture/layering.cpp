@@ -57,15 +57,11 @@ const Layering& declared_layering() {
               // The renderer belongs in a library below the tools and the host.
               {{"tools/authoring/screen_print.cpp", "host/render.h"}, "renderer"},
               {{"tools/framepv.cpp", "host/render.h"}, "renderer"},
-              // What the benchmarks take from the tests belongs in the test-support library.
-              {{"bench/frontend_bench.cpp", "tests/frontends/x_server.h"}, "test support"},
-              {{"bench/host_bench.cpp", "tests/host/probe.h"}, "test support"},
           },
       .allowed_links =
           {
               {{"coursec_core", "tool_output"}, "output files"},
               {{"frame_preview", "host_core"}, "renderer"},
-              {{"bench_probe_task", "tests/host/probe.cpp"}, "test support"},
           },
   };
   return kLayering;

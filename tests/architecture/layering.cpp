@@ -51,9 +51,6 @@ const Layering& declared_layering() {
       // its comment names lands (the check fails on an entry no longer needed).
       .allowed_includes =
           {
-              // The frame-source parser belongs in a library below the compiler and the tools.
-              {{"compiler/compile.cpp", "tools/authoring/frame_source.h"}, "frame parser"},
-              {{"compiler/diagnostics.h", "tools/authoring/source_error.h"}, "frame parser"},
               // The output-file helper belongs in a library below the compiler, tools and host.
               {{"compiler/main.cpp", "tools/authoring/output_file.h"}, "output files"},
               {{"compiler/toolchain.cpp", "tools/authoring/output_file.h"}, "output files"},
@@ -66,7 +63,7 @@ const Layering& declared_layering() {
           },
       .allowed_links =
           {
-              {{"coursec_core", "course_authoring"}, "frame parser"},
+              {{"coursec_core", "tool_output"}, "output files"},
               {{"frame_preview", "host_core"}, "renderer"},
               {{"bench_probe_task", "tests/host/probe.cpp"}, "test support"},
           },

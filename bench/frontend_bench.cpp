@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/frontends/x_server.h"
+#include "tests/support/x_server.h"
 #include "whole_program.h"
 // After the project's headers, as x_server.h has Xlib.
 #include <X11/extensions/XTest.h>

@@ -19,10 +19,10 @@ using course::FieldInfo;
 using course::FieldRole;
 using course::StatementForm;
 
-constexpr std::size_t kNameLength = 6;  // the runtime knows a variable by its first six
-constexpr int kLongStack = 10;          // values COMPUT's stack holds
-constexpr std::size_t kFrameItemLength = 14;
-constexpr std::size_t kFramePartLength = 6;
+using course::kComputStack;
+using course::kFrameItemLength;
+using course::kFramePartLength;
+using course::kNameLength;
 
 // The function key number of "F1" .. "F10", or 0.
 int function_key(std::string_view field) {
@@ -255,8 +255,8 @@ class Analysis {
       if (!added && it->second.name != name) {
         report(DiagnosticId::NameCollision, args.at_field(k),
                "variable " + std::string(name) + " is " + it->second.name + " (declared at " +
-                   place(it->second.where) +
-                   ") to the program: a name counts by its first 6 characters, " + key,
+                   place(it->second.where) + ") to the program: a name counts by its first " +
+                   std::to_string(kNameLength) + " characters, " + key,
                "", static_cast<int>(name.size()));
       } else if (!added) {
         report(DiagnosticId::Declaration, args.at_field(k),
@@ -822,9 +822,8 @@ class Analysis {
                        declared->where.line == here.line && declared->where.column == here.column;
     if (name.size() > kNameLength && first)
       report(DiagnosticId::NameLength, args.at_field(k),
-             "variable name " + std::string(name) +
-                 " has more than 6 characters; the "
-                 "program knows it as " +
+             "variable name " + std::string(name) + " has more than " +
+                 std::to_string(kNameLength) + " characters; the program knows it as " +
                  std::string(name.substr(0, kNameLength)),
              "", static_cast<int>(name.size()));
   }
@@ -872,9 +871,8 @@ class Analysis {
     if (declared->name != name && collided_.insert(std::string(name)).second)
       report(DiagnosticId::NameCollision, args.at_field(k),
              "variable " + std::string(name) + " is " + declared->name + " (declared at " +
-                 place(declared->where) +
-                 ") to the program: a name counts by its first 6 "
-                 "characters, " +
+                 place(declared->where) + ") to the program: a name counts by its first " +
+                 std::to_string(kNameLength) + " characters, " +
                  std::string(name.substr(0, kNameLength)),
              "", width);
     if (wanted == Wanted::Number && declared->kind != 'N')
@@ -940,8 +938,9 @@ class Analysis {
                     "a frame field is written [FIELD]FRAME; a part is empty");
     if (part.size() > kFramePartLength)
       return report(DiagnosticId::Frame, args.at(offset),
-                    "a part of a frame field holds at most 6 characters", "",
-                    static_cast<int>(part.size()));
+                    "a part of a frame field holds at most " + std::to_string(kFramePartLength) +
+                        " characters",
+                    "", static_cast<int>(part.size()));
     if (is_name(part)) {
       const Declaration* declared = find_declaration(part);
       if (!declared) return report_undeclared(args.at(offset), part, Wanted::Number);
@@ -965,7 +964,8 @@ class Analysis {
     const std::size_t offset = args.spans[k].offset;
     if (field.starts_with('[')) {
       if (field_info.role == FieldRole::FrameItem && field.size() > kFrameItemLength)
-        report(DiagnosticId::Frame, args.at_field(k), what + " holds at most 14 characters", "",
+        report(DiagnosticId::Frame, args.at_field(k),
+               what + " holds at most " + std::to_string(kFrameItemLength) + " characters", "",
                args.width(k));
       const std::size_t close = field.find(']');
       if (close == std::string_view::npos)
@@ -1022,9 +1022,9 @@ class Analysis {
       return fail(DiagnosticId::WrongKind,
                   what + " is neither a number, an operator nor a variable: " + printable(field));
     }
-    if (++stack > kLongStack) {
+    if (++stack > kComputStack) {
       stack = 0;
-      fail(DiagnosticId::Stack, "more than " + std::to_string(kLongStack) +
+      fail(DiagnosticId::Stack, "more than " + std::to_string(kComputStack) +
                                     " values wait for an operator; the run reports Long Stack "
                                     "Overflow, empties the stack and goes on");
     }

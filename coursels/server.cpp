@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <set>
 #include <string>
-#include <tuple>
 
 #include "compiler/compile.h"
 #include "compiler/text.h"
@@ -115,33 +114,36 @@ struct Server::State {
 
   // ---- diagnostics
 
-  void publish(const std::string& path) {
-    ProgramSources sources = workspace.program_of(path);
+  // The diagnostics of a program as coursec --check gives them (with the frame sources of its
+  // folder), in the order of the sources.
+  std::vector<coursec::Diagnostic> check(const ProgramSources& sources) {
     std::vector<coursec::SourceFile> programs;
     coursec::CheckOptions options;
     for (const auto& source : sources.programs) programs.push_back({source.path, source.text});
     for (const auto& source : sources.frames)
       options.frame_sources.push_back({source.path, source.text});
-    coursec::Compilation compilation = coursec::compile(programs, "", options);
+    return coursec::compile(programs, "", options).errors.sorted();
+  }
+
+  static json diagnostic_json(const coursec::Diagnostic& diagnostic) {
+    Span span{diagnostic.where.file, std::max(diagnostic.where.line, 1),
+              std::max(diagnostic.where.column, 1), std::max(diagnostic.length, 1)};
+    std::string message = diagnostic.message;
+    if (!diagnostic.hint.empty()) message += "\n" + diagnostic.hint;
+    return {{"range", range_of(span)},
+            {"severity", diagnostic.severity == coursec::Severity::Error ? 1 : 2},
+            {"code", diagnostic.category()},
+            {"source", "coursec"},
+            {"message", message}};
+  }
+
+  void publish(const std::string& path) {
+    ProgramSources sources = workspace.program_of(path);
     std::vector<std::string> paths = sources.paths();
     std::vector<json> lists(paths.size(), json::array());
-    // In the order of the sources, as coursec prints them.
-    std::vector<coursec::Diagnostic> ordered = compilation.errors.list();
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-      return std::tie(a.where.file, a.where.line, a.where.column) <
-             std::tie(b.where.file, b.where.line, b.where.column);
-    });
-    for (const auto& diagnostic : ordered) {
+    for (const auto& diagnostic : check(sources)) {
       auto file = static_cast<std::size_t>(diagnostic.where.file);
-      if (file >= lists.size()) continue;
-      Span span{diagnostic.where.file, std::max(diagnostic.where.line, 1),
-                std::max(diagnostic.where.column, 1), std::max(diagnostic.length, 1)};
-      std::string message = diagnostic.message;
-      if (!diagnostic.hint.empty()) message += "\n" + diagnostic.hint;
-      lists[file].push_back({{"range", range_of(span)},
-                             {"severity", diagnostic.severity == coursec::Severity::Error ? 1 : 2},
-                             {"source", "coursec"},
-                             {"message", message}});
+      if (file < lists.size()) lists[file].push_back(diagnostic_json(diagnostic));
     }
     for (std::size_t k = 0; k < paths.size(); ++k) {
       // Files the editor has not opened are reported only when they have something to say.
@@ -369,6 +371,35 @@ struct Server::State {
     return items;
   }
 
+  // ---- fix-its: the quick fixes of the diagnostics in a range
+
+  json code_actions(const json& params) {
+    std::string path = path_of_uri(params.at("textDocument").at("uri").get<std::string>());
+    ProgramSources sources = workspace.program_of(path);
+    const int file = sources.file_of(path);
+    const int first = params.at("range").at("start").at("line").get<int>() + 1;
+    const int last = params.at("range").at("end").at("line").get<int>() + 1;
+    json actions = json::array();
+    for (const auto& diagnostic : check(sources)) {
+      if (diagnostic.where.file != file || diagnostic.fixits.empty() ||
+          diagnostic.where.line < first || diagnostic.where.line > last)
+        continue;
+      json edits = json::array();
+      std::string title;
+      for (const auto& fix : diagnostic.fixits) {
+        Span span{fix.where.file, fix.where.line, fix.where.column, fix.length};
+        edits.push_back({{"range", range_of(span)}, {"newText", fix.text}});
+        if (title.empty()) title = fix.text.empty() ? "Remove the text" : "Write " + fix.text;
+      }
+      actions.push_back({{"title", title},
+                         {"kind", "quickfix"},
+                         {"diagnostics", json::array({diagnostic_json(diagnostic)})},
+                         {"isPreferred", true},
+                         {"edit", {{"changes", {{uri_of_path(path), edits}}}}}});
+    }
+    return actions;
+  }
+
   // ---- definitions, references, symbols
 
   enum class Uses { Definitions, All, AllButDefinitions };
@@ -438,6 +469,7 @@ struct Server::State {
               {"definitionProvider", true},
               {"referencesProvider", true},
               {"documentSymbolProvider", true},
+              {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
               {"documentFormattingProvider", false}}},
             {"serverInfo", {{"name", "coursels"}, {"version", COURSE_VERSION}}}};
   }
@@ -493,6 +525,7 @@ struct Server::State {
       return answer(id, uses(params, declarations ? Uses::All : Uses::AllButDefinitions));
     }
     if (method == "textDocument/documentSymbol") return answer(id, document_symbols(params));
+    if (method == "textDocument/codeAction") return answer(id, code_actions(params));
     fail(id, kMethodNotFound, "unknown method " + method);
   }
 };

@@ -11,6 +11,7 @@
 //   @example NAME     the example's sources, its screen as a picture and as text
 //   @roles            the table of field roles
 //   @keys             the table of key codes for key scripts
+//   @diagnostics      coursec's errors and warnings by category, from its table
 // Every statement of the table must have its @statement line on exactly one page.
 #include <fcntl.h>
 #include <spawn.h>
@@ -30,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "compiler/diagnostics.h"
 #include "docs/statement_reference.h"
 
 extern char** environ;
@@ -290,6 +292,22 @@ std::string keys_table() {
   return out.str();
 }
 
+// Every kind of diagnostic of coursec's table: its category and what it is about.
+std::string diagnostics_table() {
+  std::ostringstream out;
+  for (auto severity : {coursec::Severity::Error, coursec::Severity::Warning}) {
+    const bool error = severity == coursec::Severity::Error;
+    out << (error ? "\nErrors (no program is made):\n\n| category | what it is about |\n"
+                  : "\nWarnings (the program is built; the runtime does what they say):\n\n"
+                    "| category | what it is about |\n")
+        << "|---|---|\n";
+    for (const auto& kind : coursec::diagnostic_kinds())
+      if (kind.severity == severity)
+        out << "| " << (error ? "" : "-W") << kind.category << " | " << cell(kind.text) << " |\n";
+  }
+  return out.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -360,6 +378,8 @@ int main(int argc, char** argv) {
         text << roles_table();
       } else if (line == "@keys") {
         text << keys_table();
+      } else if (line == "@diagnostics") {
+        text << diagnostics_table();
       } else {
         text << line << "\n";
       }

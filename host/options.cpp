@@ -30,6 +30,8 @@ const char* const kUsage =
     "  --resume=ask|yes|no go on from where the last run of PROGRAM was left (default: ask,\n"
     "                      but no with --frontend=none or --keys); the place is kept under\n"
     "                      $XDG_STATE_HOME/vek-course (default ~/.local/state/vek-course)\n"
+    "  --journal=FILE      keep the run's inputs in FILE and go on from the place it holds,\n"
+    "                      without asking, whatever course or build made it (coursewatch)\n"
     "  --speech-log=FILE   every utterance of speech as a line of FILE (also with speech off)\n"
     "  --trace             name on standard error the source line of every runtime message\n"
     "  --trace=steps       also every statement run, FILE:LINE, and the variables it changed\n"
@@ -180,6 +182,9 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
         return "a drive is L:DIR: " + value;
       options.drives.emplace_back(
           static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), value.substr(2));
+    } else if (take_value(arg, "--journal", value)) {
+      if (value.empty()) return "no file for the journal";
+      options.journal_file = value;
     } else if (take_value(arg, "--speech-log", value)) {
       if (value.empty()) return "no file for the speech log";
       options.speech_log = value;

@@ -27,6 +27,8 @@ struct Options {
   std::vector<std::pair<char, std::string>> drives;  // letter (upper case), folder
   Speed speed = Speed::Default;
   Resume resume = Resume::Default;
+  std::string journal_file;  // keep the run's journal in this file and go on from it, whatever
+                             // course or build made it (coursewatch's place across rebuilds)
   std::string speech_log;    // every utterance of speech as a line (speech listens even when off)
   bool trace = false;        // each runtime message's source line on standard error
   bool trace_steps = false;  // also every statement run and the variables it changed

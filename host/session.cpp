@@ -162,6 +162,7 @@ class Session : public pc::MachineHost {
 
   bool prepare(std::string& error);
   void open_journal(bool ask);
+  void load_journal(std::string path, JournalOrigin origin, bool ask);
   void keep_journal(int64_t now, int64_t& next);
   void save_journal();
   void wake();
@@ -312,7 +313,10 @@ bool Session::prepare(std::string& error) {
   Resume resume = options_.resume;
   if (resume == Resume::Default)
     resume = kind == FrontendKind::None || !options_.keys_file.empty() ? Resume::No : Resume::Ask;
-  if (resume != Resume::No) open_journal(resume == Resume::Ask);
+  if (!options_.journal_file.empty())
+    load_journal(options_.journal_file, {"named", journal_build()}, false);
+  else if (resume != Resume::No)
+    open_journal(resume == Resume::Ask);
 
   wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   ending_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -348,9 +352,15 @@ void Session::open_journal(bool ask) {
     journal_notice_ = "no folder to keep your place in (HOME is not set): it is not kept";
     return;
   }
-  journal_path_ = journal_path(folder, working, options_.program);
-  journal_origin_ = {course_fingerprint(working), journal_build()};
+  std::string path = journal_path(folder, working, options_.program);
+  JournalOrigin origin{course_fingerprint(working), journal_build()};
   std::free(working);
+  load_journal(std::move(path), std::move(origin), ask);
+}
+
+void Session::load_journal(std::string path, JournalOrigin origin, bool ask) {
+  journal_path_ = std::move(path);
+  journal_origin_ = std::move(origin);
   ask_to_resume_ = ask;
   std::string file, error;
   if (read_regular_file(journal_path_, kJournalFileLimit, file, error))
@@ -455,8 +465,10 @@ void Session::run_program() {
   bool started = true;
   if (!journal_path_.empty()) {
     try {
-      ResumeStart start = begin_journal(*machine_, journal_state_, std::move(saved_inputs_),
-                                        ask_to_resume_, shows_display_);
+      // A named journal (coursewatch's) goes on without a notice on the screen.
+      ResumeStart start =
+          begin_journal(*machine_, journal_state_, std::move(saved_inputs_), ask_to_resume_,
+                        shows_display_ && options_.journal_file.empty());
       std::lock_guard lock(mutex_);
       journal_notice_ = start.notice;
     } catch (const pc::MachineHalted&) {

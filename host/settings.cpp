@@ -104,6 +104,13 @@ const std::vector<SettingRule>& rules() {
            return false;
          return true;
        }},
+      {"ctrl_c", false, "ask|interrupt",
+       "Ctrl+C in the terminal: ask to quit, or interrupt as a terminal does",
+       [](Settings& s, std::string_view v) {
+         if (!one_of(v, {"ask", "interrupt"})) return false;
+         s.ctrl_c_interrupts = v == "interrupt";
+         return true;
+       }},
       {"graphics", false, "auto|sixel|kitty|braille|sextants|blocks",
        "how the terminal draws graphics modes",
        [](Settings& s, std::string_view v) {

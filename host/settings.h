@@ -31,6 +31,7 @@ struct Settings {
   bool mute = false;
   // Terminal.
   TerminalColours colours = TerminalColours::Auto;
+  bool ctrl_c_interrupts = false;  // Ctrl+C is SIGINT to the process group, not the quit question
   // Low vision.
   Contrast contrast = Contrast::Normal;
   int zoom = 1;  // the window's magnification around the cursor: 1 (none), 2 or 3

@@ -133,7 +133,7 @@ class SplitText {
 // Symbol table
 
 struct Symbol {
-  char name[7] = {};
+  char name[kNameLength + 1] = {};
   int32_t minimum = 0;
   int32_t maximum = 0;
   char kind = 'N';
@@ -237,7 +237,7 @@ class Runtime {
   int32_t numericTable[100] = {};
   uint32_t randomState = 0;
   FILE* printerStream = nullptr;
-  int32_t longStack[10] = {};
+  int32_t longStack[kComputStack] = {};
   int longDepth = 0;
   int cursorEnd = 7;        // end scan line of the text cursor when it is shown
   std::string scratch;      // where SETSTR gathers its text, kept to spare allocations

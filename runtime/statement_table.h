@@ -19,6 +19,7 @@
 // and in each form the role of every field.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -81,6 +82,13 @@ namespace course {
 // Limits of an argument text.
 constexpr int kMaxArgText = 149;
 constexpr int kMaxFields = 30;
+// A variable is known by the first kNameLength characters of its name.
+constexpr std::size_t kNameLength = 6;
+// The values COMPUT's stack holds.
+constexpr int kComputStack = 10;
+// A frame item (a frame, or [FIELD]FRAME) and each of its two parts.
+constexpr std::size_t kFrameItemLength = 14;
+constexpr std::size_t kFramePartLength = 6;
 
 enum class StatementKind {
   Routine,

@@ -1,5 +1,6 @@
 // coursewatch: builds a course program from its sources and runs it; after every change to a
-// source it ends the program, builds it again and starts it again.
+// source it ends the program, builds again what the change needs and starts it again, at the
+// place where it was (the host replays the run's journal).
 //   coursewatch [OPTIONS] -o PROGRAM SOURCE... [-- HOST-OPTION...]
 //   coursewatch --help | --version
 #include <poll.h>
@@ -12,10 +13,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tools/authoring/file_watch.h"
@@ -26,18 +29,26 @@ extern char** environ;
 namespace {
 
 constexpr const char* kSynopsis =
-    "usage: coursewatch [--once|--no-run] -o PROGRAM SOURCE... [-- HOST-OPTION...]";
+    "usage: coursewatch [--once|--no-run] [--from-start|--keys-prefix=FILE] -o PROGRAM SOURCE... "
+    "[-- HOST-OPTION...]";
 
 constexpr const char* kHelp =
-    "usage: coursewatch [--once|--no-run] -o PROGRAM SOURCE... [-- HOST-OPTION...]\n"
+    "usage: coursewatch [--once|--no-run] [--from-start|--keys-prefix=FILE] -o PROGRAM SOURCE...\n"
+    "                   [-- HOST-OPTION...]\n"
     "Builds a course program from its sources and runs it; after every change to a source it\n"
-    "ends the program, builds it again and starts it again. Ctrl+C ends both.\n"
+    "ends the program, builds what the change needs (frames alone: framec, and coursec --check\n"
+    "for the frame numbers) and starts it again where it was: the keys typed so far are\n"
+    "replayed up to the last wait. One Ctrl+C ends both (in the terminal front-end too).\n"
     "  SOURCE        content sources (.crs, compiled by coursec), frame sources (.frames, by\n"
     "                framec) and at most one settings source (.config, by cfgwrite)\n"
     "  -o PROGRAM    the program file to make; its frames and settings go beside it, as\n"
     "                PROGRAM.FRM, PROGRAM.IND and PROGRAM.CFG\n"
     "  --once        build and run once, and end with the program's exit status\n"
     "  --no-run      build after every change, run nothing\n"
+    "  --from-start  start every run from the beginning\n"
+    "  --keys-prefix=FILE\n"
+    "                type the keys of FILE at the start of every run (to walk to the screen\n"
+    "                being written), instead of replaying the last run\n"
     "  HOST-OPTION   options of the program's host (--frontend=terminal, --keys=FILE, ...)\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
@@ -64,7 +75,34 @@ struct Plan {
   std::vector<std::string> hostOptions;
   std::filesystem::path tools;  // the folder of coursec, framec and cfgwrite
   sigset_t signals;
+  bool fromStart = false;
+  std::string keysPrefix;       // typed at every start
+  std::filesystem::path place;  // the journal that keeps the place between runs ("": none)
 };
+
+// Which kinds of source changed since the last build that worked.
+struct Changes {
+  bool contents = true, frames = true, settings = true;
+  bool any() const { return contents || frames || settings; }
+};
+
+// What a source looked like when last seen, to tell which kinds a change touched.
+struct Stamp {
+  std::filesystem::file_time_type time{};
+  std::uintmax_t size = 0;
+  bool exists = false;
+  bool operator==(const Stamp&) const = default;
+};
+
+Stamp stamp_of(const std::string& path) {
+  std::error_code error;
+  Stamp stamp;
+  stamp.time = std::filesystem::last_write_time(path, error);
+  if (error) return {};
+  stamp.size = std::filesystem::file_size(path, error);
+  stamp.exists = !error;
+  return stamp;
+}
 
 std::string base_of(const Plan& plan) {
   return (plan.program.parent_path() / plan.program.stem()).string();
@@ -111,19 +149,32 @@ bool run_step(const std::vector<std::string>& argv, const Plan& plan) {
   return pid > 0 && status_of(pid) == 0;
 }
 
-bool build(const Plan& plan) {
+// Builds what `changed` needs, and clears what it built. Frames alone need framec and the check
+// of the frame numbers the program names (coursec --check), no compilation.
+bool build(const Plan& plan, Changes& changed) {
   const std::string tools = plan.tools.string() + "/";
   const std::string base = base_of(plan);
-  if (!plan.frames.empty()) {
+  if (changed.frames && !plan.frames.empty()) {
     std::vector<std::string> argv{tools + "framec", "-o", base};
     argv.insert(argv.end(), plan.frames.begin(), plan.frames.end());
     if (!run_step(argv, plan)) return false;
   }
-  if (plan.settings && !run_step({tools + "cfgwrite", "-o", base + ".CFG", *plan.settings}, plan))
+  if (changed.settings && plan.settings &&
+      !run_step({tools + "cfgwrite", "-o", base + ".CFG", *plan.settings}, plan))
     return false;
-  std::vector<std::string> argv{tools + "coursec", "-o", plan.program.string()};
-  argv.insert(argv.end(), plan.contents.begin(), plan.contents.end());
-  return run_step(argv, plan);
+  if (changed.contents || changed.frames) {
+    std::vector<std::string> argv{tools + "coursec"};
+    if (changed.contents) {
+      argv.insert(argv.end(), {"-o", plan.program.string()});
+    } else {
+      argv.push_back("--check");
+    }
+    for (const std::string& frames : plan.frames) argv.push_back("--frames=" + frames);
+    argv.insert(argv.end(), plan.contents.begin(), plan.contents.end());
+    if (!run_step(argv, plan)) return false;
+  }
+  changed = {false, false, false};
+  return true;
 }
 
 // The program, running until it ends or is ended.
@@ -131,6 +182,11 @@ class Running {
  public:
   Running(const Plan& plan) {
     std::vector<std::string> argv{plan.program.string()};
+    // A Ctrl+C in the terminal front-end ends the host and coursewatch as a terminal's does.
+    argv.push_back("--ctrl-c=interrupt");
+    if (!plan.keysPrefix.empty()) argv.push_back("--keys=" + plan.keysPrefix);
+    // The place is this watch's own journal, or none: never the student's saved place.
+    argv.push_back(plan.place.empty() ? "--resume=no" : "--journal=" + plan.place.string());
     argv.insert(argv.end(), plan.hostOptions.begin(), plan.hostOptions.end());
     argv.push_back("--");
     argv.push_back(plan.program.stem().string());
@@ -177,7 +233,8 @@ std::vector<std::string> sources_of(const Plan& plan) {
 }
 
 int once(const Plan& plan) {
-  if (!build(plan)) return 1;
+  Changes all;
+  if (!build(plan, all)) return 1;
   Running program(plan);
   if (!program.started()) return 1;
   pollfd fds[2] = {{program.descriptor(), POLLIN, 0}, {-1, POLLIN, 0}};
@@ -193,13 +250,34 @@ int once(const Plan& plan) {
   return program.finish();
 }
 
+// The kinds of the sources whose stamps changed since `seen` (which is brought up to date).
+Changes changes_since(const Plan& plan, std::vector<Stamp>& seen) {
+  const std::vector<std::string> sources = sources_of(plan);
+  Changes changed{false, false, false};
+  for (std::size_t k = 0; k < sources.size(); ++k) {
+    Stamp now = stamp_of(sources[k]);
+    if (now == seen[k]) continue;
+    seen[k] = now;
+    if (k < plan.contents.size())
+      changed.contents = true;
+    else if (k < plan.contents.size() + plan.frames.size())
+      changed.frames = true;
+    else
+      changed.settings = true;
+  }
+  return changed;
+}
+
 int watch(const Plan& plan, bool run) {
   authoring::FileWatch watch(sources_of(plan));
   const int signals = signalfd(-1, &plan.signals, SFD_CLOEXEC);
   std::optional<Running> program;
+  std::vector<Stamp> seen;
+  for (const std::string& source : sources_of(plan)) seen.push_back(stamp_of(source));
+  Changes pending;  // everything, at the start
   for (;;) {
     program.reset();
-    if (!build(plan)) {
+    if (!build(plan, pending)) {
       std::fputs("coursewatch: the build failed; waiting for a change to a source\n", stderr);
     } else if (run) {
       program.emplace(plan);
@@ -210,10 +288,19 @@ int watch(const Plan& plan, bool run) {
       std::vector<int> also{signals};
       if (program && program->started()) also.push_back(program->descriptor());
       const int woken = watch.wait(also);
-      if (woken == authoring::FileWatch::kChanged) break;
+      if (woken == authoring::FileWatch::kChanged) {
+        Changes changed = changes_since(plan, seen);
+        if (!changed.any()) continue;  // touched, not changed
+        pending.contents |= changed.contents;
+        pending.frames |= changed.frames;
+        pending.settings |= changed.settings;
+        break;
+      }
       if (woken == 1) {
         const int status = program->finish();
         program.reset();
+        // A Ctrl+C in the program's terminal came as SIGINT to both: it ends coursewatch too.
+        if (status == 128 + SIGINT) return 0;
         std::fprintf(stderr,
                      "coursewatch: the program ended with status %d; waiting for a change to a "
                      "source\n",
@@ -244,6 +331,11 @@ int main(int argc, char** argv) {
       run_once = true;
     } else if (arg == "--no-run") {
       run = false;
+    } else if (arg == "--from-start") {
+      plan.fromStart = true;
+    } else if (arg.starts_with("--keys-prefix=")) {
+      plan.keysPrefix = arg.substr(14);
+      if (plan.keysPrefix.empty()) return usage("--keys-prefix needs a FILE");
     } else if (arg == "--") {
       plan.hostOptions.assign(argv + k + 1, argv + argc);
       break;
@@ -263,6 +355,10 @@ int main(int argc, char** argv) {
   if (plan.program.empty()) return usage("no -o PROGRAM");
   if (plan.contents.empty()) return usage("no content source (.crs)");
   if (run_once && !run) return usage("--once and --no-run exclude each other");
+  if (plan.fromStart && !plan.keysPrefix.empty())
+    return usage("--from-start and --keys-prefix exclude each other");
+  if (!plan.keysPrefix.empty())
+    plan.keysPrefix = std::filesystem::absolute(plan.keysPrefix).lexically_normal().string();
   if (plan.program.filename().empty())
     return usage("PROGRAM is a file, not " + plan.program.string());
   plan.program = std::filesystem::absolute(plan.program).lexically_normal();
@@ -272,5 +368,24 @@ int main(int argc, char** argv) {
   sigemptyset(&plan.signals);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&plan.signals, signal);
   sigprocmask(SIG_BLOCK, &plan.signals, nullptr);
-  return run_once ? once(plan) : watch(plan, run);
+  if (run_once) return once(plan);
+  // The place is kept in a folder of this watch's own, gone when it ends.
+  std::string folder;
+  if (run && !plan.fromStart && plan.keysPrefix.empty()) {
+    const char* temporary = std::getenv("TMPDIR");
+    folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/coursewatch-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr) {
+      std::fprintf(stderr, "coursewatch: no folder for the place (%s): every run starts anew\n",
+                   std::strerror(errno));
+      folder.clear();
+    } else {
+      plan.place = std::filesystem::path(folder) / "place.journal";
+    }
+  }
+  const int status = watch(plan, run);
+  if (!folder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  return status;
 }

@@ -685,6 +685,12 @@ void TerminalFrontend::take_key(const std::string& bytes, FrontendEvents& events
     }
     return;
   }
+  if (bytes.size() == 1 && bytes[0] == kCtrlC && settings_.ctrl_c_interrupts) {
+    // As the terminal would have, had it not been raw: the whole foreground job is interrupted
+    // (coursewatch and this host, which ends as for any SIGINT).
+    ::kill(0, SIGINT);
+    return;
+  }
   if (bytes.size() == 1 && (bytes[0] == kCtrlC || bytes[0] == kCtrlQ)) {
     asking_ = true;
     draw_question();

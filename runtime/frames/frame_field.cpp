@@ -7,14 +7,12 @@ namespace course {
 
 namespace {
 
-constexpr std::size_t kPartSize = 6;
-
-// Copies at most kPartSize characters of `from` up to `stop` (or the end) into `part`; returns
-// where the copied part stopped in `from`.
-const char* copy_part(const char* from, char stop, char (&part)[kPartSize + 1]) {
+// Copies at most kFramePartLength characters of `from` up to `stop` (or the end) into `part`;
+// returns where the copied part stopped in `from`.
+const char* copy_part(const char* from, char stop, char (&part)[kFramePartLength + 1]) {
   std::size_t length = 0;
   while (from[length] && from[length] != stop) ++length;
-  std::size_t kept = length < kPartSize ? length : kPartSize;
+  std::size_t kept = length < kFramePartLength ? length : kFramePartLength;
   std::memcpy(part, from, kept);
   part[kept] = '\0';
   return from + length;
@@ -31,8 +29,8 @@ int frame_field(const char* item, bool report) {
   FrameStore& frames = Runtime::current().frames;
   const int empty = kFrameTextSize - 1;  // always a zero byte
   if (*item == '[') ++item;
-  char field_part[kPartSize + 1];
-  char frame_part[kPartSize + 1];
+  char field_part[kFramePartLength + 1];
+  char frame_part[kFramePartLength + 1];
   const char* close = copy_part(item, ']', field_part);
   if (*close != ']') return empty;
   copy_part(close + 1, '\0', frame_part);

@@ -6,18 +6,14 @@
 
 namespace course {
 
-namespace {
-constexpr std::size_t kItemSize = 14;
-}
-
 int GETTXT() {
   const StatementArgs& args = Runtime::current().args;
   if (!args.present(0)) return 0;
   int entry = lookup(args.field(0));
-  char item[kItemSize + 1] = {};
+  char item[kFrameItemLength + 1] = {};
   if (args.present(1)) {
     const char* field = args.field(1);
-    std::memcpy(item, field, strnlen(field, kItemSize));
+    std::memcpy(item, field, strnlen(field, kFrameItemLength));
   }
   const char* text = Runtime::current().frames.buffer + frame_text(item);
 

@@ -18,12 +18,12 @@ void add_to_each(int first_field, uint32_t step) {
   }
 }
 
-// COMPUT's stack of ten values, kept in the statement while it runs and left in the runtime.
-constexpr int kLongStackSize = 10;
+// COMPUT's stack of kComputStack values, kept in the statement while it runs and left in the
+// runtime.
 
 // Pushes `value`; a full stack is reported and emptied, and the value dropped.
 void push(int32_t* values, int& depth, int32_t value) {
-  if (depth == kLongStackSize) {
+  if (depth == kComputStack) {
     message("\nERROR, Long Stack Overflow has occurred");
     depth = 0;
     return;
@@ -54,7 +54,7 @@ int COMPUT() {
   Runtime& rt = Runtime::current();
   const StatementArgs& args = rt.args;
   int target = lookup_field(rt, 0);
-  int32_t values[kLongStackSize] = {};  // only those below depth are read
+  int32_t values[kComputStack] = {};  // only those below depth are read
   int depth = 0;
   for (int k = 1; k < args.count; ++k) {
     const char first = args.text[args.start[k]];

@@ -12,7 +12,6 @@ namespace {
 constexpr int kMaxCapacity = 32767;
 constexpr int kMaxPool = 1 << 20;
 constexpr int kMaxGroup = 65535;
-constexpr int kNameLength = 6;
 
 // The table is allocated once, by the first declaration, with the capacities it is given.
 void allocate(SymbolTable& table, int maxsyms, int strsize) {

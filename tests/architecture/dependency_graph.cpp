@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -43,14 +42,27 @@ std::vector<std::string> source_files(const fs::path& root) {
   return files;
 }
 
+// The name a line `#include "NAME"` gives (blanks allowed before and after the '#'), if the line
+// is one.
+std::optional<std::string> quoted_include(const std::string& line) {
+  static const char* const kBlanks = " \t\r\f\v";
+  std::size_t at = line.find_first_not_of(kBlanks);
+  if (at == std::string::npos || line[at] != '#') return std::nullopt;
+  at = line.find_first_not_of(kBlanks, at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return std::nullopt;
+  at = line.find_first_not_of(kBlanks, at + 7);
+  if (at == std::string::npos || line[at] != '"') return std::nullopt;
+  const std::size_t end = line.find('"', at + 1);
+  if (end == std::string::npos || end == at + 1) return std::nullopt;
+  return line.substr(at + 1, end - at - 1);
+}
+
 std::vector<std::string> quoted_includes(const fs::path& file) {
-  static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::vector<std::string> names;
   std::ifstream in(file);
   std::string line;
-  std::smatch match;
   while (std::getline(in, line)) {
-    if (std::regex_search(line, match, kInclude)) names.push_back(match[1]);
+    if (std::optional<std::string> name = quoted_include(line)) names.push_back(*name);
   }
   return names;
 }

@@ -23,15 +23,35 @@ TEST(StatementTable, FindsEveryStatementByItsExactName) {
   EXPECT_EQ(course::find_statement("ONGOTO")->kind, course::StatementKind::JumpSelection);
 }
 
-TEST(StatementTable, ChoosesTheFormByFieldZero) {
+// Every form of every statement is the one its own selector chooses (no earlier form takes it
+// away), a first-character selector with text after it too, a whole-field selector only alone;
+// any other field 0 takes the form without a selector, or none when there is no such form.
+TEST(StatementTable, EveryFormIsChosenByItsOwnSelector) {
+  for (const course::StatementInfo& info : course::kStatements) {
+    const course::StatementForm* fallback = nullptr;
+    for (const course::StatementForm& form : info.forms) {
+      if (!form.selector) {
+        fallback = &form;
+        continue;
+      }
+      const std::string selector = form.selector;
+      EXPECT_EQ(course::form_for(info, selector), &form) << info.name << " " << selector;
+      if (form.whole_selector) {
+        EXPECT_NE(course::form_for(info, selector + "~"), &form) << info.name << " " << selector;
+      } else {
+        EXPECT_EQ(course::form_for(info, selector + "~"), &form) << info.name << " " << selector;
+      }
+    }
+    EXPECT_EQ(course::form_for(info, "~"), fallback) << info.name;
+  }
+}
+
+// Field 0 also decides which fields follow: the forms the content uses differ where it relies on
+// them (NUMTAB's target, CHOOSE's second field).
+TEST(StatementTable, TheChosenFormDecidesTheFieldsThatFollow) {
   const course::StatementInfo& numtab = *course::find_statement("NUMTAB");
   EXPECT_EQ(course::form_for(numtab, "G")->fields.back().role, course::FieldRole::NumericTarget);
-  EXPECT_EQ(course::form_for(numtab, "P")->fields.size(), 3u);
-  EXPECT_EQ(course::form_for(numtab, "I")->fields.size(), 4u);
   EXPECT_EQ(course::form_for(numtab, "Q"), nullptr);
-  const course::StatementInfo& doscmd = *course::find_statement("DOSCMD");
-  EXPECT_EQ(course::form_for(doscmd, "SYSINT")->fields.size(), 10u);
-  EXPECT_EQ(course::form_for(doscmd, "SYSINTX")->fields.size(), 1u);
   const course::StatementInfo& choose = *course::find_statement("CHOOSE");
   EXPECT_EQ(course::form_for(choose, "0")->fields[1].role, course::FieldRole::Character);
   EXPECT_EQ(course::form_for(choose, "1")->fields[1].role, course::FieldRole::Number);

@@ -215,7 +215,9 @@ TEST_F(Coursels, PublishesTheProgramsDiagnosticsAndClearsThemWhenMended) {
   // A frame that no frame source defines is a warning (the run reports it); a statement that
   // does not exist is an error.
   EXPECT_EQ(list[0]["severity"], 2);
+  EXPECT_EQ(list[0]["code"], "frame");
   EXPECT_EQ(list[1]["severity"], 1);
+  EXPECT_EQ(list[1]["code"], "syntax");
   EXPECT_NE(messages[0].find("12"), std::string::npos) << messages[0];
   EXPECT_EQ(list[0]["range"]["start"], json({{"line", 6}, {"character", 22}}));
   EXPECT_NE(messages[1].find("INCNUN"), std::string::npos);
@@ -226,6 +228,38 @@ TEST_F(Coursels, PublishesTheProgramsDiagnosticsAndClearsThemWhenMended) {
   client_->notify("textDocument/didChange", {{"textDocument", {{"uri", main_uri_}, {"version", 2}}},
                                              {"contentChanges", {{{"text", main_}}}}});
   EXPECT_EQ(client_->diagnostics(main_uri_), json::array());
+}
+
+// coursec's fix-its come as quick fixes of the diagnostics on the lines asked about.
+TEST_F(Coursels, OffersTheFixItsAsQuickFixes) {
+  EXPECT_TRUE(capabilities_.contains("codeActionProvider"));
+  std::string broken = main_;
+  broken.replace(broken.find("INCNUM"), 6, "INCNUN");
+  open(main_uri_, broken);
+  client_->diagnostics(main_uri_);
+  json reply = call(
+      "textDocument/codeAction",
+      {{"textDocument", {{"uri", main_uri_}}},
+       {"range",
+        {{"start", {{"line", 8}, {"character", 0}}}, {"end", {{"line", 8}, {"character", 0}}}}},
+       {"context", {{"diagnostics", json::array()}}}});
+  ASSERT_EQ(reply["result"].size(), 1u) << reply.dump(1);
+  const json& action = reply["result"][0];
+  EXPECT_EQ(action["kind"], "quickfix");
+  EXPECT_EQ(action["title"], "Write INCNUM");
+  const json& edits = action["edit"]["changes"][main_uri_];
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(edits[0]["newText"], "INCNUM");
+  EXPECT_EQ(edits[0]["range"]["start"], json({{"line", 8}, {"character", 2}}));
+  EXPECT_EQ(edits[0]["range"]["end"], json({{"line", 8}, {"character", 8}}));
+  // Lines without a fix-it have none.
+  reply = call(
+      "textDocument/codeAction",
+      {{"textDocument", {{"uri", main_uri_}}},
+       {"range",
+        {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 4}, {"character", 0}}}}},
+       {"context", {{"diagnostics", json::array()}}}});
+  EXPECT_EQ(reply["result"], json::array());
 }
 
 TEST_F(Coursels, ReportsAnErrorInAnotherSourceOfTheProgramOnThatSource) {

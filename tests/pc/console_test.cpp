@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,23 +211,43 @@ TEST_F(ConsoleTest, KeyWaitingAsksTheKeyboardEvenWhenInputIsRedirected) {
   std::fclose(keys);
 }
 
-// A host that answers every wait at once and types nothing itself.
+// A host that types nothing itself and lets the test know each wait the program begins.
 class QuietHost : public pc::MachineHost {
  public:
-  void waiting(pc::WaitKind) override {}
+  void waiting(pc::WaitKind kind) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waits_.push_back(kind);
+    changed_.notify_all();
+  }
   void display_changed() override {}
   void tone(unsigned, unsigned) override {}
+  // Waits until the program has begun `count` waits.
+  void await_waits(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return waits_.size() >= count; });
+  }
+  std::vector<pc::WaitKind> waits() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waits_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<pc::WaitKind> waits_;
 };
 
+// The key is typed only once the program has found none and begun to wait for one.
 TEST_F(ConsoleTest, ReadByteSleepsUntilAKeyComes) {
   QuietHost host;
   machine->set_host(&host);
-  std::thread typist([this] {
-    usleep(20000);
+  std::thread typist([&] {
+    host.await_waits(1);
     type("x");
   });
   EXPECT_EQ(console.read_byte(), 'x');
   typist.join();
+  EXPECT_EQ(host.waits(), std::vector<pc::WaitKind>{pc::WaitKind::Key});
   machine->set_host(nullptr);
 }
 
@@ -284,13 +306,18 @@ TEST(ConsoleRealClock, TimedKeyWaitSleepsToTheDeadlineOrTheKey) {
   EXPECT_FALSE(machine->console().wait_key_until(deadline));
   EXPECT_GE(clock.ms(), deadline);
 
+  QuietHost host;
+  machine->set_host(&host);
   std::thread typist([&] {
-    usleep(20000);
+    host.await_waits(1);
     machine->keyboard().type("y");
   });
   EXPECT_TRUE(machine->console().wait_key_until(clock.ms() + 60000));
   typist.join();
+  EXPECT_EQ(host.waits(), std::vector<pc::WaitKind>{pc::WaitKind::KeyOrTime});
+  EXPECT_LT(clock.ms(), deadline + 60000) << "the key ended the wait";
   EXPECT_EQ(machine->console().read_byte(), 'y');
+  machine->set_host(nullptr);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,24 +103,44 @@ TEST_F(MachineTest, TheHostAnswersWaitsAndHearsChangesAndTones) {
   machine->set_host(nullptr);
 }
 
+// A host that answers nothing and lets the test know when the program begins a wait.
+class WaitSignallingHost : public pc::MachineHost {
+ public:
+  void waiting(pc::WaitKind) override { began_.set_value(); }
+  void display_changed() override {}
+  void tone(unsigned, unsigned) override {}
+  std::future<void> began() { return began_.get_future(); }
+
+ private:
+  std::promise<void> began_;
+};
+
+// The halt comes once the program has begun its wait, for a key or for time, on a real clock
+// (a wait of 100 s that the halt alone can end).
 TEST(MachineHalt, WakesAProgramSleepingOnAnotherThread) {
-  auto machine = pc::Machine::create(false, 0);  // a real clock: the waits really sleep
-  std::atomic<int> halted{0};
-  std::thread program([&] {
-    for (auto wait : {+[](pc::Machine& m) { m.keyboard().wait_until(m.clock().ms() + 100000); },
-                      +[](pc::Machine& m) { m.clock().sleep_ms(100000); }}) {
+  for (auto wait : {+[](pc::Machine& m) { m.keyboard().wait_until(m.clock().ms() + 100000); },
+                    +[](pc::Machine& m) { m.clock().sleep_ms(100000); }}) {
+    auto machine = pc::Machine::create(false, 0);
+    WaitSignallingHost host;
+    machine->set_host(&host);
+    std::future<void> began = host.began();
+    std::atomic<bool> halted{false};
+    const auto start = std::chrono::steady_clock::now();
+    std::thread program([&] {
       try {
         wait(*machine);
       } catch (const pc::MachineHalted&) {
-        ++halted;
+        halted = true;
       }
-    }
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  machine->halt();
-  program.join();
-  EXPECT_EQ(halted, 2);
-  EXPECT_THROW(machine->video().move_cursor(0, 0), pc::MachineHalted);
+    });
+    began.wait();
+    machine->halt();
+    program.join();
+    EXPECT_TRUE(halted);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50));
+    EXPECT_THROW(machine->video().move_cursor(0, 0), pc::MachineHalted);
+    machine->set_host(nullptr);
+  }
 }
 
 int print_args_and_exit(pc::Machine& machine, const std::vector<std::string>& args) {

@@ -110,7 +110,8 @@ TEST_F(CliTest, AWrongCommandLineIsAShortUsageOnStandardError) {
   const std::string framepv =
       "usage: framepv [OPTIONS] FRAME SOURCE...|BASE\nTry 'framepv --help'.\n";
   const std::string coursewatch =
-      "usage: coursewatch [--once|--no-run] -o PROGRAM SOURCE... [-- HOST-OPTION...]\nTry "
+      "usage: coursewatch [--once|--no-run] [--from-start|--keys-prefix=FILE] -o PROGRAM "
+      "SOURCE... [-- HOST-OPTION...]\nTry "
       "'coursewatch --help'.\n";
   const Case cases[] = {
       {PCHOST_PATH,

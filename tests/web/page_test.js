@@ -88,10 +88,22 @@ async function main() {
     // Its description (VEK.TXT, in the page's course folder) reaches the live region.
     await browser.until(`${spoken}.includes('The title picture')`, 10000);
 
-    // Keys typed while the course does not have the focus are not the course's.
+    // Keys typed while the course does not have the focus are not the course's: the page hands
+    // none to the machine (each key it takes goes through Module._course_type, counted here; the
+    // key's events are handled by the time the press returns).
+    await browser.evaluate(`(() => {
+      const typeKey = Module._course_type;
+      window.keysHandedOver = 0;
+      window.stopCounting = () => { Module._course_type = typeKey; };
+      Module._course_type = (...key) => { ++window.keysHandedOver; return typeKey(...key); };
+      return true;
+    })()`);
     await press(browser, 'Enter');
+    assert.strictEqual(
+        await browser.evaluate('window.keysHandedOver'), 0,
+        'a key typed before the click reached the course');
+    await browser.evaluate('window.stopCounting(), true');
     await browser.until('courseDump().includes(\'Press ENTER.\')', 10000);
-    await new Promise(resolve => setTimeout(resolve, 300));
     assert.ok(
         (await browser.evaluate('courseDump()')).includes('Press ENTER.'),
         'a key typed before the click reached the course');
@@ -231,13 +243,14 @@ async function main() {
     await browser.command(
         'Emulation.setDeviceMetricsOverride',
         {width: 740, height: 360, deviceScaleFactor: 2, mobile: true});
-    await new Promise(resolve => setTimeout(resolve, 300));
-    const boxes = JSON.parse(await browser.evaluate(`JSON.stringify(['canvas', 'typing', 'keybar']
-        .map(id => document.getElementById(id).getBoundingClientRect()))`));
-    assert.ok(
-        boxes[0].height > 50 && boxes[0].bottom <= boxes[1].top + 0.5 &&
-            boxes[1].bottom <= boxes[2].top + 0.5 && boxes[2].bottom <= 360.5,
-        `the screen covered: ${JSON.stringify(boxes)}`);
+    // The page lays itself out for the new size within a few seconds.
+    const boxesNow = `JSON.stringify(['canvas', 'typing', 'keybar']
+        .map(id => document.getElementById(id).getBoundingClientRect()))`;
+    const fits = boxes => boxes[0].height > 50 && boxes[0].bottom <= boxes[1].top + 0.5 &&
+        boxes[1].bottom <= boxes[2].top + 0.5 && boxes[2].bottom <= 360.5;
+    await browser.until(`(${fits.toString()})(JSON.parse(${boxesNow}))`).catch(() => {});
+    const boxes = JSON.parse(await browser.evaluate(boxesNow));
+    assert.ok(fits(boxes), `the screen covered: ${JSON.stringify(boxes)}`);
     await browser.command('Emulation.clearDeviceMetricsOverride');
     await browser.command('Emulation.setTouchEmulationEnabled', {enabled: false});
     assert.deepStrictEqual(errors, [], 'exceptions in the page');

@@ -81,13 +81,19 @@ int FileWatch::wait(const std::vector<int>& also) {
   std::vector<pollfd> fds;
   for (int fd : also) fds.push_back({fd, POLLIN, 0});
   if (inotify_ >= 0) fds.push_back({inotify_, POLLIN, 0});
-  bool changed = false;
+  // A change seen before one of `also` woke the last wait is still to be told.
+  bool changed = pending_;
+  pending_ = false;
   for (;;) {
     const int timeout = changed ? kQuietMs : inotify_ >= 0 ? -1 : kLookMs;
     const int ready = ::poll(fds.data(), fds.size(), timeout);
     if (ready < 0 && errno != EINTR) return kChanged;
-    for (std::size_t k = 0; k < also.size(); ++k)
-      if (fds[k].revents) return static_cast<int>(k);
+    for (std::size_t k = 0; k < also.size(); ++k) {
+      if (fds[k].revents) {
+        pending_ = changed;
+        return static_cast<int>(k);
+      }
+    }
     const bool now = inotify_ >= 0 ? ready > 0 && changed_by_event() : changed_on_disk();
     if (ready == 0 && changed && !now) {
       changed_on_disk();

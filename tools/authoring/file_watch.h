@@ -30,6 +30,7 @@ class FileWatch {
   };
   std::vector<Watched> files_;
   int inotify_ = -1;
+  bool pending_ = false;  // a change not yet told when one of `also` ended the last wait
   bool changed_by_event();
   bool changed_on_disk();
 };

@@ -255,7 +255,9 @@ async function main() {
     await browser.command('Emulation.setTouchEmulationEnabled', {enabled: false});
     assert.deepStrictEqual(errors, [], 'exceptions in the page');
 
-    // A browser without DecompressionStream unpacks the wasm with pako and starts all the same.
+    // A browser without DecompressionStream unpacks the wasm with pako and starts all the same,
+    // once the place it goes on from is saved.
+    await browser.until('window.coursePlaceEntries === Module._course_journal_entries()', 10000);
     await browser.command(
         'Page.addScriptToEvaluateOnNewDocument', {source: 'delete window.DecompressionStream;'});
     await browser.navigate(url.pathToFileURL(path.join(options.site, 'index.html')).href);

@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/frontends/x_server.h"
+#include "tests/support/x_server.h"
 #include "whole_program.h"
 // After the project's headers, as x_server.h has Xlib.
 #include <X11/extensions/XTest.h>
@@ -180,6 +180,13 @@ std::string probe_steps(const std::string& ready, const std::string& times, int 
 
 using frontend_test::XServer;
 
+// Whether a window's title is the host's, as this build or an older one names it.
+bool is_host_title(const char* name) {
+  for (const char* title : {"VEK Practice Course", "Course PC"})
+    if (std::strncmp(name, title, std::strlen(title)) == 0) return true;
+  return false;
+}
+
 // The host's window (a child of the root: Xvfb has no window manager), or 0.
 Window find_window(Display* d, int limit_ms = 10000) {
   for (int waited = 0; waited < limit_ms; waited += 50) {
@@ -190,8 +197,7 @@ Window find_window(Display* d, int limit_ms = 10000) {
       for (unsigned i = 0; i < count && !found; ++i) {
         char* name = nullptr;
         XWindowAttributes attributes{};
-        if (XFetchName(d, children[i], &name) && name &&
-            std::strncmp(name, "VEK Practice Course", 19) == 0 &&
+        if (XFetchName(d, children[i], &name) && name && is_host_title(name) &&
             XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable)
           found = children[i];
         if (name) XFree(name);
@@ -305,6 +311,14 @@ std::vector<std::string> tutor_command(const Subject& s, std::vector<std::string
   return words;
 }
 
+// The state folder emptied: tutor starts at its main menu, not at the place a run before was left.
+void forget_places() {
+  std::error_code ignored;
+  if (const char* state = std::getenv("XDG_STATE_HOME"))
+    for (const auto& entry : std::filesystem::directory_iterator(state, ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
+}
+
 // A pause of 80 to 240 ms before the next key, so that keys fall anywhere in a display frame.
 int next_gap_ms(unsigned& seed) {
   seed = seed * 1103515245u + 12345u;
@@ -358,6 +372,7 @@ double until_field(const FieldPixels& field, const std::vector<uint32_t>& want, 
 std::vector<double> window_key_latency(const Subject& s, const XServer& x, int keys,
                                        const std::string& speed) {
   std::vector<double> delays;
+  forget_places();
   pid_t host = spawn(tutor_command(s, {"--frontend=window", "--scale=2", "--speed=" + speed}),
                      {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"}, course_folder(s));
   Display* d = XOpenDisplay(x.display().c_str());
@@ -383,7 +398,11 @@ std::vector<double> window_key_latency(const Subject& s, const XServer& x, int k
   fake_key(d, erase);
   pause_ms(kEchoSettleMs);
   if (echoed == empty || field.grab() != empty) {
-    std::printf("  window    %-7s no echo of a key at the main menu\n", s.name.c_str());
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < std::min(echoed.size(), empty.size()); ++i)
+      changed += echoed[i] != empty[i];
+    std::printf("  window    %-7s no echo of a key at the main menu (%zu of %zu pixels changed)\n",
+                s.name.c_str(), changed, empty.size());
     keys = 0;
   }
   unsigned seed = 1;
@@ -532,6 +551,7 @@ struct ControlClient {
 std::vector<double> terminal_key_latency(const Subject& s, const Tmux& tmux, int keys,
                                          const std::string& speed) {
   std::vector<double> delays;
+  forget_places();
   tmux.start("keys", tutor_command(s, {"--frontend=terminal", "--speed=" + speed}),
              course_folder(s));
   ControlClient client(tmux, "keys");
@@ -735,6 +755,11 @@ int main(int argc, char** argv) {
   if (!baseline.host.empty()) subjects.push_back(baseline);
   signal(SIGPIPE, SIG_IGN);
   Scratch dir;
+  // The hosts keep the place a run was left at in a state folder of this run's own: no course
+  // run asks whether to continue, and the user's own places stay as they were.
+  std::string state = dir / "state";
+  mkdir(state.c_str(), 0700);
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
   XServer x;
   bool have_tmux = exists("/usr/bin/tmux");
   Tmux tmux(dir / "tmux.socket");

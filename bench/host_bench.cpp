@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "tests/host/probe.h"
+#include "tests/support/probe.h"
 #include "whole_program.h"
 
 namespace {

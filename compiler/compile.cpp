@@ -5,7 +5,7 @@
 #include "compiler/analysis.h"
 #include "compiler/generator.h"
 #include "compiler/parser.h"
-#include "tools/authoring/frame_source.h"
+#include "libs/frame_source/frame_source.h"
 
 namespace coursec {
 

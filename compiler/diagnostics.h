@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/authoring/source_error.h"
+#include "libs/frame_source/source_error.h"
 
 namespace coursec {
 

@@ -208,26 +208,44 @@ def serve(server):
         server.server_close()
 
 
+def end_with_parent():
+    """A worker ends when the process that started it does, however that one ends."""
+    try:
+        import ctypes
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+    if os.getppid() == 1:  # the parent was gone before the call
+        os._exit(0)
+
+
 def serve_in_workers(server, workers):
     """Worker processes, each with its threads, accept on the one listening socket: a class's
     requests use several cores and no worker's threads wait long for Python's lock. The first
     process ends the others when it is told to end (SIGTERM, SIGINT) or one of them fails."""
     children = []
-    for _ in range(workers):
-        pid = os.fork()
-        if pid == 0:
-            signal.signal(signal.SIGTERM, signal.SIG_DFL)
-            signal.signal(signal.SIGINT, signal.SIG_DFL)  # Ctrl+C reaches the whole group
-            serve(server)
-            os._exit(0)
-        children.append(pid)
-    server.socket.close()
 
     def end(number, frame):
         raise KeyboardInterrupt
 
+    # Told to end while it starts the workers, it still ends every one: the signals wait until
+    # all are started and known.
+    ending = {signal.SIGTERM, signal.SIGINT}
     signal.signal(signal.SIGTERM, end)
+    signal.pthread_sigmask(signal.SIG_BLOCK, ending)
     try:
+        for _ in range(workers):
+            pid = os.fork()
+            if pid == 0:
+                signal.signal(signal.SIGTERM, signal.SIG_DFL)
+                signal.signal(signal.SIGINT, signal.SIG_DFL)  # Ctrl+C reaches the whole group
+                signal.pthread_sigmask(signal.SIG_UNBLOCK, ending)
+                end_with_parent()
+                serve(server)
+                os._exit(0)
+            children.append(pid)
+        server.socket.close()
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, ending)
         os.wait()  # a worker that ends ends the server
     except KeyboardInterrupt:
         pass

@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "libs/frame_source/frame_source.h"
 #include "tools/authoring/frame_files.h"
-#include "tools/authoring/frame_source.h"
 #include "tools/authoring/usage.h"
 
 namespace {

@@ -51,24 +51,17 @@ const Layering& declared_layering() {
       // its comment names lands (the check fails on an entry no longer needed).
       .allowed_includes =
           {
-              // The frame-source parser belongs in a library below the compiler and the tools.
-              {{"compiler/compile.cpp", "tools/authoring/frame_source.h"}, "frame parser"},
-              {{"compiler/diagnostics.h", "tools/authoring/source_error.h"}, "frame parser"},
               // The output-file helper belongs in a library below the compiler, tools and host.
               {{"compiler/main.cpp", "tools/authoring/output_file.h"}, "output files"},
               {{"compiler/toolchain.cpp", "tools/authoring/output_file.h"}, "output files"},
               // The renderer belongs in a library below the tools and the host.
               {{"tools/authoring/screen_print.cpp", "host/render.h"}, "renderer"},
               {{"tools/framepv.cpp", "host/render.h"}, "renderer"},
-              // What the benchmarks take from the tests belongs in the test-support library.
-              {{"bench/frontend_bench.cpp", "tests/frontends/x_server.h"}, "test support"},
-              {{"bench/host_bench.cpp", "tests/host/probe.h"}, "test support"},
           },
       .allowed_links =
           {
-              {{"coursec_core", "course_authoring"}, "frame parser"},
+              {{"coursec_core", "tool_output"}, "output files"},
               {{"frame_preview", "host_core"}, "renderer"},
-              {{"bench_probe_task", "tests/host/probe.cpp"}, "test support"},
           },
   };
   return kLayering;

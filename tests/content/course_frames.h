@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "tools/authoring/frame_source.h"
+#include "libs/frame_source/frame_source.h"
 
 namespace course_data {
 

@@ -10,7 +10,7 @@
 #include "frontend_support.h"
 #include "host/render.h"
 // After the test framework, whose names Xlib's macros (None, Bool) would replace.
-#include "x_server.h"
+#include "tests/support/x_server.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "host/window/window_frontend.h"
 #include "pc/pc.h"
 // After the test framework, whose names Xlib's macros (None, Bool) would replace.
-#include "x_server.h"
+#include "tests/support/x_server.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "fuzz_support.h"
+#include "libs/frame_source/frame_source.h"
 #include "tools/authoring/config_source.h"
 #include "tools/authoring/frame_files.h"
-#include "tools/authoring/frame_source.h"
 
 namespace {
 

@@ -111,6 +111,16 @@ TEST_F(PchostTest, ThirtyLinesLeaveTheLastTwentyFive) {
   for (int r = 0; r < 25; ++r) EXPECT_EQ(dump_row(dump, r), "line " + std::to_string(r + 6));
 }
 
+// A display number no X server of this machine has (tests elsewhere start servers of their own).
+std::string display_without_server() {
+  for (int n = 77;; ++n) {
+    const std::string number = std::to_string(n);
+    if (access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) != 0 &&
+        access(("/tmp/.X" + number + "-lock").c_str(), F_OK) != 0)
+      return ":" + number;
+  }
+}
+
 // The host says in one line why it has nowhere to show the course, and ends at once.
 TEST_F(PchostTest, NoWindowOrNothingToShowTheCourseOnIsOneLineAndAnEnd) {
   struct Case {
@@ -118,9 +128,10 @@ TEST_F(PchostTest, NoWindowOrNothingToShowTheCourseOnIsOneLineAndAnEnd) {
     const char* frontend;
     std::string message;
   };
+  const std::string no_server = display_without_server();
   const Case cases[] = {
-      {":77", "--frontend=window",
-       "pchost: cannot open a window on DISPLAY=:77; use --frontend=terminal\n"},
+      {no_server.c_str(), "--frontend=window",
+       "pchost: cannot open a window on DISPLAY=" + no_server + "; use --frontend=terminal\n"},
       {nullptr, "--frontend=window",
        "pchost: cannot open a window: DISPLAY is not set; use --frontend=terminal\n"},
       {nullptr, "--frontend=auto",

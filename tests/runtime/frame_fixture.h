@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
+#include "libs/frame_source/frame_source.h"
 #include "runtime_fixture.h"
 #include "tools/authoring/frame_files.h"
-#include "tools/authoring/frame_source.h"
 
 class FrameTest : public RuntimeTest {
  protected:

@@ -109,12 +109,14 @@ TEST_F(CourseWatch, ASignalEndsTheRunningProgramToo) {
   if (child == 0) {
     if (::chdir(dir_.path().c_str()) != 0) ::_exit(126);
     ::execl(COURSEWATCH_PATH, COURSEWATCH_PATH, "--once", "-o", "W", "w.crs", "w.frames",
-            "w.config", "--", "--frontend=none", "--clock=real", "--dump=end.txt", nullptr);
+            "w.config", "--", "--frontend=none", "--clock=real", "--dump=end.txt",
+            "--snapshots=snaps", nullptr);
     ::_exit(127);
   }
-  for (int k = 0; k < 400 && !fs::exists(dir_ / "W"); ++k)
+  // The host writes a snapshot as the program begins its pause: the signal comes in the pause.
+  for (int k = 0; k < 1200 && !fs::exists(dir_ / "snaps" / "0001.txt"); ++k)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(fs::exists(dir_ / "snaps" / "0001.txt")) << "the program never began its pause";
   ::kill(child, SIGTERM);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -1,5 +1,5 @@
 // The frame source and the frame files made from it.
-#include "tools/authoring/frame_source.h"
+#include "libs/frame_source/frame_source.h"
 
 #include <gtest/gtest.h>
 

@@ -88,10 +88,22 @@ async function main() {
     // Its description (VEK.TXT, in the page's course folder) reaches the live region.
     await browser.until(`${spoken}.includes('The title picture')`, 10000);
 
-    // Keys typed while the course does not have the focus are not the course's.
+    // Keys typed while the course does not have the focus are not the course's: the page hands
+    // none to the machine (each key it takes goes through Module._course_type, counted here; the
+    // key's events are handled by the time the press returns).
+    await browser.evaluate(`(() => {
+      const typeKey = Module._course_type;
+      window.keysHandedOver = 0;
+      window.stopCounting = () => { Module._course_type = typeKey; };
+      Module._course_type = (...key) => { ++window.keysHandedOver; return typeKey(...key); };
+      return true;
+    })()`);
     await press(browser, 'Enter');
+    assert.strictEqual(
+        await browser.evaluate('window.keysHandedOver'), 0,
+        'a key typed before the click reached the course');
+    await browser.evaluate('window.stopCounting(), true');
     await browser.until('courseDump().includes(\'Press ENTER.\')', 10000);
-    await new Promise(resolve => setTimeout(resolve, 300));
     assert.ok(
         (await browser.evaluate('courseDump()')).includes('Press ENTER.'),
         'a key typed before the click reached the course');
@@ -243,7 +255,9 @@ async function main() {
     await browser.command('Emulation.setTouchEmulationEnabled', {enabled: false});
     assert.deepStrictEqual(errors, [], 'exceptions in the page');
 
-    // A browser without DecompressionStream unpacks the wasm with pako and starts all the same.
+    // A browser without DecompressionStream unpacks the wasm with pako and starts all the same,
+    // once the place it goes on from is saved.
+    await browser.until('window.coursePlaceEntries === Module._course_journal_entries()', 10000);
     await browser.command(
         'Page.addScriptToEvaluateOnNewDocument', {source: 'delete window.DecompressionStream;'});
     await browser.navigate(url.pathToFileURL(path.join(options.site, 'index.html')).href);

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tools/authoring/cp437_text.h"
+#include "libs/frame_source/cp437_text.h"
 
 namespace authoring {
 

@@ -12,8 +12,8 @@
 #include <istream>
 #include <string>
 
+#include "libs/frame_source/source_error.h"
 #include "runtime/runtime.h"
-#include "tools/authoring/source_error.h"
 
 namespace authoring {
 

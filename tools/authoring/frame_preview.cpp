@@ -8,9 +8,9 @@
 #include <iterator>
 #include <memory>
 
+#include "libs/frame_source/frame_source.h"
 #include "runtime/runtime.h"
 #include "tools/authoring/frame_files.h"
-#include "tools/authoring/frame_source.h"
 
 namespace authoring {
 

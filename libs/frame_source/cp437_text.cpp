@@ -1,5 +1,5 @@
 // Decoding UTF-8 and mapping each character to its code page 437 byte.
-#include "tools/authoring/cp437_text.h"
+#include "libs/frame_source/cp437_text.h"
 
 #include <cstdio>
 

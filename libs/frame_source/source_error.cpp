@@ -1,4 +1,4 @@
-#include "tools/authoring/source_error.h"
+#include "libs/frame_source/source_error.h"
 
 #include <algorithm>
 #include <cctype>

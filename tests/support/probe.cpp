@@ -11,7 +11,7 @@
 //   signal:N     sends signal N to its own process
 //   exit:N       ends with status N
 //   spin         runs for ever without a wait or a look at the machine (a task that never unwinds)
-#include "tests/host/probe.h"
+#include "tests/support/probe.h"
 
 #include <time.h>
 #include <unistd.h>

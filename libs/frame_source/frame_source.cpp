@@ -1,9 +1,9 @@
 // Reading the frame source into numbered code page 437 texts.
-#include "tools/authoring/frame_source.h"
+#include "libs/frame_source/frame_source.h"
 
 #include <algorithm>
 
-#include "tools/authoring/cp437_text.h"
+#include "libs/frame_source/cp437_text.h"
 
 namespace authoring {
 

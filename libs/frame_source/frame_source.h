@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "tools/authoring/source_error.h"
+#include "libs/frame_source/source_error.h"
 
 namespace authoring {
 

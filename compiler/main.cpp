@@ -31,7 +31,7 @@
 #include "compiler/compile.h"
 #include "compiler/new_course.h"
 #include "compiler/toolchain.h"
-#include "tools/authoring/output_file.h"
+#include "libs/output_file/output_file.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "compiler/coursec_config.h"
 #include "course_build_id.h"
-#include "tools/authoring/output_file.h"
+#include "libs/output_file/output_file.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "host/render.h"
-#include "tools/authoring/output_file.h"
+#include "libs/output_file/output_file.h"
 
 namespace host {
 namespace {

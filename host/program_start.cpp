@@ -9,8 +9,8 @@
 #include <exception>
 #include <sstream>
 
+#include "libs/output_file/output_file.h"
 #include "runtime/runtime.h"
-#include "tools/authoring/output_file.h"
 
 namespace host {
 namespace {

@@ -32,7 +32,7 @@
 #include "host/settings.h"
 #include "host/speech/speech.h"
 #include "host/terminal/terminal_frontend.h"
-#include "tools/authoring/output_file.h"
+#include "libs/output_file/output_file.h"
 
 namespace host {
 

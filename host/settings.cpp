@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "host/options.h"
-#include "tools/authoring/output_file.h"
+#include "libs/output_file/output_file.h"
 
 namespace host {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "libs/output_file/output_file.h"
 #include "tools/authoring/config_source.h"
-#include "tools/authoring/output_file.h"
 #include "tools/authoring/usage.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "libs/output_file/output_file.h"
 #include "pc/pc.h"
-#include "tools/authoring/output_file.h"
 #include "tools/authoring/usage.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "host/window/speaker.h"
 #include "host/window/window_keys.h"
 #include "host/window/zoom_view.h"
-#include "tools/authoring/output_file.h"
+#include "libs/output_file/output_file.h"
 
 namespace host {
 namespace {

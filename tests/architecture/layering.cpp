@@ -51,16 +51,12 @@ const Layering& declared_layering() {
       // its comment names lands (the check fails on an entry no longer needed).
       .allowed_includes =
           {
-              // The output-file helper belongs in a library below the compiler, tools and host.
-              {{"compiler/main.cpp", "tools/authoring/output_file.h"}, "output files"},
-              {{"compiler/toolchain.cpp", "tools/authoring/output_file.h"}, "output files"},
               // The renderer belongs in a library below the tools and the host.
               {{"tools/authoring/screen_print.cpp", "host/render.h"}, "renderer"},
               {{"tools/framepv.cpp", "host/render.h"}, "renderer"},
           },
       .allowed_links =
           {
-              {{"coursec_core", "tool_output"}, "output files"},
               {{"frame_preview", "host_core"}, "renderer"},
           },
   };

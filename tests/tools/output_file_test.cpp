@@ -1,7 +1,7 @@
 // The one way outputs are written: a regular or missing file through a temporary and a rename, a
 // symlink's target the same way, anything else written through and never replaced, the old file
 // kept on any failure, and no temporary left behind.
-#include "tools/authoring/output_file.h"
+#include "libs/output_file/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "tools/authoring/output_file.h"
+#include "libs/output_file/output_file.h"
 
 namespace authoring {
 

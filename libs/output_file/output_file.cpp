@@ -1,4 +1,4 @@
-#include "tools/authoring/output_file.h"
+#include "libs/output_file/output_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -71,7 +71,7 @@ void Shell::vol(const std::string& tail) {
   char letter = drives.current();
   if (!args.names.empty()) {
     const std::string& name = args.names[0];
-    if (!is_drive_only(name)) return say("Invalid drive specification\r\n");
+    if (!is_drive_only(name)) return say("Invalid drive\r\n");
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   }
   if (!drive_usable(letter)) return;

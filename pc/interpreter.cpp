@@ -347,7 +347,7 @@ bool Shell::usable(const DosPath& path) {
     case DosNameError::None:
       return true;
     case DosNameError::InvalidDrive:
-      say("Invalid drive specification\r\n");
+      say("Invalid drive\r\n");
       return false;
     case DosNameError::NotReady: {
       // DOS's critical-error question; nothing can put a diskette in while it waits, so Retry

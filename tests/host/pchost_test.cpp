@@ -180,7 +180,7 @@ TEST_F(PchostTest, ExitStatus) {
       {pchost, {"--frontend=none", "--keys=/dev/null"}, 124},  // no keys: the same
       {pchost, {"--frontend=none", "--", "DIR"}, 0},           // an internal command
       {pchost, {"--frontend=none", "--", "REM"}, 0},
-      {pchost, {"--frontend=none", "--", "Z:"}, 0},  // "Invalid drive specification"
+      {pchost, {"--frontend=none", "--", "Z:"}, 0},  // "Invalid drive"
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -261,10 +261,9 @@ const Row kRows[] = {
             "A:X\nIF EXIST B:A.TXT ECHO B has it\n"
             "IF NOT EXIST A:X ECHO A has not\n",
      "aRf",
-     {"B:\\X", "B:\\X", "C:\\", "Invalid drive specification", "Invalid drive specification", "",
-      "Not ready reading drive A", "Abort, Retry, Fail?a", "", "Not ready reading drive A",
-      "Abort, Retry, Fail?R", "", "Not ready reading drive A", "Abort, Retry, Fail?f", "B has it",
-      "A has not"},
+     {"B:\\X", "B:\\X", "C:\\", "Invalid drive", "Invalid drive", "", "Not ready reading drive A",
+      "Abort, Retry, Fail?a", "", "Not ready reading drive A", "Abort, Retry, Fail?R", "",
+      "Not ready reading drive A", "Abort, Retry, Fail?f", "B has it", "A has not"},
      {{"B/X/A.TXT", "alpha\r\nbeta\r\n"}}},
     {"VolVerAndDateTimeOnTheMachinesClock",
      kOff + "VOL\nVER\nDATE\nTIME\nDATE 12-31-1999\nTIME 23:59:58\nDATE\nTIME\nDATE 2-30-88\n",

@@ -1,6 +1,6 @@
 // The course in a browser page: the launcher on one machine, with the course folder in the
-// page's own file system, and the few functions the page's script calls (web/page/page.js): type keys,
-// draw a frame, the dump of the screen, what speech said.
+// page's own file system, and the few functions the page's script calls (web/page/page.js):
+// type keys, draw a frame, the dump of the screen, what speech said.
 #include <emscripten.h>
 #include <unistd.h>
 

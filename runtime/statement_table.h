@@ -209,6 +209,8 @@ struct StatementInfo {
 
 #define COURSE_NO_FIELDS(F)
 
+// One field a line, as written.
+// clang-format off
 namespace fields {
 
 inline constexpr const char* kYesNo = "YN";
@@ -216,32 +218,42 @@ inline constexpr const char* kCaseLetters = "ULN";
 
 // statement core
 
-#define COURSE_DCLNUM_FIELDS(F) F(minimum, Number, "minimum") F(maximum, Number, "maximum")
-#define COURSE_DCLNUM_GROUP(F) F(name, Declared, "name")
+#define COURSE_DCLNUM_FIELDS(F) \
+  F(minimum, Number, "minimum") \
+  F(maximum, Number, "maximum")
+#define COURSE_DCLNUM_GROUP(F) \
+  F(name, Declared, "name")
 namespace DCLNUM {
 COURSE_REPEATING_FORM(COURSE_DCLNUM_FIELDS, COURSE_DCLNUM_GROUP, 1)
 }
 
-#define COURSE_DCLSTR_FIELDS(F) F(length, Number, "maximum length")
-#define COURSE_DCLSTR_GROUP(F) F(name, Declared, "name")
+#define COURSE_DCLSTR_FIELDS(F)       \
+  F(length, Number, "maximum length")
+#define COURSE_DCLSTR_GROUP(F) \
+  F(name, Declared, "name")
 namespace DCLSTR {
 COURSE_REPEATING_FORM(COURSE_DCLSTR_FIELDS, COURSE_DCLSTR_GROUP, 1)
 }
 
-#define COURSE_SETNUM_FIELDS(F) F(value, Number, "value")
-#define COURSE_SETNUM_GROUP(F) F(variable, NumericTarget, "variable")
+#define COURSE_SETNUM_FIELDS(F) \
+  F(value, Number, "value")
+#define COURSE_SETNUM_GROUP(F)           \
+  F(variable, NumericTarget, "variable")
 namespace SETNUM {
 COURSE_REPEATING_FORM(COURSE_SETNUM_FIELDS, COURSE_SETNUM_GROUP, 1)
 }
 
-#define COURSE_COMPUT_FIELDS(F) F(target, NumericTarget, "target")
-#define COURSE_COMPUT_GROUP(F) F(token, Token, "token")
+#define COURSE_COMPUT_FIELDS(F)      \
+  F(target, NumericTarget, "target")
+#define COURSE_COMPUT_GROUP(F) \
+  F(token, Token, "token")
 namespace COMPUT {
 COURSE_REPEATING_FORM(COURSE_COMPUT_FIELDS, COURSE_COMPUT_GROUP, 1)
 }
 
 // INCNUM and DECNUM
-#define COURSE_STEP_GROUP(F) F(variable, NumericTarget, "variable")
+#define COURSE_STEP_GROUP(F)             \
+  F(variable, NumericTarget, "variable")
 namespace INCNUM {
 COURSE_REPEATING_FORM(COURSE_NO_FIELDS, COURSE_STEP_GROUP, 1)
 }
@@ -249,19 +261,27 @@ namespace DECNUM {
 COURSE_REPEATING_FORM(COURSE_NO_FIELDS, COURSE_STEP_GROUP, 1)
 }
 
-#define COURSE_RANDOM_FIELDS(F) \
-  F(variable, NumericTarget, "variable") F(low, Number, "low") F(high, Number, "high")
+#define COURSE_RANDOM_FIELDS(F)          \
+  F(variable, NumericTarget, "variable") \
+  F(low, Number, "low")                  \
+  F(high, Number, "high")
 namespace RANDOM {
 COURSE_FORM(nullptr, false, COURSE_RANDOM_FIELDS)
 }
 
 #define COURSE_NUMTAB_FILL_FIELDS(F) \
   F(keyword, Keyword, "I: fill")     \
-  F(from, Number, "from") F(to, Number, "to") F(value, Number, "value")
+  F(from, Number, "from")            \
+  F(to, Number, "to")                \
+  F(value, Number, "value")
 #define COURSE_NUMTAB_PUT_FIELDS(F) \
-  F(keyword, Keyword, "P: put") F(entry, Number, "entry") F(value, Number, "value")
-#define COURSE_NUMTAB_GET_FIELDS(F) \
-  F(keyword, Keyword, "G: get") F(entry, Number, "entry") F(variable, NumericTarget, "variable")
+  F(keyword, Keyword, "P: put")     \
+  F(entry, Number, "entry")         \
+  F(value, Number, "value")
+#define COURSE_NUMTAB_GET_FIELDS(F)      \
+  F(keyword, Keyword, "G: get")          \
+  F(entry, Number, "entry")              \
+  F(variable, NumericTarget, "variable")
 namespace NUMTAB {
 namespace Fill {
 COURSE_FORM("I", false, COURSE_NUMTAB_FILL_FIELDS)
@@ -276,14 +296,16 @@ inline constexpr StatementForm kForms[] = {Fill::kForm, Put::kForm, Get::kForm};
 }  // namespace NUMTAB
 
 // The first term, then groups joining one more term each.
-#define COURSE_IFGOTO_FIELDS(F)    \
-  F(label, Label, "label")         \
-  F(left, Operand, "left operand") \
-  F(relation, Operator, "operator") F(right, Operand, "right operand")
+#define COURSE_IFGOTO_FIELDS(F)      \
+  F(label, Label, "label")           \
+  F(left, Operand, "left operand")   \
+  F(relation, Operator, "operator")  \
+  F(right, Operand, "right operand")
 #define COURSE_IFGOTO_GROUP(F)         \
   F(connector, Connector, "connector") \
   F(left, Operand, "left operand")     \
-  F(relation, Operator, "operator") F(right, Operand, "right operand")
+  F(relation, Operator, "operator")    \
+  F(right, Operand, "right operand")
 namespace IFGOTO {
 COURSE_REPEATING_FORM(COURSE_IFGOTO_FIELDS, COURSE_IFGOTO_GROUP, 0)
 }
@@ -292,22 +314,27 @@ inline constexpr StatementForm kCondition[] = {
     {nullptr, false, std::span<const FieldInfo>(IFGOTO::kInfo).subspan(IFGOTO::left),
      IFGOTO::group::kFirst - IFGOTO::left, 0}};
 
-#define COURSE_SETSTR_FIELDS(F) F(target, StringTarget, "target")
-#define COURSE_SETSTR_GROUP(F) F(source, Text, "source")
+#define COURSE_SETSTR_FIELDS(F)     \
+  F(target, StringTarget, "target")
+#define COURSE_SETSTR_GROUP(F) \
+  F(source, Text, "source")
 namespace SETSTR {
 COURSE_REPEATING_FORM(COURSE_SETSTR_FIELDS, COURSE_SETSTR_GROUP, 1)
 }
 
-#define COURSE_SUBSTR_FIELDS(F)     \
-  F(target, StringTarget, "target") \
-  F(source, StringSource, "source") \
-  F(first, Number, "first position") F(last, Number, "last position")
+#define COURSE_SUBSTR_FIELDS(F)      \
+  F(target, StringTarget, "target")  \
+  F(source, StringSource, "source")  \
+  F(first, Number, "first position") \
+  F(last, Number, "last position")
 namespace SUBSTR {
 COURSE_FORM(nullptr, false, COURSE_SUBSTR_FIELDS)
 }
 
 // LENGTH and STRNUM
-#define COURSE_LENGTH_FIELDS(F) F(target, NumericTarget, "target") F(source, StringSource, "source")
+#define COURSE_LENGTH_FIELDS(F)      \
+  F(target, NumericTarget, "target") \
+  F(source, StringSource, "source")
 namespace LENGTH {
 COURSE_FORM(nullptr, false, COURSE_LENGTH_FIELDS)
 }
@@ -315,34 +342,44 @@ namespace STRNUM {
 COURSE_FORM(nullptr, false, COURSE_LENGTH_FIELDS)
 }
 
-#define COURSE_NUMSTR_FIELDS(F) F(target, StringTarget, "target") F(source, NumericSource, "source")
+#define COURSE_NUMSTR_FIELDS(F)      \
+  F(target, StringTarget, "target")  \
+  F(source, NumericSource, "source")
 namespace NUMSTR {
 COURSE_FORM(nullptr, false, COURSE_NUMSTR_FIELDS)
 }
 
-#define COURSE_ENDRUN_FIELDS(F) F(status, Number, "exit status")
+#define COURSE_ENDRUN_FIELDS(F)    \
+  F(status, Number, "exit status")
 namespace ENDRUN {
 COURSE_FORM(nullptr, false, COURSE_ENDRUN_FIELDS)
 }
 
-#define COURSE_CURSOR_FIELDS(F) F(shown, Number, "0 hides, other values show")
+#define COURSE_CURSOR_FIELDS(F)                  \
+  F(shown, Number, "0 hides, other values show")
 namespace CURSOR {
 COURSE_FORM(nullptr, false, COURSE_CURSOR_FIELDS)
 }
 
-#define COURSE_ONCALL_FIELDS(F) F(selector, Number, "selector")
-#define COURSE_ONCALL_GROUP(F) F(routine, Routine, "routine")
+#define COURSE_ONCALL_FIELDS(F)   \
+  F(selector, Number, "selector")
+#define COURSE_ONCALL_GROUP(F)   \
+  F(routine, Routine, "routine")
 namespace ONCALL {
 COURSE_REPEATING_FORM(COURSE_ONCALL_FIELDS, COURSE_ONCALL_GROUP, 1)
 }
 
-#define COURSE_ONGOTO_FIELDS(F) F(selector, Number, "selector")
-#define COURSE_ONGOTO_GROUP(F) F(label, Label, "label")
+#define COURSE_ONGOTO_FIELDS(F)   \
+  F(selector, Number, "selector")
+#define COURSE_ONGOTO_GROUP(F) \
+  F(label, Label, "label")
 namespace ONGOTO {
 COURSE_REPEATING_FORM(COURSE_ONGOTO_FIELDS, COURSE_ONGOTO_GROUP, 1)
 }
 
-#define COURSE_KEYTRAP_FIELDS(F) F(key, FunctionKey, "key") F(routine, Routine, "routine")
+#define COURSE_KEYTRAP_FIELDS(F) \
+  F(key, FunctionKey, "key")     \
+  F(routine, Routine, "routine")
 namespace KEYTRAP {
 COURSE_FORM(nullptr, false, COURSE_KEYTRAP_FIELDS)
 }
@@ -362,7 +399,8 @@ namespace SHOWTX {
 COURSE_FORM(nullptr, false, COURSE_SHOWTX_FIELDS)
 }
 
-#define COURSE_CLRSCR_FIELDS(F) F(background, Number, "background")
+#define COURSE_CLRSCR_FIELDS(F)       \
+  F(background, Number, "background")
 namespace CLRSCR {
 COURSE_FORM(nullptr, false, COURSE_CLRSCR_FIELDS)
 }
@@ -379,17 +417,20 @@ namespace WINDOW {
 COURSE_FORM(nullptr, false, COURSE_WINDOW_FIELDS)
 }
 
-#define COURSE_SCREEN_FIELDS(F) F(mode, Number, "video mode")
+#define COURSE_SCREEN_FIELDS(F) \
+  F(mode, Number, "video mode")
 namespace SCREEN {
 COURSE_FORM(nullptr, false, COURSE_SCREEN_FIELDS)
 }
 
-#define COURSE_PALETE_FIELDS(F) F(palette, Number, "palette")
+#define COURSE_PALETE_FIELDS(F) \
+  F(palette, Number, "palette")
 namespace PALETE {
 COURSE_FORM(nullptr, false, COURSE_PALETE_FIELDS)
 }
 
-#define COURSE_PAUSE_FIELDS(F) F(seconds, Number, "seconds")
+#define COURSE_PAUSE_FIELDS(F)  \
+  F(seconds, Number, "seconds")
 namespace PAUSE {
 COURSE_FORM(nullptr, false, COURSE_PAUSE_FIELDS)
 }
@@ -411,8 +452,10 @@ namespace DEFWIN {
 COURSE_FORM(nullptr, false, COURSE_DEFWIN_FIELDS)
 }
 
-#define COURSE_WINTXT_FIELDS(F) F(window, Number, "window")
-#define COURSE_WINTXT_GROUP(F) F(item, ShowItem, "item")
+#define COURSE_WINTXT_FIELDS(F) \
+  F(window, Number, "window")
+#define COURSE_WINTXT_GROUP(F) \
+  F(item, ShowItem, "item")
 namespace WINTXT {
 COURSE_REPEATING_FORM(COURSE_WINTXT_FIELDS, COURSE_WINTXT_GROUP, 1)
 }
@@ -422,8 +465,7 @@ COURSE_REPEATING_FORM(COURSE_WINTXT_FIELDS, COURSE_WINTXT_GROUP, 1)
   F(layout, Option, "layout", "CEeMVW")                                                       \
   F(by_layout, ByOption,                                                                      \
     "C and the default: F replaces the screen, anything else merges; M: the byte offset; W: " \
-    "the top row",                                                                            \
-    nullptr, true)                                                                            \
+    "the top row", nullptr, true)                                                             \
   F(left, Number, "W: left column", nullptr, true)                                            \
   F(bottom, Number, "W: bottom row", nullptr, true)                                           \
   F(right, Number, "W: right column", nullptr, true)
@@ -433,7 +475,9 @@ COURSE_FORM(nullptr, false, COURSE_LOADPC_FIELDS)
 
 // frames
 
-#define COURSE_GETTXT_FIELDS(F) F(target, StringTarget, "target") F(item, FrameItem, "item")
+#define COURSE_GETTXT_FIELDS(F)     \
+  F(target, StringTarget, "target") \
+  F(item, FrameItem, "item")
 namespace GETTXT {
 COURSE_FORM(nullptr, false, COURSE_GETTXT_FIELDS)
 }
@@ -449,8 +493,10 @@ namespace WAITKY {
 COURSE_FORM(nullptr, false, COURSE_WAITKY_FIELDS)
 }
 
-#define COURSE_TIMEKY_FIELDS(F) \
-  F(left, NumericTarget, "seconds left") F(seconds, Number, "seconds") F(key, NumericTarget, "key")
+#define COURSE_TIMEKY_FIELDS(F)          \
+  F(left, NumericTarget, "seconds left") \
+  F(seconds, Number, "seconds")          \
+  F(key, NumericTarget, "key")
 namespace TIMEKY {
 COURSE_FORM(nullptr, false, COURSE_TIMEKY_FIELDS)
 }
@@ -500,12 +546,18 @@ COURSE_FORM(nullptr, false, COURSE_INPKEY_FIELDS)
   F(variable, NumericTarget, "variable") \
   F(echo, Flag, "echo", kYesNo)          \
   F(foreground, Number, "foreground")    \
-  F(background, Number, "background") F(trap, TrapFlag, "trap flag", kYesNo)
-#define COURSE_CHOOSE_KEY_FIELDS(F) \
-  F(keyword, Keyword, "0: one key") \
-  F(lowest, Character, "lowest key") F(highest, Character, "highest key") COURSE_CHOOSE_TAIL(F)
+  F(background, Number, "background")    \
+  F(trap, TrapFlag, "trap flag", kYesNo)
+#define COURSE_CHOOSE_KEY_FIELDS(F)    \
+  F(keyword, Keyword, "0: one key")    \
+  F(lowest, Character, "lowest key")   \
+  F(highest, Character, "highest key") \
+  COURSE_CHOOSE_TAIL(F)
 #define COURSE_CHOOSE_NUMBER_FIELDS(F) \
-  F(digits, Number, "digits") F(low, Number, "low") F(high, Number, "high") COURSE_CHOOSE_TAIL(F)
+  F(digits, Number, "digits")          \
+  F(low, Number, "low")                \
+  F(high, Number, "high")              \
+  COURSE_CHOOSE_TAIL(F)
 namespace CHOOSE {
 namespace Key {
 COURSE_FORM("0", false, COURSE_CHOOSE_KEY_FIELDS)
@@ -531,7 +583,9 @@ using Key::variable;
   F(row1, Number, "row 1")       \
   F(column1, Number, "column 1") \
   F(row2, Number, "row 2")       \
-  F(column2, Number, "column 2") F(colour, Number, "colour") F(spacing, Number, "spacing")
+  F(column2, Number, "column 2") \
+  F(colour, Number, "colour")    \
+  F(spacing, Number, "spacing")
 namespace DRLINE {
 COURSE_FORM(nullptr, false, COURSE_DRLINE_FIELDS)
 }
@@ -539,36 +593,47 @@ COURSE_FORM(nullptr, false, COURSE_DRLINE_FIELDS)
 #define COURSE_DRRECT_FIELDS(F)  \
   F(row1, Number, "row 1")       \
   F(column1, Number, "column 1") \
-  F(row2, Number, "row 2") F(column2, Number, "column 2") F(colour, Number, "colour")
+  F(row2, Number, "row 2")       \
+  F(column2, Number, "column 2") \
+  F(colour, Number, "colour")
 namespace DRRECT {
 COURSE_FORM(nullptr, false, COURSE_DRRECT_FIELDS)
 }
 
-#define COURSE_DRTRI_FIELDS(F)                                                           \
-  F(row1, Number, "row 1")                                                               \
-  F(column1, Number, "column 1")                                                         \
-  F(row2, Number, "row 2")                                                               \
-  F(column2, Number, "column 2") F(row3, Number, "row 3") F(column3, Number, "column 3") \
-      F(colour, Number, "colour") F(unused, Unused, "not read", nullptr, true)
+#define COURSE_DRTRI_FIELDS(F)                 \
+  F(row1, Number, "row 1")                     \
+  F(column1, Number, "column 1")               \
+  F(row2, Number, "row 2")                     \
+  F(column2, Number, "column 2")               \
+  F(row3, Number, "row 3")                     \
+  F(column3, Number, "column 3")               \
+  F(colour, Number, "colour")                  \
+  F(unused, Unused, "not read", nullptr, true)
 namespace DRTRI {
 COURSE_FORM(nullptr, false, COURSE_DRTRI_FIELDS)
 }
 
-#define COURSE_DRRING_FIELDS(F) \
-  F(row, Number, "text row") F(column, Number, "text column") F(colour, Number, "colour")
+#define COURSE_DRRING_FIELDS(F)    \
+  F(row, Number, "text row")       \
+  F(column, Number, "text column") \
+  F(colour, Number, "colour")
 namespace DRRING {
 COURSE_FORM(nullptr, false, COURSE_DRRING_FIELDS)
 }
 
-#define COURSE_RADICL_FIELDS(F) \
-  F(row, Number, "text row")    \
-  F(column, Number, "text column") F(width, Number, "width in cells") F(colour, Number, "colour")
+#define COURSE_RADICL_FIELDS(F)      \
+  F(row, Number, "text row")         \
+  F(column, Number, "text column")   \
+  F(width, Number, "width in cells") \
+  F(colour, Number, "colour")
 namespace RADICL {
 COURSE_FORM(nullptr, false, COURSE_RADICL_FIELDS)
 }
 
 #define COURSE_GRFILL_FIELDS(F) \
-  F(row, Number, "row") F(column, Number, "column") F(colour, Number, "colour")
+  F(row, Number, "row")         \
+  F(column, Number, "column")   \
+  F(colour, Number, "colour")
 namespace GRFILL {
 COURSE_FORM(nullptr, false, COURSE_GRFILL_FIELDS)
 }
@@ -584,22 +649,22 @@ namespace GRDIGT {
 COURSE_FORM(nullptr, false, COURSE_GRDIGT_FIELDS)
 }
 
-#define COURSE_GRTEXT_FIELDS(F) \
-  F(row, Number, "text row")    \
-  F(half_column, Number, "half-cell column") F(colour, Number, "colour") F(text, Text, "text")
+#define COURSE_GRTEXT_FIELDS(F)              \
+  F(row, Number, "text row")                 \
+  F(half_column, Number, "half-cell column") \
+  F(colour, Number, "colour")                \
+  F(text, Text, "text")
 namespace GRTEXT {
 COURSE_FORM(nullptr, false, COURSE_GRTEXT_FIELDS)
 }
 
 // files, programs, clock
 
-#define COURSE_OPENFL_FIELDS(F)                                     \
-  F(number, Number, "file number (0 is standard input)")            \
-  F(name, Text, "file name")                                        \
-  F(option, Flag,                                                   \
-    "option (files 1 to 4: r, x, w, a; file 0: r, r+, w, w+, "      \
-    "a, a+, x, x+)",                                                \
-    "rxwa", false, "reports INVALID OPEN OPTION and opens nothing") \
+#define COURSE_OPENFL_FIELDS(F)                                                            \
+  F(number, Number, "file number (0 is standard input)")                                   \
+  F(name, Text, "file name")                                                               \
+  F(option, Flag, "option (files 1 to 4: r, x, w, a; file 0: r, r+, w, w+, a, a+, x, x+)", \
+    "rxwa", false, "reports INVALID OPEN OPTION and opens nothing")                        \
   F(error, NumericTarget, "error code")
 namespace OPENFL {
 COURSE_FORM(nullptr, false, COURSE_OPENFL_FIELDS)
@@ -616,7 +681,8 @@ COURSE_FORM(nullptr, false, COURSE_OPENFL_FIELDS)
   F(bx_after, NumericTarget, "BX after", nullptr, true) \
   F(cx_after, NumericTarget, "CX after", nullptr, true) \
   F(dx_after, NumericTarget, "DX after", nullptr, true)
-#define COURSE_DOSCMD_COMMAND_FIELDS(F) F(command, Text, "command line")
+#define COURSE_DOSCMD_COMMAND_FIELDS(F) \
+  F(command, Text, "command line")
 namespace DOSCMD {
 namespace Interrupt {
 COURSE_FORM("SYSINT", true, COURSE_DOSCMD_INTERRUPT_FIELDS)
@@ -627,12 +693,14 @@ COURSE_FORM(nullptr, false, COURSE_DOSCMD_COMMAND_FIELDS)
 inline constexpr StatementForm kForms[] = {Interrupt::kForm, Command::kForm};
 }  // namespace DOSCMD
 
-#define COURSE_DATIME_FIELDS(F) F(target, StringTarget, "target (29 characters)")
+#define COURSE_DATIME_FIELDS(F)                     \
+  F(target, StringTarget, "target (29 characters)")
 namespace DATIME {
 COURSE_FORM(nullptr, false, COURSE_DATIME_FIELDS)
 }
 
 }  // namespace fields
+// clang-format on
 
 // What each statement does and how the content writes it.
 struct StatementAbout {

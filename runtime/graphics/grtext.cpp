@@ -3,14 +3,13 @@
 
 namespace course {
 
-int GRTEXT() {
-  const int row = static_cast<int16_t>(getnum(0));
-  const int half_column = static_cast<int16_t>(getnum(1));
-  const auto colour = static_cast<uint8_t>(getnum(2));
+int GRTEXT(Runtime& rt) {
+  const int row = static_cast<int16_t>(getnum(rt, 0));
+  const int half_column = static_cast<int16_t>(getnum(rt, 1));
+  const auto colour = static_cast<uint8_t>(getnum(rt, 2));
   char text[81] = {};
-  getstr(3, text, sizeof text);
+  getstr(rt, 3, text, sizeof text);
 
-  Runtime& rt = Runtime::current();
   pc::Video& video = rt.video;
   const int y = row * 8;
   int x = half_column * 4;

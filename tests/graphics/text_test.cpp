@@ -44,8 +44,8 @@ TEST_F(GraphicsTest, QuotedGlyphsAndPlacements) {
 TEST_F(GraphicsTest, RaisedDigitFromVariables) {
   mode(4);
   declare_numbers("0,24,ROW");
-  course::setargs("12,ROW");
-  course::SETNUM();
+  course::setargs(rt, "12,ROW");
+  course::SETNUM(rt);
   run(course::GRDIGT, "2,ROW,24,U,3");
   const Dots dots = lit();
   ASSERT_FALSE(dots.empty());

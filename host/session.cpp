@@ -88,8 +88,9 @@ std::vector<std::string> console_rows(const pc::MachineBlock& screen, int limit)
 
 class Session : public pc::MachineHost {
  public:
-  Session(const Options& options, const std::vector<pc::Task>& tasks, const pc::Task* own_task)
-      : options_(options), tasks_(tasks), own_task_(own_task) {}
+  Session(const Options& options, const Settings& settings, const std::vector<pc::Task>& tasks,
+          const pc::Task* own_task)
+      : options_(options), settings_(settings), tasks_(tasks), own_task_(own_task) {}
   ~Session() override;
   int run();
 
@@ -103,6 +104,7 @@ class Session : public pc::MachineHost {
 
  private:
   const Options& options_;
+  const Settings& settings_;
   const std::vector<pc::Task>& tasks_;
   const pc::Task* own_task_;
   std::unique_ptr<pc::Machine> machine_;
@@ -275,7 +277,7 @@ bool Session::prepare(std::string& error) {
     }
     std::setvbuf(trace_out_, nullptr, _IOLBF, 0);
   }
-  const std::string& printer = current_settings().printer;
+  const std::string& printer = settings_.printer;
   if (!printer.empty() && printer[0] == '|') {
     std::string command = printer.substr(1);
     machine_->drives().set_printer_opener([command] { return open_printer_command(command); });
@@ -294,11 +296,10 @@ bool Session::prepare(std::string& error) {
     return task;
   });
 
-  const Settings& settings = current_settings();
-  if (settings.speech || !options_.speech_log.empty()) {
+  if (settings_.speech || !options_.speech_log.empty()) {
     speech::SpeechConfig config;
-    config.aloud = settings.speech;
-    config.voice = {settings.speech_rate, settings.speech_voice};
+    config.aloud = settings_.speech;
+    config.voice = {settings_.speech_rate, settings_.speech_voice};
     config.log_file = options_.speech_log;
     speech_ = speech::ScreenSpeech::open(
         config, [this] { wake(); }, error);
@@ -306,7 +307,7 @@ bool Session::prepare(std::string& error) {
     machine_->set_listening(true);
   }
 
-  frontend_ = make_frontend(options_.frontend, options_, error);
+  frontend_ = make_frontend(options_.frontend, options_, settings_, error);
   if (!frontend_) return false;
   frontend_listens_ = frontend_->listens();
   if (frontend_listens_) machine_->set_listening(true);
@@ -759,9 +760,9 @@ int Session::run() {
 
 }  // namespace
 
-int run_session(const Options& options, const std::vector<pc::Task>& tasks,
-                const pc::Task* own_task) {
-  return Session(options, tasks, own_task).run();
+int run_session(const Options& options, const Settings& settings,
+                const std::vector<pc::Task>& tasks, const pc::Task* own_task) {
+  return Session(options, settings, tasks, own_task).run();
 }
 
 }  // namespace host

@@ -8,10 +8,11 @@ const Layering& declared_layering() {
           {
               // The emulated PC and its DOS.
               {"pc"},
+              // Libraries on the PC alone that the runtime, the compiler, the tools and the host
+              // share (libs/NAME).
+              {"libs"},
               // The programs the PC runs: the course runtime, PIXSHOW, chrtab.
               {"runtime", "pixshow", "chrtab"},
-              // Libraries the compiler, the tools and the host share (libs/NAME).
-              {"libs"},
               // The statement compiler.
               {"compiler"},
               // The statement reference and its pages, made from the statement table and the

@@ -209,7 +209,7 @@ Session::~Session() {
 }
 
 // The watchdog: once the host is told to end (a signal waits in signal_fd_, or ending_fd_ was
-// written), a host loop stuck in its front-end (output to a terminal that does not read) may
+// written), a host loop stuck in its front-end (output to a terminal or a pipe nobody reads) may
 // keep it from ending only briefly: the terminal is restored, the final outputs written, and the
 // host ends as the loop would have.
 void Session::watch_ending() {
@@ -248,13 +248,15 @@ void Session::end_without_the_frontend() {
       !authoring::write_output_file(options_.dump_file, dump(screen), error))
     failed = true;
   if (!options_.png_file.empty() && !write_png(render(screen), options_.png_file)) failed = true;
-  // The loop is held in a write to the terminal and touches none of the journal's state.
+  // The loop is held in a write of its front-end and touches none of the journal's state.
   save_journal();
   std::string output_error;
   machine_->console().flush_for_host(kOutputWriteWait, output_error);
   if (!isatty(STDERR_FILENO)) {
     if (!output_error.empty()) std::fprintf(stderr, "pchost: %s\n", output_error.c_str());
-    std::fprintf(stderr, "pchost: the terminal took no more output; ended without it\n");
+    std::fprintf(stderr, "pchost: %s; ended without it\n",
+                 isatty(STDOUT_FILENO) ? "the terminal took no more output"
+                                       : "standard output was not read");
     std::fflush(stderr);
   }
   std::_Exit(failed ? kExitHostFailed : number != 0 ? 128 + number : 0);
@@ -517,7 +519,10 @@ void Session::serve_wait(pc::WaitKind kind) {
   // sign) runs its course, as it does while a student sits at the keyboard without typing.
   // Speech keys in it are the host's, taken at the wait they come to.
   if (kind == pc::WaitKind::Key) {
-    frontend_->settled(screen_, keys_.empty());
+    {
+      InFrontend inside(*this);  // the lines front-end prints here, the terminal may draw
+      frontend_->settled(screen_, keys_.empty());
+    }
     if (std::string key = speech::next_program_key(keys_, speech_.get(), screen_); !key.empty()) {
       machine_->keyboard().type(key);
     } else if (keys_.empty() && !machine_->keyboard().typed_pending() &&
@@ -585,7 +590,10 @@ void Session::serve() {
   uint64_t seq = wait_seq_;
   pc::WaitKind kind = wait_kind_;
   lock.unlock();
-  for (const auto& [hz, ms] : tones) frontend_->play_tone(hz, ms);
+  if (!tones.empty()) {
+    InFrontend inside(*this);  // the terminal's bell is output too
+    for (const auto& [hz, ms] : tones) frontend_->play_tone(hz, ms);
+  }
   if (holding_ && !speech_->speaking()) release_hold();
   if (seq != served_seq_ && !machine_->halted()) {
     served_seq_ = seq;

@@ -247,7 +247,6 @@ class Runtime {
   int cursorEnd = 7;        // end scan line of the text cursor when it is shown
   std::string scratch;      // where SETSTR gathers its text, kept to spare allocations
   bool beepUntold = false;  // a content beep that the next input statement tells or drops
-  int call_depth = 0;       // routines running (see RoutineDepth)
   // LOADPC's picture buffer: it keeps its bytes from one use to the next, so a short picture
   // shows stale ones.
   uint8_t picture[pc::kPictureBytes] = {};
@@ -287,8 +286,9 @@ int run_program(pc::Machine& machine, const std::vector<std::string>& args,
                 void (*entry)(Runtime& rt));
 
 // ---------------------------------------------------------------------------------------------
-// Routine calls: every compiled routine counts itself in and out; past kMaxCallDepth the program
-// ends with a message instead of running out of stack.
+// Routine calls: every compiled routine counts itself in and out of its machine's nested calls
+// (pc::Machine::nested_calls); past kMaxCallDepth the program ends with a message instead of
+// running out of stack.
 constexpr int kMaxCallDepth = 1000;
 // Exit status of a program whose routine calls nested past kMaxCallDepth.
 constexpr int kCallDepthStatus = 253;
@@ -300,7 +300,7 @@ void enter_routine(Runtime& rt);  // ends the program past kMaxCallDepth
 class RoutineDepth {
  public:
   explicit RoutineDepth(Runtime& rt) : rt_(rt) { enter_routine(rt); }
-  ~RoutineDepth() { --rt_.call_depth; }
+  ~RoutineDepth() { --rt_.machine.nested_calls(); }
   RoutineDepth(const RoutineDepth&) = delete;
   RoutineDepth& operator=(const RoutineDepth&) = delete;
 

@@ -341,6 +341,21 @@ TEST_F(StartupTest, EachRuntimeKeepsItsOwnState) {
   EXPECT_EQ(rt.args.field(1), std::string("X"));
 }
 
+// A program that another one runs (DOSCMD) nests its routine calls on the same stack: one bound
+// holds for the calls of both, and every call counted is counted out again.
+TEST_F(StartupTest, AProgramRunByAnotherSharesItsBoundOfNestedCalls) {
+  std::vector<std::unique_ptr<course::RoutineDepth>> outer;
+  for (int i = 0; i < course::kMaxCallDepth; ++i)
+    outer.push_back(std::make_unique<course::RoutineDepth>(rt));
+  {
+    course::Runtime inner(*machine);
+    EXPECT_EQ(exit_status([&] { course::RoutineDepth one_more(inner); }), course::kCallDepthStatus);
+  }
+  EXPECT_EQ(output_lf(), "\nERROR, ROUTINE CALLS NESTED DEEPER THAN 1000");
+  outer.clear();
+  EXPECT_EQ(machine->nested_calls(), 0);
+}
+
 TEST_F(StartupTest, ExitProgramKeepsTheLowEightBits) {
   EXPECT_EQ(exit_status([&] { course::exit_program(rt, 0x1234); }), 0x34);
   EXPECT_EQ(exit_status([&] { course::exit_program(rt, 3); }), 3);

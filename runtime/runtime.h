@@ -475,11 +475,6 @@ struct StrokeGlyph {
 using StrokeFont = StrokeGlyph[128];
 extern const StrokeFont kStrokeFont;
 
-// Small 3 by 8 font of GRTEXT: per character code 0..127, 24 dots row by row from the top, left
-// to right; 1 is lit.
-using SmallFont = uint8_t[128][24];
-extern const SmallFont kSmallFont;
-
 // Clock
 ClockReading& read_clock(Runtime& rt);
 int day_of_week(int month, int day, int year);

@@ -68,9 +68,9 @@ std::unique_ptr<Frontend> make_terminal(const Settings& settings, std::string& e
 // Headless: nothing is shown or sounded, and there is no keyboard but the key script.
 class NoFrontend : public Frontend {
  public:
-  void show(const pc::MachineBlock&) override {}
+  void show_screen(const pc::MachineBlock&) override {}
   void play_tone(unsigned, unsigned) override {}
-  int64_t step(FrontendEvents&) override { return -1; }
+  int64_t take_events_and_redraw(FrontendEvents&) override { return -1; }
   std::vector<int> input_fds() const override { return {}; }
   bool has_keyboard() const override { return false; }
 };
@@ -106,7 +106,7 @@ FrontendKind resolve_frontend(FrontendKind kind) {
 }
 
 std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options& options,
-                                        std::string& error) {
+                                        const Settings& settings, std::string& error) {
   switch (resolve_frontend(kind)) {
     case FrontendKind::None:
       // Chosen by default, headless with nothing to type would only end at the first key wait.
@@ -118,9 +118,9 @@ std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options& option
       }
       return std::make_unique<NoFrontend>();
     case FrontendKind::Window:
-      return make_window_frontend(current_settings(), error);
+      return make_window_frontend(settings, error);
     case FrontendKind::Terminal:
-      return make_terminal(current_settings(), error);
+      return make_terminal(settings, error);
     case FrontendKind::Lines:
       return make_lines_frontend();
     case FrontendKind::Auto:

@@ -1,4 +1,5 @@
 // GRTEXT: a text in the small 3 by 8 font on half cells (4 dots wide); only lit dots are drawn.
+#include "libs/fonts/fonts.h"
 #include "runtime/runtime.h"
 
 namespace course {
@@ -26,7 +27,7 @@ int GRTEXT(Runtime& rt) {
   for (const char* p = text; *p != '\0'; ++p, x += 4) {
     const auto code = static_cast<unsigned char>(*p);
     if (code >= 128) continue;
-    const uint8_t* dots = kSmallFont[code];
+    const uint8_t* dots = fonts::kSmallFont[code];
     for (int r = 0; r < 8; ++r)
       for (int k = 0; k < 3; ++k)
         if (dots[r * 3 + k] != 0) video.plot_dot(y + r, x + k, colour);

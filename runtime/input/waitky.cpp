@@ -32,7 +32,7 @@ int WAITKY(Runtime& rt) {
     }
     switch (mode) {
       case '0':
-        if (code == rt.config.enterKey) {
+        if (code == rt.config.enter_key) {
           store_number(rt, result, 0);
           return 0;
         }
@@ -41,14 +41,14 @@ int WAITKY(Runtime& rt) {
       case '2':
         return 0;
       case '3':
-        if (code == rt.config.enterKey || code == ' ') {
-          store_number(rt, result, code == rt.config.enterKey ? 1 : 0);
+        if (code == rt.config.enter_key || code == ' ') {
+          store_number(rt, result, code == rt.config.enter_key ? 1 : 0);
           return 0;
         }
         break;
       case '4':
-        if (code == rt.config.enterKey || code == rt.config.secondKey) {
-          store_number(rt, result, code == rt.config.enterKey ? 0 : 1);
+        if (code == rt.config.enter_key || code == rt.config.second_key) {
+          store_number(rt, result, code == rt.config.enter_key ? 0 : 1);
           return 0;
         }
         break;

@@ -21,17 +21,17 @@ int DEFWIN(Runtime& rt) {
   window->right = static_cast<int16_t>(getnum(rt, field::right));
   window->width = static_cast<int16_t>(window->right - window->left - 1);
   window->height = static_cast<int16_t>(window->bottom - window->top - 1);
-  window->boxFlag = first_character(rt, field::box);
-  window->shadowFlag = first_character(rt, field::shadow);
+  window->box_flag = first_character(rt, field::box);
+  window->shadow_flag = first_character(rt, field::shadow);
   if (colour_display(rt)) {
     const int background = static_cast<int16_t>(getnum(rt, field::background));
-    window->textAttr =
+    window->text_attr =
         colour_attribute(background, static_cast<int16_t>(getnum(rt, field::foreground)));
-    window->highAttr =
+    window->high_attr =
         colour_attribute(background, static_cast<int16_t>(getnum(rt, field::highlight)));
   } else {
-    window->textAttr = 7;
-    window->highAttr = first_character(rt, field::reverse) == 'Y' ? 112 : 7;
+    window->text_attr = 7;
+    window->high_attr = first_character(rt, field::reverse) == 'Y' ? 112 : 7;
   }
   if (first_character(rt, field::clear) == 'Y') clear_window_text(*window);
   return 0;

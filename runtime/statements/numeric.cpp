@@ -75,9 +75,9 @@ int COMPUT(Runtime& rt) {
       push(rt, values, depth, symbol ? symbol->value : 0);
     }
   }
-  static_assert(sizeof rt.longStack == sizeof values);
-  std::memcpy(rt.longStack, values, sizeof values);  // a fixed size: a few moves
-  rt.longDepth = depth;
+  static_assert(sizeof rt.long_stack == sizeof values);
+  std::memcpy(rt.long_stack, values, sizeof values);  // a fixed size: a few moves
+  rt.long_depth = depth;
   int32_t result = depth > 0 ? values[depth - 1] : 0;
   Symbol* symbol = symbol_at(rt, target);
   if (!symbol) return 0;
@@ -95,8 +95,8 @@ void inline_RANDOM(Runtime& rt) {
   int target = lookup_field(rt, field::variable);
   int high = static_cast<int16_t>(getnum(rt, field::high));
   int low = static_cast<int16_t>(getnum(rt, field::low));
-  rt.randomState = rt.randomState * 0x41C64E6Du + 0x3039u;
-  int x = static_cast<int>((rt.randomState >> 16) & 0x7FFF);
+  rt.random_state = rt.random_state * 0x41C64E6Du + 0x3039u;
+  int x = static_cast<int>((rt.random_state >> 16) & 0x7FFF);
   int32_t value = low;
   if (high >= low) value = static_cast<int16_t>(low + x % (high - low + 1));
   store_number(rt, target, value);
@@ -114,19 +114,19 @@ int NUMTAB(Runtime& rt) {
       int to = static_cast<int16_t>(getnum(rt, field::Fill::to));
       int32_t value = getnum(rt, field::Fill::value);
       for (int k = from; k <= to; ++k)
-        if (in_table(k)) rt.numericTable[k] = value;
+        if (in_table(k)) rt.numeric_table[k] = value;
       break;
     }
     case 'P': {
       int k = static_cast<int16_t>(getnum(rt, field::Put::entry));
       int32_t value = getnum(rt, field::Put::value);
-      if (in_table(k)) rt.numericTable[k] = value;
+      if (in_table(k)) rt.numeric_table[k] = value;
       break;
     }
     case 'G': {
       int k = static_cast<int16_t>(getnum(rt, field::Get::entry));
       int entry = lookup_field(rt, field::Get::variable);
-      if (in_table(k)) store_number(rt, entry, rt.numericTable[k]);
+      if (in_table(k)) store_number(rt, entry, rt.numeric_table[k]);
       break;
     }
     default:

@@ -1,5 +1,6 @@
 // Graphics text: GRDIGT's stroke glyphs and GRTEXT's small font, read from display memory.
 #include "graphics_fixture.h"
+#include "libs/fonts/fonts.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(GraphicsTest, StrokeGlyphsStayInTheirBoxes) {
 
 TEST_F(GraphicsTest, SmallFontBlocksAndSpace) {
   for (int code = 0; code < 128; ++code) {
-    const uint8_t* dots = course::kSmallFont[code];
+    const uint8_t* dots = fonts::kSmallFont[code];
     int lit_dots = 0;
     for (int i = 0; i < 24; ++i) lit_dots += dots[i];
     const bool block = (code >= 1 && code <= 31) || code == 126 || code == 127;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "host/render.h"
 #include "libs/fonts/fonts.h"
+#include "libs/render/render.h"
 
 namespace host {
 namespace {

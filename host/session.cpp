@@ -27,12 +27,12 @@
 #include "host/printer.h"
 #include "host/program_file.h"
 #include "host/program_start.h"
-#include "host/render.h"
 #include "host/resume.h"
 #include "host/settings.h"
 #include "host/speech/speech.h"
 #include "host/terminal/terminal_frontend.h"
 #include "libs/output_file/output_file.h"
+#include "libs/render/render.h"
 
 namespace host {
 

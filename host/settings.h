@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "libs/render/render.h"
+
 namespace host {
 
 enum class Aspect { FourThree, Square };
 enum class TerminalColours { Auto, Sixteen, Palette256, Direct };
-// The colours every front-end shows: the CGA's own, or a high-contrast set for low vision.
-enum class Contrast { Normal, High };
 // How the terminal front-end draws the graphics modes: pixels (sixel, the kitty protocol) or a
 // mosaic of symbols. Auto: the pixels the terminal says it has, else braille.
 enum class TerminalGraphics { Auto, Sixel, Kitty, Braille, Sextants, Blocks };

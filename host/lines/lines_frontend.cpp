@@ -10,9 +10,9 @@
 #include "host/drawn_text.h"
 #include "host/lines/line_keys.h"
 #include "host/lines/plain_lines.h"
-#include "host/render.h"
 #include "host/speech/speech.h"
 #include "host/utf8.h"
+#include "libs/render/render.h"
 
 namespace host {
 namespace {

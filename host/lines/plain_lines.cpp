@@ -1,7 +1,7 @@
 #include "host/lines/plain_lines.h"
 
-#include "host/render.h"
 #include "host/utf8.h"
+#include "libs/render/render.h"
 
 namespace host {
 namespace {

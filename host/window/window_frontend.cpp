@@ -14,7 +14,6 @@
 #include <cstring>
 #include <optional>
 
-#include "host/render.h"
 #include "host/utf8.h"
 #include "host/window/notice_bar.h"
 #include "host/window/picture_layout.h"
@@ -23,6 +22,7 @@
 #include "host/window/window_keys.h"
 #include "host/window/zoom_view.h"
 #include "libs/output_file/output_file.h"
+#include "libs/render/render.h"
 
 namespace host {
 namespace {

@@ -52,16 +52,8 @@ const Layering& declared_layering() {
           },
       // Uses against the order that are known and to be removed: each entry goes when the change
       // its comment names lands (the check fails on an entry no longer needed).
-      .allowed_includes =
-          {
-              // The renderer belongs in a library below the tools and the host.
-              {{"tools/authoring/screen_print.cpp", "host/render.h"}, "renderer"},
-              {{"tools/framepv.cpp", "host/render.h"}, "renderer"},
-          },
-      .allowed_links =
-          {
-              {{"frame_preview", "host_core"}, "renderer"},
-          },
+      .allowed_includes = {},
+      .allowed_links = {},
   };
   return kLayering;
 }

@@ -1,6 +1,7 @@
 // LOADPC: a stored screen picture into the display memory, in the layout its option letter names.
 #include <cstdio>
 
+#include "pixshow/picture.h"
 #include "runtime/runtime.h"
 
 namespace course {
@@ -23,7 +24,7 @@ void load_compressed(Runtime& rt, FILE* file) {
   uint8_t block[kReadBlock];
   std::size_t filled = 0, got;
   while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-    filled = pc::expand_picture(block, got, rt.picture, filled);
+    filled = pixshow::expand_picture(block, got, rt.picture, filled);
 }
 
 // Option M: the whole file into the buffer at an offset; nothing shown. Offsets outside the
@@ -90,7 +91,7 @@ int LOADPC(Runtime& rt) {
   switch (option) {
     case 'C':
       load_compressed(rt, file);
-      pc::show_picture(rt.video, rt.picture, option_letter(rt, 2) == 'F');
+      pixshow::show_picture(rt.video, rt.picture, option_letter(rt, 2) == 'F');
       break;
     case 'E':
     case 'e':
@@ -121,11 +122,11 @@ int LOADPC(Runtime& rt) {
       break;
     default:
       read_at(rt, file, 7, 0, kPicture);
-      pc::show_picture(rt.video, rt.picture, option_letter(rt, 2) == 'F');
+      pixshow::show_picture(rt.video, rt.picture, option_letter(rt, 2) == 'F');
       break;
   }
   std::fclose(file);
-  if (shown) pc::tell_picture_description(rt.machine, name);
+  if (shown) pixshow::tell_picture_description(rt.machine, name);
   return 0;
 }
 

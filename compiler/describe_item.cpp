@@ -3,13 +3,14 @@
 #include <cctype>
 
 #include "compiler/parser.h"
+#include "runtime/statement_table.h"
 
 namespace coursec {
 namespace {
 
 // GETTXT keeps 14 characters of its item and 6 of each part of a bracketed one.
-constexpr std::size_t kMaxItem = 14;
-constexpr std::size_t kMaxPart = 6;
+constexpr std::size_t kMaxItem = course::kFrameItemLength;
+constexpr std::size_t kMaxPart = course::kFramePartLength;
 
 bool is_number(std::string_view part) {
   if (part.empty()) return false;

@@ -6,11 +6,14 @@ const Layering& declared_layering() {
   static const Layering kLayering{
       .order =
           {
+              // The system calls on files that every layer makes (libs/posix_files).
+              {"posix_files"},
               // The emulated PC and its DOS.
               {"pc"},
               // The programs the PC runs: the course runtime, PIXSHOW, chrtab.
               {"runtime", "pixshow", "chrtab"},
-              // Libraries the compiler, the tools and the host share (libs/NAME).
+              // Libraries the compiler, the tools and the host share (libs/NAME, but for the one
+              // below the PC).
               {"libs"},
               // The statement compiler.
               {"compiler"},
@@ -29,6 +32,7 @@ const Layering& declared_layering() {
           },
       .prefixes =
           {
+              {"libs/posix_files/", "posix_files"},
               {"pc/", "pc"},
               {"runtime/", "runtime"},
               {"pixshow/", "pixshow"},

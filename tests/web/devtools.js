@@ -173,7 +173,18 @@ async function press(browser, key) {
   await browser.command('Input.dispatchKeyEvent', {type: 'keyUp', ...common});
 }
 
+// A mouse click in the middle of the course's screen.
+async function clickScreen(browser) {
+  const box = JSON.parse(await browser.evaluate(
+      'JSON.stringify(document.getElementById(\'canvas\').getBoundingClientRect())'));
+  for (const type of ['mousePressed', 'mouseReleased'])
+    await browser.command(
+        'Input.dispatchMouseEvent',
+        {type, x: box.x + box.width / 2, y: box.y + box.height / 2, button: 'left', clickCount: 1});
+}
+
 module.exports = {
   Browser,
+  clickScreen,
   press
 };

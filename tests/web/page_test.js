@@ -10,7 +10,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const url = require('url');
-const {Browser, press} = require('./devtools.js');
+const {Browser, clickScreen, press} = require('./devtools.js');
 const {decodePng} = require('./png.js');
 
 const options = {};
@@ -108,11 +108,7 @@ async function main() {
         (await browser.evaluate('courseDump()')).includes('Press ENTER.'),
         'a key typed before the click reached the course');
 
-    const {x, y, width, height} = await canvasBox(browser);
-    for (const type of ['mousePressed', 'mouseReleased'])
-      await browser.command(
-          'Input.dispatchMouseEvent',
-          {type, x: x + width / 2, y: y + height / 2, button: 'left', clickCount: 1});
+    await clickScreen(browser);
     assert.ok(
         await browser.evaluate('document.activeElement.id === \'screen\''), 'focus after a click');
     await step(browser, ['Enter', 'Enter'], 'd.includes(\'MAIN MENU\')');

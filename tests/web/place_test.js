@@ -10,7 +10,7 @@ const assert = require('assert');
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const {Browser, press} = require('./devtools.js');
+const {Browser, clickScreen, press} = require('./devtools.js');
 const {serve} = require('./serve.js');
 
 const options = {};
@@ -102,15 +102,6 @@ async function tap(browser, selector) {
   const point = {x: box.x + box.width / 2, y: box.y + box.height / 2};
   await browser.command('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [point]});
   await browser.command('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-}
-
-async function clickScreen(browser) {
-  const box = JSON.parse(await browser.evaluate(
-      'JSON.stringify(document.getElementById(\'canvas\').getBoundingClientRect())'));
-  for (const type of ['mousePressed', 'mouseReleased'])
-    await browser.command(
-        'Input.dispatchMouseEvent',
-        {type, x: box.x + box.width / 2, y: box.y + box.height / 2, button: 'left', clickCount: 1});
 }
 
 const focused = 'document.activeElement && document.activeElement.id';

@@ -5,6 +5,7 @@
 // in IndexedDB. course.js (the PC in WebAssembly) calls the Module hooks below.
 
 const CURSOR_BLINK_MS = 133;  // the CGA blinks the cursor every 8 frames, characters every 16
+const CURSOR_REST_MS = 10000;  // after this long without a key, a pointer or a change, it rests
 const PLACE_SAVE_MS = 1000;   // the place is saved at most this often while the student types
 
 const canvas = document.getElementById('canvas');
@@ -101,11 +102,12 @@ function draw() {
     cursorCell = Module._course_cursor();
     shownPhase = -1;
   }
-  const cursor = (blinking & 1) && blinkTicks % 2 === 0 ? 1 : 0;
+  const resting = cursorResting();
+  const cursor = (blinking & 1) && (resting || blinkTicks % 2 === 0) ? 1 : 0;
   const charactersOff = (blinking & 2) && blinkTicks % 4 >= 2 ? 1 : 0;
   const phase = cursor | charactersOff << 1;
   if (phase === shownPhase) {
-    keepBlinking(blinking !== 0);
+    keepBlinking(resting);
     return;
   }
   let image = phases.get(phase);
@@ -137,12 +139,12 @@ function draw() {
     window.courseFirstFrameMs = performance.now();
     if (!window.courseNotice) say('');
   }
-  keepBlinking(blinking !== 0);
+  keepBlinking(resting);
 }
 
 function displayChanged() {
   phases = new Map();
-  requestFrame();
+  stirCursor();
 }
 
 function requestFrame() {
@@ -151,9 +153,14 @@ function requestFrame() {
   requestAnimationFrame(draw);
 }
 
-// The blink runs only while something blinks and the page is seen: no other wake-ups.
-function keepBlinking(wanted) {
-  wanted = wanted && document.visibilityState === 'visible';
+// The blink runs only while something blinks and the page is seen: no other wake-ups. Characters
+// with the blink attribute blink for as long as they are shown; the cursor rests (shown, still)
+// where the course cannot be typed into, and once the student has done nothing for a while, as
+// desktop toolkits let it: every blink costs the browser a frame, and a page left waiting for a
+// key should cost nothing.
+function keepBlinking(resting) {
+  const wanted = document.visibilityState === 'visible' &&
+      ((blinking & 2) !== 0 || ((blinking & 1) !== 0 && !resting));
   if (wanted && blinkTimer === null) {
     blinkTimer = setInterval(() => {
       ++blinkTicks;
@@ -162,8 +169,33 @@ function keepBlinking(wanted) {
   } else if (!wanted && blinkTimer !== null) {
     clearInterval(blinkTimer);
     blinkTimer = null;
+    blinkTicks = 0;  // a blink that starts again starts with the cursor and the characters shown
   }
 }
+
+let stirredAt = performance.now();  // the last key, pointer or touch, focus or screen change
+
+// (The tests shorten the rest through window.courseCursorRestMs.)
+function cursorResting() {
+  const asked = Number(window.courseCursorRestMs);
+  const rest = asked > 0 ? asked : CURSOR_REST_MS;
+  const focused = document.activeElement;
+  const typedInto = document.hasFocus() && (focused === screenBox || focused === typing);
+  return !typedInto || performance.now() - stirredAt >= rest;
+}
+
+// The cursor blinks again at once, with its next frame.
+function stirCursor() {
+  stirredAt = performance.now();
+  requestFrame();
+}
+
+for (const type of ['keydown', 'pointerdown', 'input', 'focusin'])
+  document.addEventListener(type, stirCursor, {capture: true, passive: true});
+window.addEventListener('focus', stirCursor);
+// Where the focus went away, the cursor stops blinking with the next frame.
+document.addEventListener('focusout', () => requestFrame());
+window.addEventListener('blur', () => requestFrame());
 
 // The canvas's size on the page: the CGA's picture at 4:3 in the room the screen has (above the
 // typing box and the key bar). Sharp pixels: the largest whole number of device pixels a dot
@@ -411,6 +443,8 @@ document.getElementById('restart-button').addEventListener('click', () => {
   place.forget().then(() => location.reload());
 });
 document.addEventListener('visibilitychange', () => {
+  // A hidden page draws no frames: its blink stops here, and starts again with the next frame.
+  keepBlinking(cursorResting());
   requestFrame();
   if (document.visibilityState === 'hidden') savePlace();
 });

@@ -1,6 +1,6 @@
 // The course in a browser page: the launcher on one machine, with the course folder in the
-// page's own file system, and the few functions the page's script calls (web/page.js): type keys,
-// draw a frame, the dump of the screen, what speech said.
+// page's own file system, and the few functions the page's script calls (web/page/page.js):
+// type keys, draw a frame, the dump of the screen, what speech said.
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -12,8 +12,8 @@
 #include "host/journal_store.h"
 #include "host/program_start.h"
 #include "host/render.h"
-#include "host/web/web_host.h"
 #include "host/window/zoom_view.h"
+#include "web/host/web_host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/web/web_host.h"
+#include "web/host/web_host.h"
 
 #include <cstdio>
 

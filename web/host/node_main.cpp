@@ -8,7 +8,7 @@
 
 #include "host/options.h"
 #include "host/program_start.h"
-#include "host/web/web_host.h"
+#include "web/host/web_host.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -51,9 +51,9 @@ Utf8Character decode_utf8(std::string_view text, std::size_t at) {
   if (at >= text.size()) return {kReplacement, 0, Utf8Fault::Truncated};
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
   const std::size_t left = text.size() - at;
-  if (byte(0) < 0x80) return {byte(0), 1, Utf8Fault::None};
+  if (byte(0) < 0x80) return {byte(0), 1, Utf8Fault::WellFormed};
   Lead lead;
-  Utf8Fault fault = Utf8Fault::None;
+  Utf8Fault fault = Utf8Fault::WellFormed;
   if (!lead_of(byte(0), lead, fault)) return {kReplacement, 1, fault};
   if (left < 2 || !continuation(byte(1))) return {kReplacement, 1, Utf8Fault::Truncated};
   if (byte(1) < lead.low) return {kReplacement, 1, lead.below};
@@ -63,7 +63,7 @@ Utf8Character decode_utf8(std::string_view text, std::size_t at) {
     if (k >= left || !continuation(byte(k))) return {kReplacement, k, Utf8Fault::Truncated};
     ch = ch << 6 | (byte(k) & 0x3F);
   }
-  return {ch, lead.length, Utf8Fault::None};
+  return {ch, lead.length, Utf8Fault::WellFormed};
 }
 
 std::u32string utf8_to_utf32(std::string_view text) {
@@ -81,14 +81,14 @@ bool utf8_to_cp437(std::string_view utf8, std::string& bytes, Cp437Failure& fail
   failure = {};
   for (std::size_t at = 0; at < utf8.size();) {
     const Utf8Character ch = decode_utf8(utf8, at);
-    const int code = ch.fault != Utf8Fault::None || ch.code_point == 0
+    const int code = ch.fault != Utf8Fault::WellFormed || ch.code_point == 0
                          ? -1
                          : pc::unicode_to_cp437(ch.code_point);
     if (code < 0) {
-      failure.kind = ch.fault != Utf8Fault::None ? Cp437Failure::Kind::Malformed
+      failure.kind = ch.fault != Utf8Fault::WellFormed ? Cp437Failure::Kind::Malformed
                                                  : Cp437Failure::Kind::NoCp437Byte;
       failure.fault = ch.fault;
-      failure.character = ch.fault != Utf8Fault::None ? 0 : ch.code_point;
+      failure.character = ch.fault != Utf8Fault::WellFormed ? 0 : ch.code_point;
       failure.byte_offset = at;
       failure.character_index = bytes.size();
       return false;

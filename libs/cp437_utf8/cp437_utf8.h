@@ -17,7 +17,7 @@
 namespace cp437_utf8 {
 
 enum class Utf8Fault {
-  None,
+  WellFormed,
   NotALead,       // a continuation byte with no lead, or a byte UTF-8 never uses (FE, FF...)
   Truncated,      // a sequence cut short by the end of the text or by a byte not continuing it
   Overlong,       // a longer form than its character needs (C0 AF for '/')
@@ -26,7 +26,7 @@ enum class Utf8Fault {
 };
 
 struct Utf8Character {
-  char32_t code_point;  // U+FFFD when `fault` is not None
+  char32_t code_point;  // U+FFFD when `fault` is not WellFormed
   std::size_t length;   // bytes taken, at least 1 (0 only at or past the end of the text)
   Utf8Fault fault;
 };
@@ -40,13 +40,13 @@ std::u32string utf8_to_utf32(std::string_view text);
 // Why a text has no code page 437 form, and where.
 struct Cp437Failure {
   enum class Kind {
-    None,
+    Converted,
     Malformed,   // `fault` tells how
     NoCp437Byte  // `character` has no byte; U+0000 counts as such, since a zero byte would end
                  // the text early wherever the course shows or stores it
   };
-  Kind kind = Kind::None;
-  Utf8Fault fault = Utf8Fault::None;
+  Kind kind = Kind::Converted;
+  Utf8Fault fault = Utf8Fault::WellFormed;
   char32_t character = 0;
   std::size_t byte_offset = 0;      // in the UTF-8 text
   std::size_t character_index = 0;  // characters before it (bytes already converted)

@@ -32,17 +32,17 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, DecodeUtf8,
     ::testing::Values(
         // Well formed, at each length and at the edges of each range.
-        Decoding{"A", U'A', 1, Fault::None}, Decoding{std::string("\0", 1), 0, 1, Fault::None},
-        Decoding{"\x7F", 0x7F, 1, Fault::None}, Decoding{"\xC2\x80", 0x80, 2, Fault::None},
-        Decoding{"\xDF\xBF", 0x7FF, 2, Fault::None},
-        Decoding{"\xE0\xA0\x80", 0x800, 3, Fault::None},
-        Decoding{"\xE2\x95\x94", 0x2554, 3, Fault::None},
-        Decoding{"\xED\x9F\xBF", 0xD7FF, 3, Fault::None},
-        Decoding{"\xEE\x80\x80", 0xE000, 3, Fault::None},
-        Decoding{"\xEF\xBF\xBF", 0xFFFF, 3, Fault::None},
-        Decoding{"\xF0\x90\x80\x80", 0x10000, 4, Fault::None},
-        Decoding{"\xF0\x9F\x98\x80", 0x1F600, 4, Fault::None},
-        Decoding{"\xF4\x8F\xBF\xBF", 0x10FFFF, 4, Fault::None},
+        Decoding{"A", U'A', 1, Fault::WellFormed}, Decoding{std::string("\0", 1), 0, 1, Fault::WellFormed},
+        Decoding{"\x7F", 0x7F, 1, Fault::WellFormed}, Decoding{"\xC2\x80", 0x80, 2, Fault::WellFormed},
+        Decoding{"\xDF\xBF", 0x7FF, 2, Fault::WellFormed},
+        Decoding{"\xE0\xA0\x80", 0x800, 3, Fault::WellFormed},
+        Decoding{"\xE2\x95\x94", 0x2554, 3, Fault::WellFormed},
+        Decoding{"\xED\x9F\xBF", 0xD7FF, 3, Fault::WellFormed},
+        Decoding{"\xEE\x80\x80", 0xE000, 3, Fault::WellFormed},
+        Decoding{"\xEF\xBF\xBF", 0xFFFF, 3, Fault::WellFormed},
+        Decoding{"\xF0\x90\x80\x80", 0x10000, 4, Fault::WellFormed},
+        Decoding{"\xF0\x9F\x98\x80", 0x1F600, 4, Fault::WellFormed},
+        Decoding{"\xF4\x8F\xBF\xBF", 0x10FFFF, 4, Fault::WellFormed},
         // Overlong forms: never the character they spell.
         Decoding{"\xC0\xAF", 0xFFFD, 1, Fault::Overlong},
         Decoding{"\xC0\x80", 0xFFFD, 1, Fault::Overlong},
@@ -114,9 +114,9 @@ constexpr auto kNoByte = Cp437Failure::Kind::NoCp437Byte;
 INSTANTIATE_TEST_SUITE_P(
     Texts, Utf8ToCp437Refusal,
     ::testing::Values(
-        Refusal{"price \xE2\x82\xAC", kNoByte, Fault::None, 0x20AC, 6, 6, "price "},
-        Refusal{"\xC3\xA9t\xF0\x9F\x98\x80", kNoByte, Fault::None, 0x1F600, 3, 2, "\x82t"},
-        Refusal{std::string("a\0b", 3), kNoByte, Fault::None, 0, 1, 1, "a"},
+        Refusal{"price \xE2\x82\xAC", kNoByte, Fault::WellFormed, 0x20AC, 6, 6, "price "},
+        Refusal{"\xC3\xA9t\xF0\x9F\x98\x80", kNoByte, Fault::WellFormed, 0x1F600, 3, 2, "\x82t"},
+        Refusal{std::string("a\0b", 3), kNoByte, Fault::WellFormed, 0, 1, 1, "a"},
         Refusal{"\xC3\xA9\xC0\x80", kMalformed, Fault::Overlong, 0, 2, 1, "\x82"},
         Refusal{"ab\xC1\x81", kMalformed, Fault::Overlong, 0, 2, 2, "ab"},
         Refusal{"\xED\xA0\x80", kMalformed, Fault::Surrogate, 0, 0, 0, ""},
@@ -130,7 +130,7 @@ TEST(Utf8ToCp437, GivesThePcBytesAndBackAgain) {
   Cp437Failure failure;
   ASSERT_TRUE(utf8_to_cp437("\t\xE2\x95\x94\xE2\x95\x90\x7F\xE2\x8C\x82\xCE\xB2", bytes, failure));
   EXPECT_EQ(bytes, "\t\xC9\xCD\x7F\x7F\xE1");  // beta is the code page's sharp s
-  EXPECT_EQ(failure.kind, Cp437Failure::Kind::None);
+  EXPECT_EQ(failure.kind, Cp437Failure::Kind::Converted);
 
   // Every byte but zero comes back from its UTF-8 form.
   for (int code = 1; code < 256; ++code) {

@@ -86,7 +86,7 @@ bool utf8_to_cp437(std::string_view utf8, std::string& bytes, Cp437Failure& fail
                          : pc::unicode_to_cp437(ch.code_point);
     if (code < 0) {
       failure.kind = ch.fault != Utf8Fault::WellFormed ? Cp437Failure::Kind::Malformed
-                                                 : Cp437Failure::Kind::NoCp437Byte;
+                                                       : Cp437Failure::Kind::NoCp437Byte;
       failure.fault = ch.fault;
       failure.character = ch.fault != Utf8Fault::WellFormed ? 0 : ch.code_point;
       failure.byte_offset = at;

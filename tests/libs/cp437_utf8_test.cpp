@@ -32,8 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, DecodeUtf8,
     ::testing::Values(
         // Well formed, at each length and at the edges of each range.
-        Decoding{"A", U'A', 1, Fault::WellFormed}, Decoding{std::string("\0", 1), 0, 1, Fault::WellFormed},
-        Decoding{"\x7F", 0x7F, 1, Fault::WellFormed}, Decoding{"\xC2\x80", 0x80, 2, Fault::WellFormed},
+        Decoding{"A", U'A', 1, Fault::WellFormed},
+        Decoding{std::string("\0", 1), 0, 1, Fault::WellFormed},
+        Decoding{"\x7F", 0x7F, 1, Fault::WellFormed},
+        Decoding{"\xC2\x80", 0x80, 2, Fault::WellFormed},
         Decoding{"\xDF\xBF", 0x7FF, 2, Fault::WellFormed},
         Decoding{"\xE0\xA0\x80", 0x800, 3, Fault::WellFormed},
         Decoding{"\xE2\x95\x94", 0x2554, 3, Fault::WellFormed},

@@ -39,8 +39,8 @@ void BM_GrfillScreen(benchmark::State& state) {
   Screen screen;
   for (auto _ : state) {
     std::memset(screen.display(), 0, pc::kDisplayBytes);
-    course::setargs("100,160,2");
-    course::GRFILL();
+    course::setargs(screen.runtime, "100,160,2");
+    course::GRFILL(screen.runtime);
     benchmark::ClobberMemory();
   }
 }
@@ -65,8 +65,8 @@ void BM_DrlineBox(benchmark::State& state) {
                     "," + std::to_string(kBoxLeft + kBoxWidth - 1) + ",3,0");
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      course::setargs(line.c_str());
-      course::inline_DRLINE();
+      course::setargs(screen.runtime, line.c_str());
+      course::inline_DRLINE(screen.runtime);
     }
     benchmark::ClobberMemory();
   }

@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
   course::Runtime rt(*machine);
   FILE* out = std::tmpfile();
   machine->console().redirect_output(fileno(out));
-  course::setargs("-32768,32767,X,K");
-  course::DCLNUM(10);
+  course::setargs(rt, "-32768,32767,X,K");
+  course::DCLNUM(rt, 10);
 
   pc::Console& console = machine->console();
   pc::Clock& clock = machine->clock();
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
               100 * baseline.cpu / baseline.wall);
   struct Statement {
     const char* what;
-    int (*routine)();
+    int (*routine)(course::Runtime&);
     const char* args;
     const char* keys;  // typed after the wait; nullptr: the statement times out
   } statements[] = {
@@ -97,10 +97,10 @@ int main(int argc, char** argv) {
   };
   std::string timed = "X," + std::to_string(seconds) + ",K";
   for (const Statement& s : statements) {
-    course::setargs(s.args ? s.args : timed.c_str());
+    course::setargs(rt, s.args ? s.args : timed.c_str());
     std::thread typist;
     if (s.keys) typist = type_later(*machine, s.keys, seconds);
-    Measure m = measure(*machine, [&] { s.routine(); });
+    Measure m = measure(*machine, [&] { s.routine(rt); });
     if (typist.joinable()) typist.join();
     report(s.what, m, baseline);
   }

@@ -26,40 +26,40 @@ constexpr const char* kMix[kStatementsPerRound] = {
     "S3,S1,S,\" < \",S2,S",
 };
 
-void declare(const char* args, bool strings) {
-  course::setargs(args);
+void declare(course::Runtime& rt, const char* args, bool strings) {
+  course::setargs(rt, args);
   if (strings) {
-    course::DCLSTR(80, 400);
+    course::DCLSTR(rt, 80, 400);
   } else {
-    course::DCLNUM(80);
+    course::DCLNUM(rt, 80);
   }
 }
 
 // tutor's declarations, then numbers until the table holds its 80 entries.
-void declare_full_table() {
+void declare_full_table(course::Runtime& rt) {
   for (const char* args : {"30,S1,S2,S3,S4,S5,FLAG,COI,ANS", "80,S", "20,ANSWER", "2,U,NULL"})
-    declare(args, true);
+    declare(rt, args, true);
   for (const char* args : {"-99,700,INTANS,RETFLG,SW3,SW6,OPT,F10SW",
                            "-99,999,X,X1,Y1,R1,R2,R3,C1,C2,C3,C4,SW1,SW2,N1,N2,N3",
                            "-99,999,ROW,COL,FG,FG1,FG2,COLM,ROW1,ROW2,COL1,COL2",
                            "-99,999,MAX,LEN,LN,MAX1,MAX2,ITEM,MLT,MIN,F1,F2,IROW",
                            "-999,900,XCOL,XCOL1,YCOL,YCOL1,ZCOL,VTEX,CHAR",
                            "-999,900,ANGLW,ANGLX,ANGLY,ANGLZ,XCOL2,XCOL3,YCOL2,YCOL3"})
-    declare(args, false);
-  while (course::Runtime::current().symbols.count < 80) declare("0,9,PAD", false);
+    declare(rt, args, false);
+  while (rt.symbols.count < 80) declare(rt, "0,9,PAD", false);
 }
 
 // Only the variables the mix uses.
-void declare_small_table() {
-  declare("30,S1,S2,S3", true);
-  declare("80,S", true);
-  declare("-99,999,ITEM,F1", false);
-  declare("-999,900,ANGLZ,YCOL3", false);
+void declare_small_table(course::Runtime& rt) {
+  declare(rt, "30,S1,S2,S3", true);
+  declare(rt, "80,S", true);
+  declare(rt, "-99,999,ITEM,F1", false);
+  declare(rt, "-999,900,ANGLZ,YCOL3", false);
 }
 
-void set_text(const char* name, const char* value) {
-  course::setargs((std::string(name) + ",\"" + value + "\"").c_str());
-  course::SETSTR();
+void set_text(course::Runtime& rt, const char* name, const char* value) {
+  course::setargs(rt, (std::string(name) + ",\"" + value + "\"").c_str());
+  course::SETSTR(rt);
 }
 
 // A runtime on a private machine whose messages go nowhere, with the table declared.
@@ -72,19 +72,19 @@ struct MixFixture {
     machine->console().redirect_output(null_fd);
     runtime = std::make_unique<course::Runtime>(*machine);
     if (table_size >= 80) {
-      declare_full_table();
+      declare_full_table(*runtime);
     } else {
-      declare_small_table();
+      declare_small_table(*runtime);
     }
-    set_text("S1", "3");
-    set_text("S", "4");
-    set_text("S2", "7");
+    set_text(*runtime, "S1", "3");
+    set_text(*runtime, "S", "4");
+    set_text(*runtime, "S2", "7");
   }
   ~MixFixture() {
     runtime.reset();
     ::close(null_fd);
   }
-  int32_t& item() { return runtime->symbols.entries[course::lookup("ITEM")].value; }
+  int32_t& item() { return runtime->symbols.entries[course::lookup(*runtime, "ITEM")].value; }
 };
 
 // The mix as coursec compiles it: one routine of kRepeats rounds of the three statements.
@@ -95,7 +95,7 @@ struct CompiledMix {
   course::CompiledProgram program{};
   CompiledMix() {
     for (const char* text : kMix) texts.emplace_back(text);
-    int (*const routines[])() = {&course::COMPUT, nullptr, &course::SETSTR};
+    int (*const routines[])(course::Runtime&) = {&course::COMPUT, nullptr, &course::SETSTR};
     for (int round = 0; round < kRepeats; ++round) {
       for (int i = 0; i < kStatementsPerRound; ++i) {
         // IFGOTO goes on with the next step either way.
@@ -115,21 +115,22 @@ void BM_Runtime(benchmark::State& state) {
   const bool compiled = state.range(1) != 0;
   CompiledMix mix;
   int32_t& item = fixture.item();
+  course::Runtime& rt = *fixture.runtime;
   int32_t round = 0;
   for (auto _ : state) {
     if (compiled) {
       item = round++ & 31;
-      course::run_routine(mix.program, 0);
+      course::run_routine(rt, mix.program, 0);
       continue;
     }
     for (int repeat = 0; repeat < kRepeats; ++repeat) {
       item = round++ & 31;
-      course::setargs(kMix[0]);
-      course::COMPUT();
-      course::setargs(kMix[1]);
-      benchmark::DoNotOptimize(course::IFGOTO(true));
-      course::setargs(kMix[2]);
-      course::SETSTR();
+      course::setargs(rt, kMix[0]);
+      course::COMPUT(rt);
+      course::setargs(rt, kMix[1]);
+      benchmark::DoNotOptimize(course::IFGOTO(rt, true));
+      course::setargs(rt, kMix[2]);
+      course::SETSTR(rt);
     }
   }
   benchmark::DoNotOptimize(fixture.runtime->symbols.entries[0].value);

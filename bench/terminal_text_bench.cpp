@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/render.h"
 #include "host/terminal/graphics_text.h"
 #include "host/terminal/terminal_pictures.h"
+#include "libs/render/render.h"
 #include "pc/pc.h"
 
 namespace {

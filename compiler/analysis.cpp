@@ -24,6 +24,7 @@ using course::kComputStack;
 using course::kFrameItemLength;
 using course::kFramePartLength;
 using course::kNameLength;
+namespace fields = course::fields;
 
 // The function key number of "F1" .. "F10", or 0.
 int function_key(std::string_view field) {
@@ -245,9 +246,10 @@ class Analysis {
     Arguments args = arguments_of(step);
     const bool numeric =
         course::find_statement(step.name)->kind == course::StatementKind::DeclareNum;
-    const std::size_t first = numeric ? 2 : 1;
+    const std::size_t first =
+        numeric ? fields::DCLNUM::group::kFirst : fields::DCLSTR::group::kFirst;
     long long length = 0;
-    if (!numeric) parse_number(args.field(0), length);
+    if (!numeric) parse_number(args.field(fields::DCLSTR::length), length);
     for (std::size_t k = first; k < args.spans.size(); ++k) {
       std::string_view item = args.field(k);
       std::string_view name = item.substr(0, item.find('['));
@@ -300,7 +302,8 @@ class Analysis {
   Arguments arguments_of(const Step& step) const {
     return arguments_of(step.where, step.argument_column, step.argument, step.name);
   }
-  // The fields as the runtime splits the text: its first 149 characters, at most 30 fields.
+  // The fields as the runtime splits the text: its first kMaxArgText characters, at most
+  // kMaxFields fields.
   static Arguments arguments_of(Location where, int column, std::string_view text,
                                 std::string name) {
     std::string_view kept = kept_argument_text(text);
@@ -345,7 +348,7 @@ class Analysis {
               report(DiagnosticId::EmptyCondition, args.at_end(), "the condition is empty",
                      "a condition is LEFT,OPERATOR,RIGHT, for example X,=,1");
             } else {
-              check_form(args, course::statement_fields::kCondition[0]);
+              check_form(args, course::fields::kCondition[0]);
             }
             check_block(branch.body);
           }
@@ -415,22 +418,25 @@ class Analysis {
   void record_paths(Step& step, const course::StatementInfo& info, const Arguments& args) {
     switch (info.kind) {
       case course::StatementKind::Keytrap:
-        if (int key = function_key(args.field(0)); key && args.spans.size() >= 2) {
-          bindings_[key] = std::string(args.field(1));
-          keytraps_.push_back({step.where, key, std::string(args.field(1))});
+        if (int key = function_key(args.field(fields::KEYTRAP::key));
+            key && args.spans.size() > fields::KEYTRAP::routine) {
+          const std::string routine(args.field(fields::KEYTRAP::routine));
+          bindings_[key] = routine;
+          keytraps_.push_back({step.where, key, routine});
           binding_keytrap_[key] = static_cast<int>(keytraps_.size()) - 1;
           paths_.keytrap(binding_keytrap_[key]);
         }
         break;
       case course::StatementKind::CallSelection:
-        for (std::size_t k = 1; k < args.spans.size(); ++k)
+        for (std::size_t k = fields::ONCALL::group::kFirst; k < args.spans.size(); ++k)
           paths_.call(std::string(args.field(k)), loops_ > 0);
         break;
       case course::StatementKind::Condition:
-        paths_.jump(std::string(args.field(0)));
+        paths_.jump(std::string(args.field(fields::IFGOTO::label)));
         break;
       case course::StatementKind::JumpSelection:
-        for (std::size_t k = 1; k < args.spans.size(); ++k) paths_.jump(std::string(args.field(k)));
+        for (std::size_t k = fields::ONGOTO::group::kFirst; k < args.spans.size(); ++k)
+          paths_.jump(std::string(args.field(k)));
         break;
       default:
         break;
@@ -468,15 +474,15 @@ class Analysis {
   void check_show_count(const Step& step, const Arguments& args) {
     if (step.name != "SHOWTX") return;
     long long count = 0;
-    const std::string_view item = args.field(6);
-    if (!parse_number(args.field(5), count) || count <= 1 || !item.starts_with('"') ||
-        item.size() < 4 || !item.ends_with('"'))
+    const std::string_view item = args.field(fields::SHOWTX::item);
+    if (!parse_number(args.field(fields::SHOWTX::count), count) || count <= 1 ||
+        !item.starts_with('"') || item.size() < 4 || !item.ends_with('"'))
       return;
     const std::string last = printable(item.substr(item.size() - 2, 1));
-    report(DiagnosticId::ShowCount, args.at_field(5),
+    report(DiagnosticId::ShowCount, args.at_field(fields::SHOWTX::count),
            "count " + std::to_string(count) + " shows the literal, then " +
                std::to_string(count - 1) + " more of its last character '" + last + "'",
-           "a count of 1 shows the literal once", args.width(5));
+           "a count of 1 shows the literal once", args.width(fields::SHOWTX::count));
   }
 
   // Rows and columns written as numbers, against the screen of the video mode that a SCREEN
@@ -488,23 +494,44 @@ class Analysis {
       std::initializer_list<std::pair<int, Axis>> fields;
     };
     static const Place kPlaces[] = {
-        {"SHOWTX", {{0, TextRow}, {1, TextColumn}}},
-        {"WINDOW", {{0, TextRow}, {1, TextColumn}, {2, TextRow}, {3, TextColumn}}},
-        {"DEFWIN", {{1, TextRow}, {2, TextColumn}, {3, TextRow}, {4, TextColumn}}},
-        {"INPNUM", {{4, TextRow}, {5, TextColumn}}},
-        {"INPSTR", {{5, TextRow}, {6, TextColumn}}},
-        {"DRRING", {{0, TextRow}, {1, TextColumn}}},
-        {"RADICL", {{0, TextRow}, {1, TextColumn}}},
-        {"GRTEXT", {{0, TextRow}}},
-        {"DRLINE", {{0, DotRow}, {1, DotColumn}, {2, DotRow}, {3, DotColumn}}},
-        {"DRRECT", {{0, DotRow}, {1, DotColumn}, {2, DotRow}, {3, DotColumn}}},
+        {"SHOWTX", {{fields::SHOWTX::row, TextRow}, {fields::SHOWTX::column, TextColumn}}},
+        {"WINDOW",
+         {{fields::WINDOW::top, TextRow},
+          {fields::WINDOW::left, TextColumn},
+          {fields::WINDOW::bottom, TextRow},
+          {fields::WINDOW::right, TextColumn}}},
+        {"DEFWIN",
+         {{fields::DEFWIN::top, TextRow},
+          {fields::DEFWIN::left, TextColumn},
+          {fields::DEFWIN::bottom, TextRow},
+          {fields::DEFWIN::right, TextColumn}}},
+        {"INPNUM", {{fields::INPNUM::row, TextRow}, {fields::INPNUM::column, TextColumn}}},
+        {"INPSTR", {{fields::INPSTR::row, TextRow}, {fields::INPSTR::column, TextColumn}}},
+        {"DRRING", {{fields::DRRING::row, TextRow}, {fields::DRRING::column, TextColumn}}},
+        {"RADICL", {{fields::RADICL::row, TextRow}, {fields::RADICL::column, TextColumn}}},
+        {"GRTEXT", {{fields::GRTEXT::row, TextRow}}},
+        {"DRLINE",
+         {{fields::DRLINE::row1, DotRow},
+          {fields::DRLINE::column1, DotColumn},
+          {fields::DRLINE::row2, DotRow},
+          {fields::DRLINE::column2, DotColumn}}},
+        {"DRRECT",
+         {{fields::DRRECT::row1, DotRow},
+          {fields::DRRECT::column1, DotColumn},
+          {fields::DRRECT::row2, DotRow},
+          {fields::DRRECT::column2, DotColumn}}},
         {"DRTRI",
-         {{0, DotRow}, {1, DotColumn}, {2, DotRow}, {3, DotColumn}, {4, DotRow}, {5, DotColumn}}},
-        {"GRFILL", {{0, DotRow}, {1, DotColumn}}},
+         {{fields::DRTRI::row1, DotRow},
+          {fields::DRTRI::column1, DotColumn},
+          {fields::DRTRI::row2, DotRow},
+          {fields::DRTRI::column2, DotColumn},
+          {fields::DRTRI::row3, DotRow},
+          {fields::DRTRI::column3, DotColumn}}},
+        {"GRFILL", {{fields::GRFILL::row, DotRow}, {fields::GRFILL::column, DotColumn}}},
     };
     long long value = 0;
     if (step.name == "SCREEN") {
-      mode_ = parse_number(args.field(0), value) ? static_cast<int>(value) : -1;
+      mode_ = parse_number(args.field(fields::SCREEN::mode), value) ? static_cast<int>(value) : -1;
       return;
     }
     const bool narrow = mode_ == 0 || mode_ == 1 || mode_ == 4 || mode_ == 5;
@@ -782,7 +809,7 @@ class Analysis {
     const std::string_view field = args.field(k);
     const std::string letters = letters_text(field_info.letters);
     // A yes/no flag is set only by its Y.
-    const bool yes_no = std::string_view(field_info.letters) == course::statement_fields::kYesNo;
+    const bool yes_no = std::string_view(field_info.letters) == course::fields::kYesNo;
     if (field.empty())
       return report(
           DiagnosticId::Letter, args.at_field(k),

@@ -8,7 +8,8 @@
 namespace coursec {
 namespace {
 
-// GETTXT keeps 14 characters of its item and 6 of each part of a bracketed one.
+// GETTXT keeps kFrameItemLength characters of its item and kFramePartLength of each part of a
+// bracketed one.
 constexpr std::size_t kMaxItem = course::kFrameItemLength;
 constexpr std::size_t kMaxPart = course::kFramePartLength;
 
@@ -19,7 +20,7 @@ bool is_number(std::string_view part) {
   return true;
 }
 
-// A frame or field part: a number, or a variable name of at most six characters.
+// A frame or field part: a number, or a variable name of at most kMaxPart characters.
 bool is_part(std::string_view part) {
   return part.size() <= kMaxPart && (is_number(part) || is_content_name(part));
 }

@@ -5,8 +5,41 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "runtime/statement_table.h"
+
 namespace coursec {
 namespace {
+
+// A text joined at compile time from literals and numbers.
+struct FixedText {
+  char chars[128] = {};
+  std::size_t size = 0;
+
+  constexpr FixedText& operator<<(std::string_view text) {
+    for (char c : text) chars[size++] = c;  // past the end: not a constant, the build fails
+    return *this;
+  }
+  constexpr FixedText& operator<<(std::size_t number) {
+    char digits[20] = {};
+    std::size_t count = 0;
+    do digits[count++] = static_cast<char>('0' + number % 10);
+    while (number /= 10);
+    while (count) chars[size++] = digits[--count];
+    return *this;
+  }
+};
+
+namespace limit_texts {
+constexpr std::size_t kName = course::kNameLength;
+constexpr FixedText kNameLength = FixedText{} << "a variable name over " << kName
+                                              << " characters: its first " << kName << " count";
+constexpr FixedText kNameCollision = FixedText{}
+                                     << "two variable names that are the same in their first "
+                                     << kName << " characters: they are one variable";
+constexpr FixedText kLimits =
+    FixedText{} << "an argument text over " << std::size_t{course::kMaxArgText} << " characters or "
+                << std::size_t{course::kMaxFields} << " fields: the rest is cut or joined";
+}  // namespace limit_texts
 
 constexpr DiagnosticKind kKinds[] = {
 #define COURSEC_DIAGNOSTIC_KIND(id, category, severity, text) \

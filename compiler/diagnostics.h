@@ -25,6 +25,8 @@ struct Location {
 
 enum class Severity { Error, Warning };
 
+// The texts of the table that name a limit are built from it (diagnostics.cpp), the others are
+// written here.
 #define COURSEC_DIAGNOSTICS(X)                                                                     \
   /* errors: no program can be made */                                                             \
   X(NotText, "binary", Error, "a source that is not text (NUL bytes, control bytes)")              \
@@ -62,15 +64,13 @@ enum class Severity { Error, Warning };
     "declarations beyond the program line's capacities: the run reports each entry not made")      \
   X(Declaration, "declaration", Warning,                                                           \
     "a name declared twice, a declared name that is no name, an array of no elements")             \
-  X(NameLength, "name-length", Warning, "a variable name over 6 characters: its first 6 count")    \
-  X(NameCollision, "name-collision", Warning,                                                      \
-    "two variable names that are the same in their first 6 characters: they are one variable")     \
+  X(NameLength, "name-length", Warning, limit_texts::kNameLength.chars)                            \
+  X(NameCollision, "name-collision", Warning, limit_texts::kNameCollision.chars)                   \
   X(Subscript, "subscript", Warning, "a subscript outside its array or written other than [N]")    \
   X(Frame, "frame", Warning,                                                                       \
     "a frame number no frame source defines, or a frame field written other than [FIELD]FRAME")    \
   X(Literal, "literal", Warning, "a literal text whose field ends without its closing quote")      \
-  X(Limits, "limits", Warning,                                                                     \
-    "an argument text over 149 characters or 30 fields: the rest is cut or joined")                \
+  X(Limits, "limits", Warning, limit_texts::kLimits.chars)                                         \
   X(EmptyCondition, "condition", Warning, "a condition without a term: it is false")               \
   X(UnusedLabel, "unused-label", Warning, "a label that no jump reaches")                          \
   X(KeytrapUnreached, "keytrap", Warning,                                                          \

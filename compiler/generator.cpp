@@ -296,15 +296,18 @@ class Generator {
         return;
       case course::StatementKind::Condition:
         row.op = "JumpIf";
-        jump_to_label(add(row), fields[0]);
+        jump_to_label(add(row), fields[course::fields::IFGOTO::label]);
         return;
       case course::StatementKind::CallSelection:
       case course::StatementKind::JumpSelection: {
         const bool calls = info->kind == course::StatementKind::CallSelection;
+        static_assert(course::fields::ONCALL::group::kFirst ==
+                      course::fields::ONGOTO::group::kFirst);
+        constexpr int first = course::fields::ONCALL::group::kFirst;
         row.op = calls ? "SelectCall" : "Select";
         row.target = static_cast<long>(targets_.size());
-        row.count = static_cast<long>(fields.size()) - 1;
-        for (std::size_t k = 1; k < fields.size(); ++k) {
+        row.count = static_cast<long>(fields.size()) - first;
+        for (std::size_t k = first; k < fields.size(); ++k) {
           if (calls) {
             targets_.push_back(routine_index_.at(fields[k]));
           } else {
@@ -317,7 +320,7 @@ class Generator {
       }
       case course::StatementKind::Keytrap:
         row.op = "Keytrap";
-        row.value = std::stol(fields[0].substr(1));
+        row.value = std::stol(fields[course::fields::KEYTRAP::key].substr(1));
         add(row);
         return;
     }

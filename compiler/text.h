@@ -24,11 +24,12 @@ struct FieldSpan {
   std::size_t length;
 };
 
-// The part of an argument text that `setargs` keeps: up to a zero byte, at most 149 characters.
+// The part of an argument text that `setargs` keeps: up to a zero byte, at most kMaxArgText
+// characters.
 std::string_view kept_argument_text(std::string_view text);
 
 // The fields of an argument text, split at commas outside double quotes (as `setargs` does, which
-// makes at most 30: the last then runs on to the end). An empty text has no fields.
+// makes at most kMaxFields: the last then runs on to the end). An empty text has no fields.
 std::vector<FieldSpan> field_spans(std::string_view text, std::size_t most_fields = SIZE_MAX);
 std::vector<std::string> split_fields(std::string_view text, std::size_t most_fields = SIZE_MAX);
 

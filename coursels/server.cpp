@@ -241,7 +241,7 @@ struct Server::State {
         spans.empty() ? std::string() : argument.substr(spans[0].offset, spans[0].length);
     const course::StatementForm* form = nullptr;
     if (word == "if" || word == "elif") {
-      form = &course::statement_fields::kCondition[0];
+      form = &course::fields::kCondition[0];
     } else if (word == "describe") {
       return frame_items(index, true);
     } else if (const course::StatementInfo* info = course::find_statement(word)) {

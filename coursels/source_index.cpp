@@ -64,11 +64,14 @@ bool reads_variables(FieldRole role) {
 
 const course::StatementForm kDescribeForm{
     nullptr, false,
-    std::span<const course::FieldInfo>(course::statement_fields::kGettxt).subspan(1)};
+    std::span<const course::FieldInfo>(course::fields::GETTXT::kInfo)
+        .subspan(course::fields::GETTXT::item)};
 
 }  // namespace
 
-std::string variable_key(std::string_view name) { return std::string(name.substr(0, 6)); }
+std::string variable_key(std::string_view name) {
+  return std::string(name.substr(0, course::kNameLength));
+}
 
 SourceIndex::SourceIndex(const std::vector<SourceText>& programs,
                          const std::vector<SourceText>& frames)
@@ -153,7 +156,7 @@ SourceIndex::SourceIndex(const std::vector<SourceText>& programs,
             coursec::Step test;
             test.where = branch.where;
             arguments(test, branch.condition, branch.argument_column, k ? "elif" : "if", nullptr,
-                      &course::statement_fields::kCondition[0]);
+                      &course::fields::kCondition[0]);
             block(branch.body);
           }
           if (step.has_else) block(step.else_body);

@@ -196,7 +196,7 @@ std::string statement_section(const course::StatementInfo& info) {
                               std::to_string(form.fields.size() - 1) + " repeat as a group"
                         : "Field " + std::to_string(form.repeat_from) + " repeats")
           << (form.min_repeats ? " (at least once)" : " (any number of times, none included)")
-          << ", up to the 30 fields of an argument text.\n";
+          << ", up to the " << course::kMaxFields << " fields of an argument text.\n";
     }
   }
   return out.str();

@@ -1,5 +1,7 @@
 #include "docs/statement_reference.h"
 
+#include <string>
+
 namespace statement_reference {
 
 using course::FieldRole;
@@ -76,14 +78,21 @@ const char* role_values(FieldRole role) {
       return "a declared string variable";
     case FieldRole::Text:
       return "a literal in double quotes (`\"MAIN MENU\"`), or a string variable";
-    case FieldRole::Declared:
-      return "a name of at most 6 characters that begins with a letter, or `NAME[n]` for n of them";
+    case FieldRole::Declared: {
+      static const std::string text = "a name of at most " + std::to_string(course::kNameLength) +
+                                      " characters that begins with a letter, or `NAME[n]` for n "
+                                      "of them";
+      return text.c_str();
+    }
     case FieldRole::ShowItem:
       return "a literal, a string variable, a frame number, a numeric variable holding one, or a "
              "frame field `[F]N`";
-    case FieldRole::FrameItem:
-      return "a frame number, a numeric variable holding one, or a frame field `[F]N` (at most 14 "
-             "characters)";
+    case FieldRole::FrameItem: {
+      static const std::string text =
+          "a frame number, a numeric variable holding one, or a frame field `[F]N` (at most " +
+          std::to_string(course::kFrameItemLength) + " characters)";
+      return text.c_str();
+    }
     case FieldRole::Flag:
       return "its first character, one of the letters given";
     case FieldRole::Option:

@@ -58,8 +58,8 @@ void write_form(std::ostream& out, const course::StatementInfo& info,
     out << (group > 1 ? "\nFields " : "\nField ") << form.repeat_from
         << (group > 1 ? " to " + std::to_string(form.fields.size() - 1) + " repeat as a group, "
                       : " repeats, ")
-        << (form.min_repeats ? "at least once" : "any number of times")
-        << ", up to the 30 fields of an argument text.\n";
+        << (form.min_repeats ? "at least once" : "any number of times") << ", up to the "
+        << course::kMaxFields << " fields of an argument text.\n";
   }
 }
 
@@ -107,8 +107,9 @@ int main(int argc, char** argv) {
          "Written by the build from the statement table (`runtime/statement_table.h`); do not edit "
          "it by hand: `cmake --build build --target update_statements_md` writes it again.\n\n"
          "A statement is its name, then its argument text in double quotes: fields separated by "
-         "commas (a comma inside a quoted text stays in it), counted from 0, at most 30 fields and "
-         "149 characters. `coursec --check` checks every field by its role (see [Warnings and "
+         "commas (a comma inside a quoted text stays in it), counted from 0, at most "
+      << course::kMaxFields << " fields and " << course::kMaxArgText
+      << " characters. `coursec --check` checks every field by its role (see [Warnings and "
          "errors](#warnings-and-errors)).\n\n"
          "## Roles\n\n| role | what the field holds |\n|---|---|\n";
   for (int role = 0; role <= static_cast<int>(FieldRole::Keyword); ++role)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "host/render.h"
-#include "runtime/runtime.h"
+#include "libs/fonts/fonts.h"
+#include "libs/render/render.h"
 
 namespace host {
 namespace {
@@ -16,7 +16,7 @@ bool small_character_shows(const pc::MachineBlock& screen, const DotBox& box, ui
                            uint8_t colour) {
   const int mask = screen.mode == 6 ? 1 : 3;
   const bool exclusive = (colour & 0x80) != 0;
-  const uint8_t* dots = course::kSmallFont[code & 0x7f];
+  const uint8_t* dots = fonts::kSmallFont[code & 0x7f];
   for (int r = 0; r < 8; ++r)
     for (int k = 0; k < 3; ++k) {
       if (dots[r * 3 + k] == 0) continue;

@@ -105,7 +105,7 @@ FrontendKind resolve_frontend(FrontendKind kind) {
 }
 
 std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options& options,
-                                        std::string& error) {
+                                        const Settings& settings, std::string& error) {
   switch (resolve_frontend(kind)) {
     case FrontendKind::None:
       // Chosen by default, headless with nothing to type would only end at the first key wait.
@@ -117,9 +117,9 @@ std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options& option
       }
       return std::make_unique<NoFrontend>();
     case FrontendKind::Window:
-      return make_window_frontend(current_settings(), error);
+      return make_window_frontend(settings, error);
     case FrontendKind::Terminal:
-      return make_terminal(current_settings(), error);
+      return make_terminal(settings, error);
     case FrontendKind::Lines:
       return make_lines_frontend();
     case FrontendKind::Auto:

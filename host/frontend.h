@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/settings.h"
 #include "pc/pc.h"
 
 namespace host {
@@ -62,10 +63,10 @@ class Frontend {
 // CLOCK_MONOTONIC in milliseconds, the time base of step().
 int64_t monotonic_ms();
 
-// The front-end for `kind` (Auto chosen by what the machine can open). nullptr with `error`
-// set when it cannot be had.
+// The front-end for `kind` (Auto chosen by what the machine can open), drawn and sounded as
+// `settings` say. nullptr with `error` set when it cannot be had.
 std::unique_ptr<Frontend> make_frontend(FrontendKind kind, const Options& options,
-                                        std::string& error);
+                                        const Settings& settings, std::string& error);
 
 // The kind Auto stands for on this machine; a terminal without capabilities (TERM=dumb) is
 // written plain lines.

@@ -67,8 +67,9 @@ int host_main(int argc, char** argv, const std::vector<pc::Task>& tasks,
     }
     if (!args[i].starts_with("--")) break;
   }
+  Settings settings;
   Options options;
-  std::string error = take_settings(args);
+  std::string error = take_settings(args, settings);
   if (error.empty()) error = parse_options(args, options, !own.empty());
   if (!error.empty()) {
     std::fprintf(stderr, "pchost: %s\nTry 'pchost --help'.\n", error.c_str());
@@ -77,7 +78,7 @@ int host_main(int argc, char** argv, const std::vector<pc::Task>& tasks,
   const pc::Task* own_task = nullptr;
   for (const pc::Task& task : known)
     if (!own.empty() && task.name == own) own_task = &task;
-  return run_session(options, known, own_task);
+  return run_session(options, settings, known, own_task);
 }
 
 }  // namespace host

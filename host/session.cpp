@@ -27,12 +27,12 @@
 #include "host/printer.h"
 #include "host/program_file.h"
 #include "host/program_start.h"
-#include "host/render.h"
 #include "host/resume.h"
 #include "host/settings.h"
 #include "host/speech/speech.h"
 #include "host/terminal/terminal_frontend.h"
 #include "libs/output_file/output_file.h"
+#include "libs/render/render.h"
 
 namespace host {
 
@@ -88,8 +88,9 @@ std::vector<std::string> console_rows(const pc::MachineBlock& screen, int limit)
 
 class Session : public pc::MachineHost {
  public:
-  Session(const Options& options, const std::vector<pc::Task>& tasks, const pc::Task* own_task)
-      : options_(options), tasks_(tasks), own_task_(own_task) {}
+  Session(const Options& options, const Settings& settings, const std::vector<pc::Task>& tasks,
+          const pc::Task* own_task)
+      : options_(options), settings_(settings), tasks_(tasks), own_task_(own_task) {}
   ~Session() override;
   int run();
 
@@ -103,6 +104,7 @@ class Session : public pc::MachineHost {
 
  private:
   const Options& options_;
+  const Settings& settings_;
   const std::vector<pc::Task>& tasks_;
   const pc::Task* own_task_;
   std::unique_ptr<pc::Machine> machine_;
@@ -207,7 +209,7 @@ Session::~Session() {
 }
 
 // The watchdog: once the host is told to end (a signal waits in signal_fd_, or ending_fd_ was
-// written), a host loop stuck in its front-end (output to a terminal that does not read) may
+// written), a host loop stuck in its front-end (output to a terminal or a pipe nobody reads) may
 // keep it from ending only briefly: the terminal is restored, the final outputs written, and the
 // host ends as the loop would have.
 void Session::watch_ending() {
@@ -246,13 +248,15 @@ void Session::end_without_the_frontend() {
       !authoring::write_output_file(options_.dump_file, dump(screen), error))
     failed = true;
   if (!options_.png_file.empty() && !write_png(render(screen), options_.png_file)) failed = true;
-  // The loop is held in a write to the terminal and touches none of the journal's state.
+  // The loop is held in a write of its front-end and touches none of the journal's state.
   save_journal();
   std::string output_error;
   machine_->console().flush_for_host(kOutputWriteWait, output_error);
   if (!isatty(STDERR_FILENO)) {
     if (!output_error.empty()) std::fprintf(stderr, "pchost: %s\n", output_error.c_str());
-    std::fprintf(stderr, "pchost: the terminal took no more output; ended without it\n");
+    std::fprintf(stderr, "pchost: %s; ended without it\n",
+                 isatty(STDOUT_FILENO) ? "the terminal took no more output"
+                                       : "standard output was not read");
     std::fflush(stderr);
   }
   std::_Exit(failed ? kExitHostFailed : number != 0 ? 128 + number : 0);
@@ -273,7 +277,7 @@ bool Session::prepare(std::string& error) {
     }
     std::setvbuf(trace_out_, nullptr, _IOLBF, 0);
   }
-  const std::string& printer = current_settings().printer;
+  const std::string& printer = settings_.printer;
   if (!printer.empty() && printer[0] == '|') {
     std::string command = printer.substr(1);
     machine_->drives().set_printer_opener([command] { return open_printer_command(command); });
@@ -292,11 +296,10 @@ bool Session::prepare(std::string& error) {
     return task;
   });
 
-  const Settings& settings = current_settings();
-  if (settings.speech || !options_.speech_log.empty()) {
+  if (settings_.speech || !options_.speech_log.empty()) {
     speech::SpeechConfig config;
-    config.aloud = settings.speech;
-    config.voice = {settings.speech_rate, settings.speech_voice};
+    config.aloud = settings_.speech;
+    config.voice = {settings_.speech_rate, settings_.speech_voice};
     config.log_file = options_.speech_log;
     speech_ = speech::ScreenSpeech::open(
         config, [this] { wake(); }, error);
@@ -304,7 +307,7 @@ bool Session::prepare(std::string& error) {
     machine_->set_listening(true);
   }
 
-  frontend_ = make_frontend(options_.frontend, options_, error);
+  frontend_ = make_frontend(options_.frontend, options_, settings_, error);
   if (!frontend_) return false;
   frontend_listens_ = frontend_->listens();
   if (frontend_listens_) machine_->set_listening(true);
@@ -516,7 +519,10 @@ void Session::serve_wait(pc::WaitKind kind) {
   // sign) runs its course, as it does while a student sits at the keyboard without typing.
   // Speech keys in it are the host's, taken at the wait they come to.
   if (kind == pc::WaitKind::Key) {
-    frontend_->settled(screen_, keys_.empty());
+    {
+      InFrontend inside(*this);  // the lines front-end prints here, the terminal may draw
+      frontend_->settled(screen_, keys_.empty());
+    }
     if (std::string key = speech::next_program_key(keys_, speech_.get(), screen_); !key.empty()) {
       machine_->keyboard().type(key);
     } else if (keys_.empty() && !machine_->keyboard().typed_pending() &&
@@ -584,7 +590,10 @@ void Session::serve() {
   uint64_t seq = wait_seq_;
   pc::WaitKind kind = wait_kind_;
   lock.unlock();
-  for (const auto& [hz, ms] : tones) frontend_->play_tone(hz, ms);
+  if (!tones.empty()) {
+    InFrontend inside(*this);  // the terminal's bell is output too
+    for (const auto& [hz, ms] : tones) frontend_->play_tone(hz, ms);
+  }
   if (holding_ && !speech_->speaking()) release_hold();
   if (seq != served_seq_ && !machine_->halted()) {
     served_seq_ = seq;
@@ -751,9 +760,9 @@ int Session::run() {
 
 }  // namespace
 
-int run_session(const Options& options, const std::vector<pc::Task>& tasks,
-                const pc::Task* own_task) {
-  return Session(options, tasks, own_task).run();
+int run_session(const Options& options, const Settings& settings,
+                const std::vector<pc::Task>& tasks, const pc::Task* own_task) {
+  return Session(options, settings, tasks, own_task).run();
 }
 
 }  // namespace host

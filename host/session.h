@@ -7,13 +7,15 @@
 
 #include "host/options.h"
 #include "host/program_start.h"
+#include "host/settings.h"
 #include "pc/pc.h"
 
 namespace host {
 
-// Runs the program of `options` on a new machine that knows `tasks`; returns pchost's exit
-// status. With `own_task`, options.program is that task's command line.
-int run_session(const Options& options, const std::vector<pc::Task>& tasks,
-                const pc::Task* own_task);
+// Runs the program of `options` on a new machine that knows `tasks`, shown and sounded as
+// `settings` say; returns pchost's exit status. With `own_task`, options.program is that task's
+// command line.
+int run_session(const Options& options, const Settings& settings,
+                const std::vector<pc::Task>& tasks, const pc::Task* own_task);
 
 }  // namespace host

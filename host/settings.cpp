@@ -173,11 +173,6 @@ const SettingRule* find_rule(std::string_view name) {
   return nullptr;
 }
 
-Settings& run_settings() {
-  static Settings settings;
-  return settings;
-}
-
 // The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config ("" when neither is known).
 std::string config_home() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -346,10 +341,7 @@ OptionResult apply_setting_option(Settings& settings, std::string_view argument,
                                                        : OptionResult::Invalid;
 }
 
-const Settings& current_settings() { return run_settings(); }
-
-std::string take_settings(std::vector<std::string>& args) {
-  Settings& settings = run_settings();
+std::string take_settings(std::vector<std::string>& args, Settings& settings) {
   std::string path = settings_file_path();
   if (!path.empty()) {
     std::string text, error;

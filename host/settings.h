@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "libs/render/render.h"
+
 namespace host {
 
 enum class Aspect { FourThree, Square };
 enum class TerminalColours { Auto, Sixteen, Palette256, Direct };
-// The colours every front-end shows: the CGA's own, or a high-contrast set for low vision.
-enum class Contrast { Normal, High };
 // How the terminal front-end draws the graphics modes: pixels (sixel, the kitty protocol) or a
 // mosaic of symbols. Auto: the pixels the terminal says it has, else braille.
 enum class TerminalGraphics { Auto, Sixel, Kitty, Braille, Sextants, Blocks };
@@ -81,13 +81,11 @@ OptionResult apply_setting_option(Settings& settings, std::string_view argument,
 // The lines of --help that describe the settings.
 std::string settings_help();
 
-// The settings of this run of the host (defaults until take_settings).
-const Settings& current_settings();
-
-// Reads the settings file (its bad lines are reported on standard error and skipped), then takes
-// the setting options out of the host's options in `args` (those before the program). The file's
-// front-end, speed and drive B come first in `args` as the host's own options, so that the
-// command line overrides them. Returns "" or the message for a bad setting option.
-std::string take_settings(std::vector<std::string>& args);
+// The settings of a run, into `settings`: reads the settings file (its bad lines are reported on
+// standard error and skipped), then takes the setting options out of the host's options in `args`
+// (those before the program). The file's front-end, speed and drive B come first in `args` as the
+// host's own options, so that the command line overrides them. Returns "" or the message for a
+// bad setting option.
+std::string take_settings(std::vector<std::string>& args, Settings& settings);
 
 }  // namespace host

@@ -17,6 +17,8 @@ class Machine;
 
 namespace course {
 
+class Runtime;
+
 // The value of a number's text: blanks and tabs, a sign, digits up to the first other character;
 // wraps at 32 bits.
 constexpr int32_t decimal_value(const char* text) {
@@ -30,8 +32,9 @@ constexpr int32_t decimal_value(const char* text) {
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-// A name's binding to what the symbol table's search found for it (see BindingWord).
-// Atomic, as the compiled content (and its bindings) is shared by every machine of the process.
+// A name's binding to what the symbol table's search found for it (see BindingWord). Atomic, as
+// the compiled content (and its bindings) is shared by every machine of the process, each
+// running its programs on its own thread.
 struct NameBinding {
   std::atomic<uint64_t> word{0};
 };
@@ -78,8 +81,8 @@ struct Step {
   int32_t target;  // a step; Statement, Select and SelectCall: the first of their targets
   int32_t count;   // Statement: dispatch pairs; Select and SelectCall: targets; LoopTest: times
   const PreparedArgs* args;
-  int (*routine)();
-  void (*operation)();
+  int (*routine)(Runtime& rt);
+  void (*operation)(Runtime& rt);
 };
 
 struct CompiledRoutine {
@@ -97,23 +100,24 @@ struct CompiledProgram {
   int strings;
 };
 
-// Runs routine `routine` of `program` to its end or its return.
-void run_routine(const CompiledProgram& program, int routine);
+// Runs routine `routine` of `program` on `rt` to its end or its return.
+void run_routine(Runtime& rt, const CompiledProgram& program, int routine);
 // run_program with the program's entry routine.
 int run_program(pc::Machine& machine, const std::vector<std::string>& args,
                 const CompiledProgram& program);
 
 // ---------------------------------------------------------------------------------------------
-// Statement routines
+// Statement routines: each works on the runtime of the program that runs the statement, with the
+// fields that use_args or setargs made current in it.
 
-#define COURSE_DECLARE_Routine(name) int name();
-#define COURSE_DECLARE_Inline(name) void inline_##name();
-#define COURSE_DECLARE_DeclareNum(name) void name(int maxsyms);
-#define COURSE_DECLARE_DeclareStr(name) void name(int maxsyms, int strsize);
-#define COURSE_DECLARE_Condition(name) int name(bool with_label);
-#define COURSE_DECLARE_CallSelection(name) int name##_value();
-#define COURSE_DECLARE_JumpSelection(name) int name##_value();
-#define COURSE_DECLARE_Keytrap(name) void name(int key);
+#define COURSE_DECLARE_Routine(name) int name(Runtime& rt);
+#define COURSE_DECLARE_Inline(name) void inline_##name(Runtime& rt);
+#define COURSE_DECLARE_DeclareNum(name) void name(Runtime& rt, int maxsyms);
+#define COURSE_DECLARE_DeclareStr(name) void name(Runtime& rt, int maxsyms, int strsize);
+#define COURSE_DECLARE_Condition(name) int name(Runtime& rt, bool with_label);
+#define COURSE_DECLARE_CallSelection(name) int name##_value(Runtime& rt);
+#define COURSE_DECLARE_JumpSelection(name) int name##_value(Runtime& rt);
+#define COURSE_DECLARE_Keytrap(name) void name(Runtime& rt, int key);
 #define COURSE_DECLARE(name, kind, trap) COURSE_DECLARE_##kind(name)
 COURSE_STATEMENTS(COURSE_DECLARE)
 #undef COURSE_DECLARE

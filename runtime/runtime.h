@@ -1,8 +1,16 @@
 // The course runtime: the statement routines that compiled content calls, the services they share
 // and the state of a running course program. This is the runtime's one public header.
 //
-// One `Runtime` object holds all the state of a program; the statement routines reach the current
-// one through `Runtime::current()`. Tests make a fresh one on a private machine.
+// One `Runtime` object holds all the state of a program, and every statement routine and service
+// is handed the one it works on. Tests make a fresh one on a private machine.
+//
+// Several machines in one process: allowed, each machine's programs on that machine's own thread.
+// A `Runtime` belongs to one program on one machine and is used only on the thread that runs it;
+// the runtime keeps no state of its own outside it. What machines share is the compiled content
+// (routine tables, argument texts and their name bindings), which is read-only but for the
+// bindings: each is one atomic word that names the symbol table state it was made for (a
+// generation no other table in the process has had), so a binding made by one machine is only a
+// hint that another machine's program searches again and overwrites.
 #pragma once
 
 #include <atomic>
@@ -211,14 +219,11 @@ struct ClockReading {
 
 class Runtime {
  public:
-  // A runtime on `machine` (not owned). Becomes the current one.
+  // A runtime on `machine` (not owned).
   explicit Runtime(pc::Machine& machine);
   ~Runtime();
-  static Runtime& current() {
-    if (!current_) no_runtime();
-    return *current_;
-  }
-  static Runtime* running() { return current_; }  // nullptr when none
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
 
   pc::Machine& machine;
   pc::Video& video;
@@ -242,16 +247,15 @@ class Runtime {
   int cursorEnd = 7;        // end scan line of the text cursor when it is shown
   std::string scratch;      // where SETSTR gathers its text, kept to spare allocations
   bool beepUntold = false;  // a content beep that the next input statement tells or drops
-
- private:
-  static Runtime* current_;
-  [[noreturn]] static void no_runtime();
-  Runtime* previous_;
+  int call_depth = 0;       // routines running (see RoutineDepth)
+  // LOADPC's picture buffer: it keeps its bytes from one use to the next, so a short picture
+  // shows stale ones.
+  uint8_t picture[pc::kPictureBytes] = {};
 };
 
 // Ends the program: the exit status is the low 8 bits of `status` (standard output flushed). It
 // unwinds to the program's task boundary (pc::TaskExit).
-[[noreturn]] void exit_program(int status);
+[[noreturn]] void exit_program(const Runtime& rt, int status);
 
 // ---------------------------------------------------------------------------------------------
 // The program's files
@@ -260,9 +264,9 @@ class Runtime {
 // folder or another file that is not regular is refused as a file that is not there (-1, errno
 // ENOENT), since reading one could block the program for ever; DOS's devices (NUL, CON, PRN,
 // ...) open as they do.
-int open_program_file(const std::string& dos_name, int flags);
+int open_program_file(const Runtime& rt, const std::string& dos_name, int flags);
 // The same, for reading through stdio; nullptr when it cannot be opened.
-FILE* open_program_file_to_read(const std::string& dos_name);
+FILE* open_program_file_to_read(const Runtime& rt, const std::string& dos_name);
 
 // ---------------------------------------------------------------------------------------------
 // Start-up and close-down
@@ -271,14 +275,16 @@ FILE* open_program_file_to_read(const std::string& dos_name);
 constexpr int kStartUpFailureStatus = 254;
 
 // Start-up with the program's base name (argv[1]); ends the program when a file is missing.
-void start_up(const char* base_name);
-bool open_frames();  // both frame files; false (after the message) when one cannot be opened
-void close_frames();
-void close_down();
+void start_up(Runtime& rt, const char* base_name);
+bool open_frames(
+    Runtime& rt);  // both frame files; false (after the message) when one cannot be opened
+void close_frames(Runtime& rt);
+void close_down(Runtime& rt);
 
 // Runs compiled content as a task on `machine`: start-up with the base name args[1], then `entry`;
 // falling off the end of the entry routine ends the program as ENDRUN "0" would.
-int run_program(pc::Machine& machine, const std::vector<std::string>& args, void (*entry)());
+int run_program(pc::Machine& machine, const std::vector<std::string>& args,
+                void (*entry)(Runtime& rt));
 
 // ---------------------------------------------------------------------------------------------
 // Routine calls: every compiled routine counts itself in and out; past kMaxCallDepth the program
@@ -287,25 +293,28 @@ constexpr int kMaxCallDepth = 1000;
 // Exit status of a program whose routine calls nested past kMaxCallDepth.
 constexpr int kCallDepthStatus = 253;
 
-void enter_routine();  // ends the program past kMaxCallDepth
-void leave_routine();
+void enter_routine(Runtime& rt);  // ends the program past kMaxCallDepth
 
 // One routine's share of the depth, for as long as the routine runs (also when a program end
 // unwinds through it).
-struct RoutineDepth {
-  RoutineDepth() { enter_routine(); }
-  ~RoutineDepth() { leave_routine(); }
+class RoutineDepth {
+ public:
+  explicit RoutineDepth(Runtime& rt) : rt_(rt) { enter_routine(rt); }
+  ~RoutineDepth() { --rt_.call_depth; }
   RoutineDepth(const RoutineDepth&) = delete;
   RoutineDepth& operator=(const RoutineDepth&) = delete;
+
+ private:
+  Runtime& rt_;
 };
 
 // ---------------------------------------------------------------------------------------------
 // Arguments and variables
 
-void setargs(const char* text);
+void setargs(Runtime& rt, const char* text);
 // Makes `prepared` the current statement's fields (what setargs of its text would make).
-inline void use_args(const PreparedArgs& prepared) {
-  StatementArgs& args = Runtime::current().args;
+inline void use_args(Runtime& rt, const PreparedArgs& prepared) {
+  StatementArgs& args = rt.args;
   args.text = prepared.text;
   args.start = prepared.start;
   args.number = prepared.number;
@@ -315,25 +324,21 @@ inline void use_args(const PreparedArgs& prepared) {
   args.file = prepared.file;
   args.line = prepared.line;
 }
-int32_t getnum(int k);
-void getstr(int k, char* destination, std::size_t size);
-// The text getstr gives for field k, in place (valid until the next statement changes it).
-std::string_view field_text(int k);
+int32_t getnum(const Runtime& rt, int k);
+void getstr(const Runtime& rt, int k, char* destination, std::size_t size);
 // Entry index or kNotFound (reported unless `report` is false: work done only for a listener
 // must leave the screen as it is).
-int lookup(const char* name, bool report = true);
+int lookup(const Runtime& rt, const char* name, bool report = true);
 // lookup of field k; a prepared field's name is searched only when the table has changed since
 // its last search (a field that begins where `name` points is bound the same way by lookup).
-int lookup_field_searched(int k);
-// The statements' hot paths pass the runtime they already hold rather than ask for it again.
+int lookup_field_searched(const Runtime& rt, int k);
 inline int lookup_field(const Runtime& rt, int k) {
   if (rt.args.bindings && rt.args.present(k)) {
     int entry = BindingWord::plain_entry(rt.args.bindings[k], rt.symbols.generation);
     if (entry >= 0) return entry;
   }
-  return lookup_field_searched(k);
+  return lookup_field_searched(rt, k);
 }
-inline int lookup_field(int k) { return lookup_field(Runtime::current(), k); }
 
 // Shared readers and writers of numbers and variables.
 // First character above "9" (codes 58 to 127).
@@ -347,15 +352,15 @@ inline Symbol* symbol_at(const SymbolTable& table, int entry) {
   if (entry < 0 || entry >= table.count) return nullptr;
   return &table.entries[entry];
 }
-inline Symbol* symbol_at(int entry) { return symbol_at(Runtime::current().symbols, entry); }
+inline Symbol* symbol_at(const Runtime& rt, int entry) { return symbol_at(rt.symbols, entry); }
 // A variable's value; 0 when not found.
-inline int32_t number_value(int entry) {
-  const Symbol* symbol = symbol_at(entry);
+inline int32_t number_value(const Runtime& rt, int entry) {
+  const Symbol* symbol = symbol_at(rt, entry);
   return symbol ? symbol->value : 0;
 }
 // Nothing when not found or a string variable.
-inline void store_number(int entry, int32_t value) {
-  Symbol* symbol = symbol_at(entry);
+inline void store_number(Runtime& rt, int entry, int32_t value) {
+  Symbol* symbol = symbol_at(rt, entry);
   if (symbol && symbol->kind != 'S') symbol->value = value;
 }
 // A string variable's storage (maximum + 1 bytes) when `symbol` is one, else nullptr.
@@ -365,8 +370,8 @@ inline char* string_storage(const SymbolTable& table, const Symbol* symbol) {
   if (symbol->value < 0 || symbol->maximum < 0 || end > table.poolSize) return nullptr;
   return table.pool.get() + symbol->value;
 }
-inline char* string_text(int entry) {
-  return string_storage(Runtime::current().symbols, symbol_at(entry));
+inline char* string_text(const Runtime& rt, int entry) {
+  return string_storage(rt.symbols, symbol_at(rt, entry));
 }
 // A string variable's text, up to its maximum length; empty when `entry` is none. Content texts
 // are short, so the length is counted here rather than by a library call.
@@ -379,10 +384,10 @@ inline std::string_view variable_text(const SymbolTable& table, int entry) {
   while (length < maximum && text[length]) ++length;
   return {text, length};
 }
-inline std::string_view variable_text(int entry) {
-  return variable_text(Runtime::current().symbols, entry);
+inline std::string_view variable_text(const Runtime& rt, int entry) {
+  return variable_text(rt.symbols, entry);
 }
-// field_text of the current statement of `rt`.
+// The text getstr gives for field k, in place (valid until the next statement changes it).
 inline std::string_view field_text(const Runtime& rt, int k) {
   const StatementArgs& args = rt.args;
   if (!args.present(k)) return {};
@@ -391,13 +396,13 @@ inline std::string_view field_text(const Runtime& rt, int k) {
     std::size_t length = args.field_size(k);
     return std::string_view(field + 1, length >= 2 ? length - 2 : 0);
   }
-  return variable_text(rt.symbols, lookup_field(rt, k));
+  return variable_text(rt, lookup_field(rt, k));
 }
 
 // Writes a printf-style message to standard output (at the cursor when it is the console).
-void message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void message(const Runtime& rt, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-int condition(const char* text);
+int condition(Runtime& rt, const char* text);
 
 // COMPUT's arithmetic: op is one of + - * / %, wrapping at 32 bits. Division and remainder by 0
 // give 0; the most negative value divided by -1 wraps.
@@ -431,34 +436,35 @@ inline int32_t arithmetic(char op, int32_t a, int32_t b) {
 // as GETTXT takes it: "[" field "]" frame, a numeric variable, a frame number), with every
 // {NAME} replaced by the variable's value and every {A,B,op} by COMPUT's result of A op B. It
 // does nothing at all otherwise, and never changes the screen or the frame text buffer.
-void describe(const char* item);
+void describe(Runtime& rt, const char* item);
 
 // ---------------------------------------------------------------------------------------------
 // Services shared by the statements
 
 // Screen
-void draw_box(int top, int left, int bottom, int right, int attribute);
+void draw_box(Runtime& rt, int top, int left, int bottom, int right, int attribute);
 
 // Frames
 // load_frame: the text's length; -1 (reported unless `report` is false) when frame n has no
 // usable index record.
-int load_frame(int32_t n, bool report = true);
-int frame_field(const char* item, bool report = true);  // position in the frame text buffer
+int load_frame(Runtime& rt, int32_t n, bool report = true);
+int frame_field(Runtime& rt, const char* item,
+                bool report = true);  // position in the frame text buffer
 
 // Keys
-int read_key();
-bool key_waiting();
-void flush_keys();
-void tone(int half_period, int cycles);
-void error_beep();
+int read_key(Runtime& rt);
+bool key_waiting(Runtime& rt);
+void flush_keys(Runtime& rt);
+void tone(Runtime& rt, int half_period, int cycles);
+void error_beep(Runtime& rt);
 // The content's beep: a refusal of what was typed when the next input statement asks again, an
 // alert (a sign that changes) when a timed wait (TIMEKY) comes first; a listener is told which.
-void alert_beep();
-int trap_key(int first);
-void input_prologue();
+void alert_beep(Runtime& rt);
+int trap_key(Runtime& rt, int first);
+void input_prologue(Runtime& rt);
 
 // Graphics
-void draw_line(int r1, int c1, int r2, int c2, int colour, int spacing);
+void draw_line(Runtime& rt, int r1, int c1, int r2, int c2, int colour, int spacing);
 
 // Stroke font of GRDIGT: per glyph number 0..127 the stroke count, then 12 strokes (r1, c1, r2,
 // c2) from the glyph's origin; only the first `count` strokes are drawn.
@@ -469,14 +475,9 @@ struct StrokeGlyph {
 using StrokeFont = StrokeGlyph[128];
 extern const StrokeFont kStrokeFont;
 
-// Small 3 by 8 font of GRTEXT: per character code 0..127, 24 dots row by row from the top, left
-// to right; 1 is lit.
-using SmallFont = uint8_t[128][24];
-extern const SmallFont kSmallFont;
-
 // Clock
-ClockReading& read_clock();
+ClockReading& read_clock(Runtime& rt);
 int day_of_week(int month, int day, int year);
-void delay_hundredths(int n);
+void delay_hundredths(Runtime& rt, int n);
 
 }  // namespace course

@@ -13,71 +13,76 @@
 //               CallSelection  ONCALL: field 0 selects one of the routines in fields 1..n
 //               JumpSelection  ONGOTO: field 0 selects one of the labels in fields 1..n
 //               Keytrap        KEYTRAP: binds a function key (fields: Fn, routine)
-//   trap_field: the field whose "Y" makes the content dispatch on a negative result, or -1
+//   trap_field: the name of the field whose "Y" makes the content dispatch on a negative result
+//               (fields::NAME::trap), or kNoTrap
 //
 // The fields of every statement follow the list: for each, its forms (most statements have one),
-// and in each form the role of every field.
+// and in each form the name and role of every field. The name is the one place a field's index
+// is written: the runtime, coursec and the tools read fields::NAME::field.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <string_view>
 
-#define COURSE_STATEMENTS(X)   \
-  /* statement core */         \
-  X(DCLNUM, DeclareNum, -1)    \
-  X(DCLSTR, DeclareStr, -1)    \
-  X(SETNUM, Routine, -1)       \
-  X(COMPUT, Routine, -1)       \
-  X(INCNUM, Routine, -1)       \
-  X(DECNUM, Routine, -1)       \
-  X(RANDOM, Inline, -1)        \
-  X(NUMTAB, Routine, -1)       \
-  X(IFGOTO, Condition, -1)     \
-  X(SETSTR, Routine, -1)       \
-  X(SUBSTR, Routine, -1)       \
-  X(LENGTH, Routine, -1)       \
-  X(NUMSTR, Routine, -1)       \
-  X(STRNUM, Routine, -1)       \
-  X(ENDRUN, Inline, -1)        \
-  X(CURSOR, Inline, -1)        \
-  X(ONCALL, CallSelection, -1) \
-  X(ONGOTO, JumpSelection, -1) \
-  X(KEYTRAP, Keytrap, -1)      \
-  /* screen and text */        \
-  X(SHOWTX, Routine, -1)       \
-  X(CLRSCR, Routine, -1)       \
-  X(WINDOW, Routine, -1)       \
-  X(SCREEN, Routine, -1)       \
-  X(PALETE, Routine, -1)       \
-  X(PAUSE, Routine, -1)        \
-  X(DEFWIN, Routine, -1)       \
-  X(WINTXT, Routine, -1)       \
-  X(LOADPC, Routine, -1)       \
-  /* frames */                 \
-  X(GETTXT, Routine, -1)       \
-  /* keyboard and input */     \
-  X(WAITKY, Routine, 2)        \
-  X(TIMEKY, Routine, -1)       \
-  X(INPNUM, Routine, 7)        \
-  X(INPSTR, Routine, 8)        \
-  X(INPKEY, Routine, 5)        \
-  X(CHOOSE, Routine, 7)        \
-  /* graphics */               \
-  X(DRLINE, Inline, -1)        \
-  X(DRRECT, Inline, -1)        \
-  X(DRTRI, Inline, -1)         \
-  X(DRRING, Inline, -1)        \
-  X(RADICL, Inline, -1)        \
-  X(GRFILL, Routine, -1)       \
-  X(GRDIGT, Routine, -1)       \
-  X(GRTEXT, Routine, -1)       \
-  /* files, programs, clock */ \
-  X(OPENFL, Routine, -1)       \
-  X(DOSCMD, Routine, -1)       \
-  X(DATIME, Routine, -1)
+#define COURSE_STATEMENTS(X)        \
+  /* statement core */              \
+  X(DCLNUM, DeclareNum, kNoTrap)    \
+  X(DCLSTR, DeclareStr, kNoTrap)    \
+  X(SETNUM, Routine, kNoTrap)       \
+  X(COMPUT, Routine, kNoTrap)       \
+  X(INCNUM, Routine, kNoTrap)       \
+  X(DECNUM, Routine, kNoTrap)       \
+  X(RANDOM, Inline, kNoTrap)        \
+  X(NUMTAB, Routine, kNoTrap)       \
+  X(IFGOTO, Condition, kNoTrap)     \
+  X(SETSTR, Routine, kNoTrap)       \
+  X(SUBSTR, Routine, kNoTrap)       \
+  X(LENGTH, Routine, kNoTrap)       \
+  X(NUMSTR, Routine, kNoTrap)       \
+  X(STRNUM, Routine, kNoTrap)       \
+  X(ENDRUN, Inline, kNoTrap)        \
+  X(CURSOR, Inline, kNoTrap)        \
+  X(ONCALL, CallSelection, kNoTrap) \
+  X(ONGOTO, JumpSelection, kNoTrap) \
+  X(KEYTRAP, Keytrap, kNoTrap)      \
+  /* screen and text */             \
+  X(SHOWTX, Routine, kNoTrap)       \
+  X(CLRSCR, Routine, kNoTrap)       \
+  X(WINDOW, Routine, kNoTrap)       \
+  X(SCREEN, Routine, kNoTrap)       \
+  X(PALETE, Routine, kNoTrap)       \
+  X(PAUSE, Routine, kNoTrap)        \
+  X(DEFWIN, Routine, kNoTrap)       \
+  X(WINTXT, Routine, kNoTrap)       \
+  X(LOADPC, Routine, kNoTrap)       \
+  /* frames */                      \
+  X(GETTXT, Routine, kNoTrap)       \
+  /* keyboard and input */          \
+  X(WAITKY, Routine, trap)          \
+  X(TIMEKY, Routine, kNoTrap)       \
+  X(INPNUM, Routine, trap)          \
+  X(INPSTR, Routine, trap)          \
+  X(INPKEY, Routine, trap)          \
+  X(CHOOSE, Routine, trap)          \
+  /* graphics */                    \
+  X(DRLINE, Inline, kNoTrap)        \
+  X(DRRECT, Inline, kNoTrap)        \
+  X(DRTRI, Inline, kNoTrap)         \
+  X(DRRING, Inline, kNoTrap)        \
+  X(RADICL, Inline, kNoTrap)        \
+  X(GRFILL, Routine, kNoTrap)       \
+  X(GRDIGT, Routine, kNoTrap)       \
+  X(GRTEXT, Routine, kNoTrap)       \
+  /* files, programs, clock */      \
+  X(OPENFL, Routine, kNoTrap)       \
+  X(DOSCMD, Routine, kNoTrap)       \
+  X(DATIME, Routine, kNoTrap)
 
 namespace course {
+
+// The trap column of a statement without a trap flag.
+inline constexpr int kNoTrap = -1;
 
 // Limits of an argument text.
 constexpr int kMaxArgText = 149;
@@ -161,276 +166,541 @@ struct StatementInfo {
   bool in_content;      // false: the course's content never uses the statement
 };
 
-namespace statement_fields {
+// The fields of every form, in order, each given once as F(name, role, meaning[, letters,
+// optional, otherwise]): its place in the list is its index, which the code reads by name as
+// fields::STATEMENT::name (fields::STATEMENT::Form::name for a statement of several forms), and
+// the rest is its FieldInfo. A form whose fields repeat as a group has a second list, the
+// group's.
+#define COURSE_FIELD_POSITION(name, ...) name,
+#define COURSE_FIELD_INDEX(name, ...) inline constexpr int name = positions::name;
+#define COURSE_MEMBER_INDEX(name, ...) inline constexpr int name = members::name;
+#define COURSE_FIELD_INFO(name, role, ...) FieldInfo{FieldRole::role, __VA_ARGS__},
+// Each name of `list` an int constant, its position in the list.
+#define COURSE_FIELD_INDICES(list)                 \
+  namespace positions {                            \
+  enum : int { list(COURSE_FIELD_POSITION) kEnd }; \
+  }                                                \
+  list(COURSE_FIELD_INDEX)
 
-using R = FieldRole;
+// A form's field indices, its `kInfo` and its `kForm`; `kForms` when it is the statement's only
+// form.
+#define COURSE_FORM(selector, whole, list)                        \
+  COURSE_FIELD_INDICES(list)                                      \
+  inline constexpr FieldInfo kInfo[] = {list(COURSE_FIELD_INFO)}; \
+  inline constexpr StatementForm kForm{selector, whole, kInfo};   \
+  inline constexpr StatementForm kForms[] = {kForm};
+
+// The same with a group after the fixed fields: group::kFirst, group::kSize and each member's
+// offset in the group.
+#define COURSE_REPEATING_FORM(list, group_list, min_repeats)                                    \
+  COURSE_FIELD_INDICES(list)                                                                    \
+  namespace group {                                                                             \
+  namespace members {                                                                           \
+  enum : int { group_list(COURSE_FIELD_POSITION) kEnd };                                        \
+  }                                                                                             \
+  group_list(COURSE_MEMBER_INDEX) inline constexpr int kFirst = positions::kEnd;                \
+  inline constexpr int kSize = members::kEnd;                                                   \
+  /* The index of `member` in the group's repeat number `repeat` (from 0). */                   \
+  constexpr int at(int repeat, int member) { return kFirst + repeat * kSize + member; }         \
+  }                                                                                             \
+  inline constexpr FieldInfo kInfo[] = {list(COURSE_FIELD_INFO) group_list(COURSE_FIELD_INFO)}; \
+  inline constexpr StatementForm kForm{nullptr, false, kInfo, group::kFirst, min_repeats};      \
+  inline constexpr StatementForm kForms[] = {kForm};
+
+#define COURSE_NO_FIELDS(F)
+
+// One field a line, as written.
+// clang-format off
+namespace fields {
+
 inline constexpr const char* kYesNo = "YN";
+inline constexpr const char* kCaseLetters = "ULN";
 
-inline constexpr FieldInfo kDclnum[] = {
-    {R::Number, "minimum"}, {R::Number, "maximum"}, {R::Declared, "name"}};
-inline constexpr StatementForm DCLNUM[] = {{nullptr, false, kDclnum, 2}};
+// statement core
 
-inline constexpr FieldInfo kDclstr[] = {{R::Number, "maximum length"}, {R::Declared, "name"}};
-inline constexpr StatementForm DCLSTR[] = {{nullptr, false, kDclstr, 1}};
+#define COURSE_DCLNUM_FIELDS(F) \
+  F(minimum, Number, "minimum") \
+  F(maximum, Number, "maximum")
+#define COURSE_DCLNUM_GROUP(F) \
+  F(name, Declared, "name")
+namespace DCLNUM {
+COURSE_REPEATING_FORM(COURSE_DCLNUM_FIELDS, COURSE_DCLNUM_GROUP, 1)
+}
 
-inline constexpr FieldInfo kSetnum[] = {{R::Number, "value"}, {R::NumericTarget, "variable"}};
-inline constexpr StatementForm SETNUM[] = {{nullptr, false, kSetnum, 1}};
+#define COURSE_DCLSTR_FIELDS(F)       \
+  F(length, Number, "maximum length")
+#define COURSE_DCLSTR_GROUP(F) \
+  F(name, Declared, "name")
+namespace DCLSTR {
+COURSE_REPEATING_FORM(COURSE_DCLSTR_FIELDS, COURSE_DCLSTR_GROUP, 1)
+}
 
-inline constexpr FieldInfo kComput[] = {{R::NumericTarget, "target"}, {R::Token, "token"}};
-inline constexpr StatementForm COMPUT[] = {{nullptr, false, kComput, 1}};
+#define COURSE_SETNUM_FIELDS(F) \
+  F(value, Number, "value")
+#define COURSE_SETNUM_GROUP(F)           \
+  F(variable, NumericTarget, "variable")
+namespace SETNUM {
+COURSE_REPEATING_FORM(COURSE_SETNUM_FIELDS, COURSE_SETNUM_GROUP, 1)
+}
 
-inline constexpr FieldInfo kStep[] = {{R::NumericTarget, "variable"}};
-inline constexpr StatementForm INCNUM[] = {{nullptr, false, kStep, 0}};
-inline constexpr StatementForm DECNUM[] = {{nullptr, false, kStep, 0}};
+#define COURSE_COMPUT_FIELDS(F)      \
+  F(target, NumericTarget, "target")
+#define COURSE_COMPUT_GROUP(F) \
+  F(token, Token, "token")
+namespace COMPUT {
+COURSE_REPEATING_FORM(COURSE_COMPUT_FIELDS, COURSE_COMPUT_GROUP, 1)
+}
 
-inline constexpr FieldInfo kRandom[] = {
-    {R::NumericTarget, "variable"}, {R::Number, "low"}, {R::Number, "high"}};
-inline constexpr StatementForm RANDOM[] = {{nullptr, false, kRandom}};
+// INCNUM and DECNUM
+#define COURSE_STEP_GROUP(F)             \
+  F(variable, NumericTarget, "variable")
+namespace INCNUM {
+COURSE_REPEATING_FORM(COURSE_NO_FIELDS, COURSE_STEP_GROUP, 1)
+}
+namespace DECNUM {
+COURSE_REPEATING_FORM(COURSE_NO_FIELDS, COURSE_STEP_GROUP, 1)
+}
 
-inline constexpr FieldInfo kNumtabFill[] = {
-    {R::Keyword, "I: fill"}, {R::Number, "from"}, {R::Number, "to"}, {R::Number, "value"}};
-inline constexpr FieldInfo kNumtabPut[] = {
-    {R::Keyword, "P: put"}, {R::Number, "entry"}, {R::Number, "value"}};
-inline constexpr FieldInfo kNumtabGet[] = {
-    {R::Keyword, "G: get"}, {R::Number, "entry"}, {R::NumericTarget, "variable"}};
-inline constexpr StatementForm NUMTAB[] = {
-    {"I", false, kNumtabFill}, {"P", false, kNumtabPut}, {"G", false, kNumtabGet}};
+#define COURSE_RANDOM_FIELDS(F)          \
+  F(variable, NumericTarget, "variable") \
+  F(low, Number, "low")                  \
+  F(high, Number, "high")
+namespace RANDOM {
+COURSE_FORM(nullptr, false, COURSE_RANDOM_FIELDS)
+}
 
-inline constexpr FieldInfo kIfgoto[] = {{R::Label, "label"},         {R::Operand, "left operand"},
-                                        {R::Operator, "operator"},   {R::Operand, "right operand"},
-                                        {R::Connector, "connector"}, {R::Operand, "left operand"},
-                                        {R::Operator, "operator"},   {R::Operand, "right operand"}};
-inline constexpr StatementForm IFGOTO[] = {{nullptr, false, kIfgoto, 4, 0}};
+#define COURSE_NUMTAB_FILL_FIELDS(F) \
+  F(keyword, Keyword, "I: fill")     \
+  F(from, Number, "from")            \
+  F(to, Number, "to")                \
+  F(value, Number, "value")
+#define COURSE_NUMTAB_PUT_FIELDS(F) \
+  F(keyword, Keyword, "P: put")     \
+  F(entry, Number, "entry")         \
+  F(value, Number, "value")
+#define COURSE_NUMTAB_GET_FIELDS(F)      \
+  F(keyword, Keyword, "G: get")          \
+  F(entry, Number, "entry")              \
+  F(variable, NumericTarget, "variable")
+namespace NUMTAB {
+namespace Fill {
+COURSE_FORM("I", false, COURSE_NUMTAB_FILL_FIELDS)
+}
+namespace Put {
+COURSE_FORM("P", false, COURSE_NUMTAB_PUT_FIELDS)
+}
+namespace Get {
+COURSE_FORM("G", false, COURSE_NUMTAB_GET_FIELDS)
+}
+inline constexpr StatementForm kForms[] = {Fill::kForm, Put::kForm, Get::kForm};
+}  // namespace NUMTAB
+
+// The first term, then groups joining one more term each.
+#define COURSE_IFGOTO_FIELDS(F)      \
+  F(label, Label, "label")           \
+  F(left, Operand, "left operand")   \
+  F(relation, Operator, "operator")  \
+  F(right, Operand, "right operand")
+#define COURSE_IFGOTO_GROUP(F)         \
+  F(connector, Connector, "connector") \
+  F(left, Operand, "left operand")     \
+  F(relation, Operator, "operator")    \
+  F(right, Operand, "right operand")
+namespace IFGOTO {
+COURSE_REPEATING_FORM(COURSE_IFGOTO_FIELDS, COURSE_IFGOTO_GROUP, 0)
+}
 // The condition of `if` and `elif`: IFGOTO's fields without the label.
 inline constexpr StatementForm kCondition[] = {
-    {nullptr, false, std::span<const FieldInfo>(kIfgoto).subspan(1), 3, 0}};
+    {nullptr, false, std::span<const FieldInfo>(IFGOTO::kInfo).subspan(IFGOTO::left),
+     IFGOTO::group::kFirst - IFGOTO::left, 0}};
 
-inline constexpr FieldInfo kSetstr[] = {{R::StringTarget, "target"}, {R::Text, "source"}};
-inline constexpr StatementForm SETSTR[] = {{nullptr, false, kSetstr, 1}};
+#define COURSE_SETSTR_FIELDS(F)     \
+  F(target, StringTarget, "target")
+#define COURSE_SETSTR_GROUP(F) \
+  F(source, Text, "source")
+namespace SETSTR {
+COURSE_REPEATING_FORM(COURSE_SETSTR_FIELDS, COURSE_SETSTR_GROUP, 1)
+}
 
-inline constexpr FieldInfo kSubstr[] = {{R::StringTarget, "target"},
-                                        {R::StringSource, "source"},
-                                        {R::Number, "first position"},
-                                        {R::Number, "last position"}};
-inline constexpr StatementForm SUBSTR[] = {{nullptr, false, kSubstr}};
+#define COURSE_SUBSTR_FIELDS(F)      \
+  F(target, StringTarget, "target")  \
+  F(source, StringSource, "source")  \
+  F(first, Number, "first position") \
+  F(last, Number, "last position")
+namespace SUBSTR {
+COURSE_FORM(nullptr, false, COURSE_SUBSTR_FIELDS)
+}
 
-inline constexpr FieldInfo kLength[] = {{R::NumericTarget, "target"}, {R::StringSource, "source"}};
-inline constexpr StatementForm LENGTH[] = {{nullptr, false, kLength}};
-inline constexpr StatementForm STRNUM[] = {{nullptr, false, kLength}};
+// LENGTH and STRNUM
+#define COURSE_LENGTH_FIELDS(F)      \
+  F(target, NumericTarget, "target") \
+  F(source, StringSource, "source")
+namespace LENGTH {
+COURSE_FORM(nullptr, false, COURSE_LENGTH_FIELDS)
+}
+namespace STRNUM {
+COURSE_FORM(nullptr, false, COURSE_LENGTH_FIELDS)
+}
 
-inline constexpr FieldInfo kNumstr[] = {{R::StringTarget, "target"}, {R::NumericSource, "source"}};
-inline constexpr StatementForm NUMSTR[] = {{nullptr, false, kNumstr}};
+#define COURSE_NUMSTR_FIELDS(F)      \
+  F(target, StringTarget, "target")  \
+  F(source, NumericSource, "source")
+namespace NUMSTR {
+COURSE_FORM(nullptr, false, COURSE_NUMSTR_FIELDS)
+}
 
-inline constexpr FieldInfo kEndrun[] = {{R::Number, "exit status"}};
-inline constexpr StatementForm ENDRUN[] = {{nullptr, false, kEndrun}};
+#define COURSE_ENDRUN_FIELDS(F)    \
+  F(status, Number, "exit status")
+namespace ENDRUN {
+COURSE_FORM(nullptr, false, COURSE_ENDRUN_FIELDS)
+}
 
-inline constexpr FieldInfo kCursor[] = {{R::Number, "0 hides, other values show"}};
-inline constexpr StatementForm CURSOR[] = {{nullptr, false, kCursor}};
+#define COURSE_CURSOR_FIELDS(F)                  \
+  F(shown, Number, "0 hides, other values show")
+namespace CURSOR {
+COURSE_FORM(nullptr, false, COURSE_CURSOR_FIELDS)
+}
 
-inline constexpr FieldInfo kOncall[] = {{R::Number, "selector"}, {R::Routine, "routine"}};
-inline constexpr StatementForm ONCALL[] = {{nullptr, false, kOncall, 1}};
+#define COURSE_ONCALL_FIELDS(F)   \
+  F(selector, Number, "selector")
+#define COURSE_ONCALL_GROUP(F)   \
+  F(routine, Routine, "routine")
+namespace ONCALL {
+COURSE_REPEATING_FORM(COURSE_ONCALL_FIELDS, COURSE_ONCALL_GROUP, 1)
+}
 
-inline constexpr FieldInfo kOngoto[] = {{R::Number, "selector"}, {R::Label, "label"}};
-inline constexpr StatementForm ONGOTO[] = {{nullptr, false, kOngoto, 1}};
+#define COURSE_ONGOTO_FIELDS(F)   \
+  F(selector, Number, "selector")
+#define COURSE_ONGOTO_GROUP(F) \
+  F(label, Label, "label")
+namespace ONGOTO {
+COURSE_REPEATING_FORM(COURSE_ONGOTO_FIELDS, COURSE_ONGOTO_GROUP, 1)
+}
 
-inline constexpr FieldInfo kKeytrap[] = {{R::FunctionKey, "key"}, {R::Routine, "routine"}};
-inline constexpr StatementForm KEYTRAP[] = {{nullptr, false, kKeytrap}};
+#define COURSE_KEYTRAP_FIELDS(F) \
+  F(key, FunctionKey, "key")     \
+  F(routine, Routine, "routine")
+namespace KEYTRAP {
+COURSE_FORM(nullptr, false, COURSE_KEYTRAP_FIELDS)
+}
 
-inline constexpr FieldInfo kShowtx[] = {
-    {R::Number, "row"},
-    {R::Number, "column"},
-    {R::Number, "foreground"},
-    {R::Number, "background"},
-    {R::Flag, "direction (H across, V down)", "HV", false, "lays the text out down"},
-    {R::Number, "count (highlight colour)"},
-    {R::ShowItem, "item"},
-    {R::Present, "reverse video in monochrome", nullptr, true}};
-inline constexpr StatementForm SHOWTX[] = {{nullptr, false, kShowtx}};
+// screen and text
 
-inline constexpr FieldInfo kClrscr[] = {{R::Number, "background"}};
-inline constexpr StatementForm CLRSCR[] = {{nullptr, false, kClrscr}};
+#define COURSE_SHOWTX_FIELDS(F)                                                             \
+  F(row, Number, "row")                                                                     \
+  F(column, Number, "column")                                                               \
+  F(foreground, Number, "foreground")                                                       \
+  F(background, Number, "background")                                                       \
+  F(direction, Flag, "direction (H across, V down)", "HV", false, "lays the text out down") \
+  F(count, Number, "count (highlight colour)")                                              \
+  F(item, ShowItem, "item")                                                                 \
+  F(reverse, Present, "reverse video in monochrome", nullptr, true)
+namespace SHOWTX {
+COURSE_FORM(nullptr, false, COURSE_SHOWTX_FIELDS)
+}
 
-inline constexpr FieldInfo kWindow[] = {
-    {R::Number, "top row"},
-    {R::Number, "left column"},
-    {R::Number, "bottom row"},
-    {R::Number, "right column"},
-    {R::Number, "background"},
-    {R::Number, "foreground or box colour (draws the box)", nullptr, true},
-    {R::Present, "open from the middle", nullptr, true}};
-inline constexpr StatementForm WINDOW[] = {{nullptr, false, kWindow}};
+#define COURSE_CLRSCR_FIELDS(F)       \
+  F(background, Number, "background")
+namespace CLRSCR {
+COURSE_FORM(nullptr, false, COURSE_CLRSCR_FIELDS)
+}
 
-inline constexpr FieldInfo kScreen[] = {{R::Number, "video mode"}};
-inline constexpr StatementForm SCREEN[] = {{nullptr, false, kScreen}};
+#define COURSE_WINDOW_FIELDS(F)                                             \
+  F(top, Number, "top row")                                                 \
+  F(left, Number, "left column")                                            \
+  F(bottom, Number, "bottom row")                                           \
+  F(right, Number, "right column")                                          \
+  F(background, Number, "background")                                       \
+  F(box, Number, "foreground or box colour (draws the box)", nullptr, true) \
+  F(from_middle, Present, "open from the middle", nullptr, true)
+namespace WINDOW {
+COURSE_FORM(nullptr, false, COURSE_WINDOW_FIELDS)
+}
 
-inline constexpr FieldInfo kPalete[] = {{R::Number, "palette"}};
-inline constexpr StatementForm PALETE[] = {{nullptr, false, kPalete}};
+#define COURSE_SCREEN_FIELDS(F) \
+  F(mode, Number, "video mode")
+namespace SCREEN {
+COURSE_FORM(nullptr, false, COURSE_SCREEN_FIELDS)
+}
 
-inline constexpr FieldInfo kPause[] = {{R::Number, "seconds"}};
-inline constexpr StatementForm PAUSE[] = {{nullptr, false, kPause}};
+#define COURSE_PALETE_FIELDS(F) \
+  F(palette, Number, "palette")
+namespace PALETE {
+COURSE_FORM(nullptr, false, COURSE_PALETE_FIELDS)
+}
 
-inline constexpr FieldInfo kDefwin[] = {{R::Number, "window"},
-                                        {R::Number, "top row"},
-                                        {R::Number, "left column"},
-                                        {R::Number, "bottom row"},
-                                        {R::Number, "right column"},
-                                        {R::Number, "foreground"},
-                                        {R::Number, "highlight foreground"},
-                                        {R::Number, "background"},
-                                        {R::Flag, "box", kYesNo},
-                                        {R::Flag, "reverse highlight in monochrome", kYesNo},
-                                        {R::Flag, "clear the text now", kYesNo},
-                                        {R::Flag, "shadow", kYesNo}};
-inline constexpr StatementForm DEFWIN[] = {{nullptr, false, kDefwin}};
+#define COURSE_PAUSE_FIELDS(F)  \
+  F(seconds, Number, "seconds")
+namespace PAUSE {
+COURSE_FORM(nullptr, false, COURSE_PAUSE_FIELDS)
+}
 
-inline constexpr FieldInfo kWintxt[] = {{R::Number, "window"}, {R::ShowItem, "item"}};
-inline constexpr StatementForm WINTXT[] = {{nullptr, false, kWintxt, 1}};
+#define COURSE_DEFWIN_FIELDS(F)                               \
+  F(window, Number, "window")                                 \
+  F(top, Number, "top row")                                   \
+  F(left, Number, "left column")                              \
+  F(bottom, Number, "bottom row")                             \
+  F(right, Number, "right column")                            \
+  F(foreground, Number, "foreground")                         \
+  F(highlight, Number, "highlight foreground")                \
+  F(background, Number, "background")                         \
+  F(box, Flag, "box", kYesNo)                                 \
+  F(reverse, Flag, "reverse highlight in monochrome", kYesNo) \
+  F(clear, Flag, "clear the text now", kYesNo)                \
+  F(shadow, Flag, "shadow", kYesNo)
+namespace DEFWIN {
+COURSE_FORM(nullptr, false, COURSE_DEFWIN_FIELDS)
+}
 
-inline constexpr FieldInfo kLoadpc[] = {
-    {R::Text, "file"},
-    {R::Option, "layout", "CEeMVW"},
-    {R::ByOption,
-     "C and the default: F replaces the screen, anything else merges; M: the byte offset; W: the "
-     "top row",
-     nullptr, true},
-    {R::Number, "W: left column", nullptr, true},
-    {R::Number, "W: bottom row", nullptr, true},
-    {R::Number, "W: right column", nullptr, true}};
-inline constexpr StatementForm LOADPC[] = {{nullptr, false, kLoadpc}};
+#define COURSE_WINTXT_FIELDS(F) \
+  F(window, Number, "window")
+#define COURSE_WINTXT_GROUP(F) \
+  F(item, ShowItem, "item")
+namespace WINTXT {
+COURSE_REPEATING_FORM(COURSE_WINTXT_FIELDS, COURSE_WINTXT_GROUP, 1)
+}
 
-inline constexpr FieldInfo kGettxt[] = {{R::StringTarget, "target"}, {R::FrameItem, "item"}};
-inline constexpr StatementForm GETTXT[] = {{nullptr, false, kGettxt}};
+#define COURSE_LOADPC_FIELDS(F)                                                               \
+  F(file, Text, "file")                                                                       \
+  F(layout, Option, "layout", "CEeMVW")                                                       \
+  F(by_layout, ByOption,                                                                      \
+    "C and the default: F replaces the screen, anything else merges; M: the byte offset; W: " \
+    "the top row", nullptr, true)                                                             \
+  F(left, Number, "W: left column", nullptr, true)                                            \
+  F(bottom, Number, "W: bottom row", nullptr, true)                                           \
+  F(right, Number, "W: right column", nullptr, true)
+namespace LOADPC {
+COURSE_FORM(nullptr, false, COURSE_LOADPC_FIELDS)
+}
 
-inline constexpr FieldInfo kWaitky[] = {
-    {R::Flag, "mode", "0123456", false, "returns at once and leaves the variable as it was"},
-    {R::NumericTarget, "result"},
-    {R::TrapFlag, "trap flag", kYesNo, true},
-    {R::NumericTarget, "key as read", nullptr, true}};
-inline constexpr StatementForm WAITKY[] = {{nullptr, false, kWaitky}};
+// frames
 
-inline constexpr FieldInfo kTimeky[] = {
-    {R::NumericTarget, "seconds left"}, {R::Number, "seconds"}, {R::NumericTarget, "key"}};
-inline constexpr StatementForm TIMEKY[] = {{nullptr, false, kTimeky}};
+#define COURSE_GETTXT_FIELDS(F)     \
+  F(target, StringTarget, "target") \
+  F(item, FrameItem, "item")
+namespace GETTXT {
+COURSE_FORM(nullptr, false, COURSE_GETTXT_FIELDS)
+}
 
-inline constexpr FieldInfo kInpnum[] = {{R::NumericTarget, "variable"},
-                                        {R::Flag, "echo", kYesNo},
-                                        {R::Number, "foreground"},
-                                        {R::Number, "background"},
-                                        {R::Number, "row"},
-                                        {R::Number, "column"},
-                                        {R::Number, "length"},
-                                        {R::TrapFlag, "trap flag", kYesNo}};
-inline constexpr StatementForm INPNUM[] = {{nullptr, false, kInpnum}};
+// keyboard and input
 
-inline constexpr const char* kCaseLetters = "ULN";
-inline constexpr FieldInfo kInpstr[] = {{R::StringTarget, "variable"},
-                                        {R::Flag, "echo", kYesNo},
-                                        {R::Number, "foreground"},
-                                        {R::Number, "background"},
-                                        {R::Flag, "case (U upper, L lower, N as typed)",
-                                         kCaseLetters, false, "keeps the case as typed"},
-                                        {R::Number, "row"},
-                                        {R::Number, "column"},
-                                        {R::LengthOrTemplate, "length or template"},
-                                        {R::TrapFlag, "trap flag", kYesNo}};
-inline constexpr StatementForm INPSTR[] = {{nullptr, false, kInpstr}};
+#define COURSE_WAITKY_FIELDS(F)                                                                \
+  F(mode, Flag, "mode", "0123456", false, "returns at once and leaves the variable as it was") \
+  F(result, NumericTarget, "result")                                                           \
+  F(trap, TrapFlag, "trap flag", kYesNo, true)                                                 \
+  F(key, NumericTarget, "key as read", nullptr, true)
+namespace WAITKY {
+COURSE_FORM(nullptr, false, COURSE_WAITKY_FIELDS)
+}
 
-inline constexpr FieldInfo kInpkey[] = {{R::StringTarget, "variable"},
-                                        {R::Flag, "echo", kYesNo},
-                                        {R::Number, "foreground"},
-                                        {R::Number, "background"},
-                                        {R::Flag, "case (U upper, L lower, N as typed)",
-                                         kCaseLetters, false, "keeps the case as typed"},
-                                        {R::TrapFlag, "trap flag", kYesNo}};
-inline constexpr StatementForm INPKEY[] = {{nullptr, false, kInpkey}};
+#define COURSE_TIMEKY_FIELDS(F)          \
+  F(left, NumericTarget, "seconds left") \
+  F(seconds, Number, "seconds")          \
+  F(key, NumericTarget, "key")
+namespace TIMEKY {
+COURSE_FORM(nullptr, false, COURSE_TIMEKY_FIELDS)
+}
 
-inline constexpr FieldInfo kChooseKey[] = {
-    {R::Keyword, "0: one key"},    {R::Character, "lowest key"},
-    {R::Character, "highest key"}, {R::NumericTarget, "variable"},
-    {R::Flag, "echo", kYesNo},     {R::Number, "foreground"},
-    {R::Number, "background"},     {R::TrapFlag, "trap flag", kYesNo}};
-inline constexpr FieldInfo kChoose[] = {
-    {R::Number, "digits"},     {R::Number, "low"},
-    {R::Number, "high"},       {R::NumericTarget, "variable"},
-    {R::Flag, "echo", kYesNo}, {R::Number, "foreground"},
-    {R::Number, "background"}, {R::TrapFlag, "trap flag", kYesNo}};
-inline constexpr StatementForm CHOOSE[] = {{"0", false, kChooseKey}, {nullptr, false, kChoose}};
+#define COURSE_INPNUM_FIELDS(F)          \
+  F(variable, NumericTarget, "variable") \
+  F(echo, Flag, "echo", kYesNo)          \
+  F(foreground, Number, "foreground")    \
+  F(background, Number, "background")    \
+  F(row, Number, "row")                  \
+  F(column, Number, "column")            \
+  F(length, Number, "length")            \
+  F(trap, TrapFlag, "trap flag", kYesNo)
+namespace INPNUM {
+COURSE_FORM(nullptr, false, COURSE_INPNUM_FIELDS)
+}
 
-inline constexpr FieldInfo kDrline[] = {{R::Number, "row 1"},  {R::Number, "column 1"},
-                                        {R::Number, "row 2"},  {R::Number, "column 2"},
-                                        {R::Number, "colour"}, {R::Number, "spacing"}};
-inline constexpr StatementForm DRLINE[] = {{nullptr, false, kDrline}};
+#define COURSE_INPSTR_FIELDS(F)                                                    \
+  F(variable, StringTarget, "variable")                                            \
+  F(echo, Flag, "echo", kYesNo)                                                    \
+  F(foreground, Number, "foreground")                                              \
+  F(background, Number, "background")                                              \
+  F(letter_case, Flag, "case (U upper, L lower, N as typed)", kCaseLetters, false, \
+    "keeps the case as typed")                                                     \
+  F(row, Number, "row")                                                            \
+  F(column, Number, "column")                                                      \
+  F(length, LengthOrTemplate, "length or template")                                \
+  F(trap, TrapFlag, "trap flag", kYesNo)
+namespace INPSTR {
+COURSE_FORM(nullptr, false, COURSE_INPSTR_FIELDS)
+}
 
-inline constexpr FieldInfo kDrrect[] = {{R::Number, "row 1"},
-                                        {R::Number, "column 1"},
-                                        {R::Number, "row 2"},
-                                        {R::Number, "column 2"},
-                                        {R::Number, "colour"}};
-inline constexpr StatementForm DRRECT[] = {{nullptr, false, kDrrect}};
+#define COURSE_INPKEY_FIELDS(F)                                                    \
+  F(variable, StringTarget, "variable")                                            \
+  F(echo, Flag, "echo", kYesNo)                                                    \
+  F(foreground, Number, "foreground")                                              \
+  F(background, Number, "background")                                              \
+  F(letter_case, Flag, "case (U upper, L lower, N as typed)", kCaseLetters, false, \
+    "keeps the case as typed")                                                     \
+  F(trap, TrapFlag, "trap flag", kYesNo)
+namespace INPKEY {
+COURSE_FORM(nullptr, false, COURSE_INPKEY_FIELDS)
+}
 
-inline constexpr FieldInfo kDrtri[] = {
-    {R::Number, "row 1"},  {R::Number, "column 1"},
-    {R::Number, "row 2"},  {R::Number, "column 2"},
-    {R::Number, "row 3"},  {R::Number, "column 3"},
-    {R::Number, "colour"}, {R::Unused, "not read", nullptr, true}};
-inline constexpr StatementForm DRTRI[] = {{nullptr, false, kDrtri}};
+// CHOOSE's two forms differ only in what fields 0 to 2 say.
+#define COURSE_CHOOSE_TAIL(F)            \
+  F(variable, NumericTarget, "variable") \
+  F(echo, Flag, "echo", kYesNo)          \
+  F(foreground, Number, "foreground")    \
+  F(background, Number, "background")    \
+  F(trap, TrapFlag, "trap flag", kYesNo)
+#define COURSE_CHOOSE_KEY_FIELDS(F)    \
+  F(keyword, Keyword, "0: one key")    \
+  F(lowest, Character, "lowest key")   \
+  F(highest, Character, "highest key") \
+  COURSE_CHOOSE_TAIL(F)
+#define COURSE_CHOOSE_NUMBER_FIELDS(F) \
+  F(digits, Number, "digits")          \
+  F(low, Number, "low")                \
+  F(high, Number, "high")              \
+  COURSE_CHOOSE_TAIL(F)
+namespace CHOOSE {
+namespace Key {
+COURSE_FORM("0", false, COURSE_CHOOSE_KEY_FIELDS)
+}
+namespace Number {
+COURSE_FORM(nullptr, false, COURSE_CHOOSE_NUMBER_FIELDS)
+}
+inline constexpr StatementForm kForms[] = {Key::kForm, Number::kForm};
+// The fields both forms share, by the same names in either.
+static_assert(Key::variable == Number::variable && Key::echo == Number::echo &&
+              Key::foreground == Number::foreground && Key::background == Number::background &&
+              Key::trap == Number::trap);
+using Key::background;
+using Key::echo;
+using Key::foreground;
+using Key::trap;
+using Key::variable;
+}  // namespace CHOOSE
 
-inline constexpr FieldInfo kDrring[] = {
-    {R::Number, "text row"}, {R::Number, "text column"}, {R::Number, "colour"}};
-inline constexpr StatementForm DRRING[] = {{nullptr, false, kDrring}};
+// graphics
 
-inline constexpr FieldInfo kRadicl[] = {{R::Number, "text row"},
-                                        {R::Number, "text column"},
-                                        {R::Number, "width in cells"},
-                                        {R::Number, "colour"}};
-inline constexpr StatementForm RADICL[] = {{nullptr, false, kRadicl}};
+#define COURSE_DRLINE_FIELDS(F)  \
+  F(row1, Number, "row 1")       \
+  F(column1, Number, "column 1") \
+  F(row2, Number, "row 2")       \
+  F(column2, Number, "column 2") \
+  F(colour, Number, "colour")    \
+  F(spacing, Number, "spacing")
+namespace DRLINE {
+COURSE_FORM(nullptr, false, COURSE_DRLINE_FIELDS)
+}
 
-inline constexpr FieldInfo kGrfill[] = {
-    {R::Number, "row"}, {R::Number, "column"}, {R::Number, "colour"}};
-inline constexpr StatementForm GRFILL[] = {{nullptr, false, kGrfill}};
+#define COURSE_DRRECT_FIELDS(F)  \
+  F(row1, Number, "row 1")       \
+  F(column1, Number, "column 1") \
+  F(row2, Number, "row 2")       \
+  F(column2, Number, "column 2") \
+  F(colour, Number, "colour")
+namespace DRRECT {
+COURSE_FORM(nullptr, false, COURSE_DRRECT_FIELDS)
+}
 
-inline constexpr FieldInfo kGrdigt[] = {{R::Glyph, "glyph"},
-                                        {R::Number, "row"},
-                                        {R::Number, "column"},
-                                        {R::Flag, "placement (U raised, D lowered, X dots)", "UDX",
-                                         false, "takes the row and column as dots, as X does"},
-                                        {R::Number, "colour"}};
-inline constexpr StatementForm GRDIGT[] = {{nullptr, false, kGrdigt}};
+#define COURSE_DRTRI_FIELDS(F)                 \
+  F(row1, Number, "row 1")                     \
+  F(column1, Number, "column 1")               \
+  F(row2, Number, "row 2")                     \
+  F(column2, Number, "column 2")               \
+  F(row3, Number, "row 3")                     \
+  F(column3, Number, "column 3")               \
+  F(colour, Number, "colour")                  \
+  F(unused, Unused, "not read", nullptr, true)
+namespace DRTRI {
+COURSE_FORM(nullptr, false, COURSE_DRTRI_FIELDS)
+}
 
-inline constexpr FieldInfo kGrtext[] = {{R::Number, "text row"},
-                                        {R::Number, "half-cell column"},
-                                        {R::Number, "colour"},
-                                        {R::Text, "text"}};
-inline constexpr StatementForm GRTEXT[] = {{nullptr, false, kGrtext}};
+#define COURSE_DRRING_FIELDS(F)    \
+  F(row, Number, "text row")       \
+  F(column, Number, "text column") \
+  F(colour, Number, "colour")
+namespace DRRING {
+COURSE_FORM(nullptr, false, COURSE_DRRING_FIELDS)
+}
 
-inline constexpr FieldInfo kOpenfl[] = {
-    {R::Number, "file number (0 is standard input)"},
-    {R::Text, "file name"},
-    {R::Flag,
-     "option (files 1 to 4: r, x, w, a; file 0: r, r+, w, w+, "
-     "a, a+, x, x+)",
-     "rxwa", false, "reports INVALID OPEN OPTION and opens nothing"},
-    {R::NumericTarget, "error code"}};
-inline constexpr StatementForm OPENFL[] = {{nullptr, false, kOpenfl}};
+#define COURSE_RADICL_FIELDS(F)      \
+  F(row, Number, "text row")         \
+  F(column, Number, "text column")   \
+  F(width, Number, "width in cells") \
+  F(colour, Number, "colour")
+namespace RADICL {
+COURSE_FORM(nullptr, false, COURSE_RADICL_FIELDS)
+}
 
-inline constexpr FieldInfo kDoscmdInterrupt[] = {{R::Keyword, "SYSINT"},
-                                                 {R::Number, "interrupt"},
-                                                 {R::Number, "AX"},
-                                                 {R::Number, "BX"},
-                                                 {R::Number, "CX"},
-                                                 {R::Number, "DX"},
-                                                 {R::NumericTarget, "AX after", nullptr, true},
-                                                 {R::NumericTarget, "BX after", nullptr, true},
-                                                 {R::NumericTarget, "CX after", nullptr, true},
-                                                 {R::NumericTarget, "DX after", nullptr, true}};
-inline constexpr FieldInfo kDoscmd[] = {{R::Text, "command line"}};
-inline constexpr StatementForm DOSCMD[] = {{"SYSINT", true, kDoscmdInterrupt},
-                                           {nullptr, false, kDoscmd}};
+#define COURSE_GRFILL_FIELDS(F) \
+  F(row, Number, "row")         \
+  F(column, Number, "column")   \
+  F(colour, Number, "colour")
+namespace GRFILL {
+COURSE_FORM(nullptr, false, COURSE_GRFILL_FIELDS)
+}
 
-inline constexpr FieldInfo kDatime[] = {{R::StringTarget, "target (29 characters)"}};
-inline constexpr StatementForm DATIME[] = {{nullptr, false, kDatime}};
+#define COURSE_GRDIGT_FIELDS(F)                                               \
+  F(glyph, Glyph, "glyph")                                                    \
+  F(row, Number, "row")                                                       \
+  F(column, Number, "column")                                                 \
+  F(placement, Flag, "placement (U raised, D lowered, X dots)", "UDX", false, \
+    "takes the row and column as dots, as X does")                            \
+  F(colour, Number, "colour")
+namespace GRDIGT {
+COURSE_FORM(nullptr, false, COURSE_GRDIGT_FIELDS)
+}
 
-}  // namespace statement_fields
+#define COURSE_GRTEXT_FIELDS(F)              \
+  F(row, Number, "text row")                 \
+  F(half_column, Number, "half-cell column") \
+  F(colour, Number, "colour")                \
+  F(text, Text, "text")
+namespace GRTEXT {
+COURSE_FORM(nullptr, false, COURSE_GRTEXT_FIELDS)
+}
+
+// files, programs, clock
+
+#define COURSE_OPENFL_FIELDS(F)                                                            \
+  F(number, Number, "file number (0 is standard input)")                                   \
+  F(name, Text, "file name")                                                               \
+  F(option, Flag, "option (files 1 to 4: r, x, w, a; file 0: r, r+, w, w+, a, a+, x, x+)", \
+    "rxwa", false, "reports INVALID OPEN OPTION and opens nothing")                        \
+  F(error, NumericTarget, "error code")
+namespace OPENFL {
+COURSE_FORM(nullptr, false, COURSE_OPENFL_FIELDS)
+}
+
+#define COURSE_DOSCMD_INTERRUPT_FIELDS(F)               \
+  F(keyword, Keyword, "SYSINT")                         \
+  F(interrupt, Number, "interrupt")                     \
+  F(ax, Number, "AX")                                   \
+  F(bx, Number, "BX")                                   \
+  F(cx, Number, "CX")                                   \
+  F(dx, Number, "DX")                                   \
+  F(ax_after, NumericTarget, "AX after", nullptr, true) \
+  F(bx_after, NumericTarget, "BX after", nullptr, true) \
+  F(cx_after, NumericTarget, "CX after", nullptr, true) \
+  F(dx_after, NumericTarget, "DX after", nullptr, true)
+#define COURSE_DOSCMD_COMMAND_FIELDS(F) \
+  F(command, Text, "command line")
+namespace DOSCMD {
+namespace Interrupt {
+COURSE_FORM("SYSINT", true, COURSE_DOSCMD_INTERRUPT_FIELDS)
+}
+namespace Command {
+COURSE_FORM(nullptr, false, COURSE_DOSCMD_COMMAND_FIELDS)
+}
+inline constexpr StatementForm kForms[] = {Interrupt::kForm, Command::kForm};
+}  // namespace DOSCMD
+
+#define COURSE_DATIME_FIELDS(F)                     \
+  F(target, StringTarget, "target (29 characters)")
+namespace DATIME {
+COURSE_FORM(nullptr, false, COURSE_DATIME_FIELDS)
+}
+
+}  // namespace fields
+// clang-format on
 
 // What each statement does and how the content writes it.
 struct StatementAbout {
@@ -522,8 +792,11 @@ inline constexpr StatementInfo kStatements[] = {
 #define COURSE_STATEMENT_INFO(name, kind, trap) \
   {#name,                                       \
    StatementKind::kind,                         \
-   trap,                                        \
-   statement_fields::name,                      \
+   [] {                                         \
+     using namespace fields::name;              \
+     return trap;                               \
+   }(),                                         \
+   fields::name::kForms,                        \
    statement_about::name.summary,               \
    statement_about::name.example,               \
    statement_about::name.in_content},

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/render.h"
+#include "libs/render/render.h"
 #include "tools/authoring/file_watch.h"
 #include "tools/authoring/frame_preview.h"
 #include "tools/authoring/screen_print.h"

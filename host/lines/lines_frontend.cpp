@@ -10,10 +10,10 @@
 #include "host/drawn_text.h"
 #include "host/lines/line_keys.h"
 #include "host/lines/plain_lines.h"
-#include "host/render.h"
 #include "host/speech/speech.h"
 #include "libs/cp437_utf8/cp437_utf8.h"
 #include "libs/posix_files/posix_files.h"
+#include "libs/render/render.h"
 
 namespace host {
 namespace {

@@ -1,7 +1,7 @@
 #include "host/lines/plain_lines.h"
 
-#include "host/render.h"
 #include "libs/cp437_utf8/cp437_utf8.h"
+#include "libs/render/render.h"
 
 namespace host {
 namespace {

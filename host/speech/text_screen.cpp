@@ -1,8 +1,8 @@
 // The screen's characters as speech reads them.
 #include "host/drawn_text.h"
-#include "host/render.h"
 #include "host/speech/speech.h"
 #include "libs/cp437_utf8/cp437_utf8.h"
+#include "libs/render/render.h"
 
 namespace host::speech {
 namespace {

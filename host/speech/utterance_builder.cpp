@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <array>
 
-#include "host/render.h"
 #include "host/speech/speech.h"
+#include "libs/render/render.h"
 
 namespace host::speech {
 namespace {

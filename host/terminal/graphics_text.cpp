@@ -5,7 +5,7 @@
 #include <bitset>
 #include <unordered_map>
 
-#include "runtime/runtime.h"
+#include "libs/fonts/fonts.h"
 
 namespace host {
 namespace {
@@ -42,7 +42,7 @@ Fonts fonts(const pc::MachineBlock& block) {
   }
   for (int code = 33; code < 127; ++code) {
     uint32_t key = 0;
-    for (int i = 0; i < 24; ++i) key = key << 1 | (course::kSmallFont[code][i] != 0);
+    for (int i = 0; i < 24; ++i) key = key << 1 | (fonts::kSmallFont[code][i] != 0);
     if (key) f.small.emplace(key, static_cast<uint8_t>(code));
   }
   return f;

@@ -1,6 +1,6 @@
 #include "host/terminal/terminal_colours.h"
 
-#include "host/render.h"
+#include "libs/render/render.h"
 
 namespace host {
 namespace {

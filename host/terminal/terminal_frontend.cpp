@@ -21,12 +21,12 @@
 #include <string>
 
 #include "host/drawn_text.h"
-#include "host/render.h"
 #include "host/terminal/graphics_text.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_pictures.h"
 #include "libs/posix_files/posix_files.h"
+#include "libs/render/render.h"
 
 namespace host {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/render.h"
 #include "host/settings.h"
+#include "libs/render/render.h"
 
 namespace host {
 

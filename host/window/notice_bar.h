@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "host/render.h"
+#include "libs/render/render.h"
 
 namespace host {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/render.h"
 #include "host/settings.h"
+#include "libs/render/render.h"
 
 namespace host {
 

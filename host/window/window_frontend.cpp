@@ -14,7 +14,6 @@
 #include <cstring>
 #include <optional>
 
-#include "host/render.h"
 #include "host/window/notice_bar.h"
 #include "host/window/picture_layout.h"
 #include "host/window/sdl_library.h"
@@ -23,6 +22,7 @@
 #include "host/window/zoom_view.h"
 #include "libs/cp437_utf8/cp437_utf8.h"
 #include "libs/output_file/output_file.h"
+#include "libs/render/render.h"
 
 namespace host {
 namespace {

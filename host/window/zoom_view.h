@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/render.h"
+#include "libs/render/render.h"
 
 namespace host {
 

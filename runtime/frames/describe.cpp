@@ -49,13 +49,13 @@ bool is_decimal(const std::string& token) {
 }
 
 // An operand of A,B,op: a numeric variable or a decimal number.
-bool operand_value(const std::string& token, int32_t& value) {
+bool operand_value(Runtime& rt, const std::string& token, int32_t& value) {
   if (is_decimal(token)) {
     value = decimal_value(token.c_str());
     return true;
   }
   if (!is_placeholder_name(token)) return false;
-  const Symbol* symbol = symbol_at(lookup(token.c_str(), false));
+  const Symbol* symbol = symbol_at(rt, lookup(rt, token.c_str(), false));
   if (!symbol || symbol->kind == 'S') return false;
   value = symbol->value;
   return true;
@@ -64,25 +64,25 @@ bool operand_value(const std::string& token, int32_t& value) {
 // Appends what the inside of a placeholder stands for: NAME, a numeric variable's value or a
 // string variable's text, or A,B,op, COMPUT's arithmetic on two operands. False, with nothing
 // appended, when it names nothing.
-bool append_placeholder(const std::string& inside, std::string& out) {
+bool append_placeholder(Runtime& rt, const std::string& inside, std::string& out) {
   const std::vector<std::string> parts = split_at_commas(inside);
   if (parts.size() == 1) {
     if (!is_placeholder_name(inside)) return false;
-    const int entry = lookup(inside.c_str(), false);
-    const Symbol* symbol = symbol_at(entry);
+    const int entry = lookup(rt, inside.c_str(), false);
+    const Symbol* symbol = symbol_at(rt, entry);
     if (!symbol) return false;
     if (symbol->kind != 'S') {
       out += std::to_string(symbol->value);
       return true;
     }
-    const char* text = string_text(entry);
+    const char* text = string_text(rt, entry);
     if (!text) return false;
     out.append(text, strnlen(text, static_cast<std::size_t>(symbol->maximum)));
     return true;
   }
   int32_t a = 0, b = 0;
   if (parts.size() != 3 || parts[2].size() != 1 || !is_arithmetic_operator(parts[2][0]) ||
-      !operand_value(parts[0], a) || !operand_value(parts[1], b))
+      !operand_value(rt, parts[0], a) || !operand_value(rt, parts[1], b))
     return false;
   out += std::to_string(arithmetic(parts[2][0], a, b));
   return true;
@@ -90,7 +90,7 @@ bool append_placeholder(const std::string& inside, std::string& out) {
 
 // The description's text with its placeholders replaced and its highlight markers left out. A
 // placeholder that names nothing stays as written, braces and all.
-std::string substituted(const char* text, char marker) {
+std::string substituted(Runtime& rt, const char* text, char marker) {
   std::string out;
   while (*text && out.size() < kMaxDescription) {
     if (marker != 0 && *text == marker) {
@@ -99,7 +99,7 @@ std::string substituted(const char* text, char marker) {
     }
     if (*text == '{') {
       const char* close = std::strchr(text + 1, '}');
-      if (close && append_placeholder(std::string(text + 1, close), out)) {
+      if (close && append_placeholder(rt, std::string(text + 1, close), out)) {
         text = close + 1;
         continue;
       }
@@ -142,16 +142,15 @@ std::vector<pc::CellArea> take_areas(std::string& text) {
 
 }  // namespace
 
-void describe(const char* item) {
-  Runtime& rt = Runtime::current();
+void describe(Runtime& rt, const char* item) {
   if (item == nullptr || !rt.machine.listening()) return;
   FrameStore& frames = rt.frames;
   char saved[kFrameTextSize];
   std::memcpy(saved, frames.buffer, sizeof saved);
   // A frame that is not found leaves the buffer as it was: empty, so nothing is told.
   frames.buffer[0] = '\0';
-  const int at = frame_text(item, false);
-  std::string text = substituted(frames.buffer + at, rt.config.highlightMarker);
+  const int at = frame_text(rt, item, false);
+  std::string text = substituted(rt, frames.buffer + at, rt.config.highlightMarker);
   std::memcpy(frames.buffer, saved, sizeof saved);
   std::vector<pc::CellArea> areas = take_areas(text);
   std::string spoken = pc::listener_text(text);

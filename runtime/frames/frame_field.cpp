@@ -18,15 +18,15 @@ const char* copy_part(const char* from, char stop, char (&part)[kFramePartLength
   return from + length;
 }
 
-int32_t part_value(const char* part, bool report) {
-  if (is_variable_name(part)) return number_value(lookup(part, report));
+int32_t part_value(Runtime& rt, const char* part, bool report) {
+  if (is_variable_name(part)) return number_value(rt, lookup(rt, part, report));
   return static_cast<int16_t>(decimal_value(part));
 }
 
 }  // namespace
 
-int frame_field(const char* item, bool report) {
-  FrameStore& frames = Runtime::current().frames;
+int frame_field(Runtime& rt, const char* item, bool report) {
+  FrameStore& frames = rt.frames;
   const int empty = kFrameTextSize - 1;  // always a zero byte
   if (*item == '[') ++item;
   char field_part[kFramePartLength + 1];
@@ -35,9 +35,9 @@ int frame_field(const char* item, bool report) {
   if (*close != ']') return empty;
   copy_part(close + 1, '\0', frame_part);
 
-  int field = static_cast<int16_t>(part_value(field_part, report));
-  int32_t frame = part_value(frame_part, report);
-  load_frame(frame, report);
+  int field = static_cast<int16_t>(part_value(rt, field_part, report));
+  int32_t frame = part_value(rt, frame_part, report);
+  load_frame(rt, frame, report);
 
   char* text = frames.buffer;
   text[empty] = '\0';

@@ -6,10 +6,12 @@
 
 namespace course {
 
+class Runtime;
+
 // The text of an item written as a frame: "[" field "]" frame, a numeric variable holding a
 // frame number, or a frame number. Returns its position in the frame text buffer. Missing
 // frames and variables are reported unless `report` is false.
-int frame_text(const char* item, bool report = true);
+int frame_text(Runtime& rt, const char* item, bool report = true);
 
 enum class ItemKind { Literal, String, Frame };
 
@@ -21,6 +23,6 @@ struct ItemText {
 
 // Any item of SHOWTX and WINTXT: a quoted literal, a string variable, or a frame item. An
 // undeclared name (reported) gives an empty string.
-ItemText resolve_item(const char* field);
+ItemText resolve_item(Runtime& rt, const char* field);
 
 }  // namespace course

@@ -6,19 +6,19 @@
 
 namespace course {
 
-int GETTXT() {
-  const StatementArgs& args = Runtime::current().args;
+int GETTXT(Runtime& rt) {
+  const StatementArgs& args = rt.args;
   if (!args.present(0)) return 0;
-  int entry = lookup(args.field(0));
+  int entry = lookup(rt, args.field(0));
   char item[kFrameItemLength + 1] = {};
   if (args.present(1)) {
     const char* field = args.field(1);
     std::memcpy(item, field, strnlen(field, kFrameItemLength));
   }
-  const char* text = Runtime::current().frames.buffer + frame_text(item);
+  const char* text = rt.frames.buffer + frame_text(rt, item);
 
-  const Symbol* symbol = symbol_at(entry);
-  char* target = string_text(entry);
+  const Symbol* symbol = symbol_at(rt, entry);
+  char* target = string_text(rt, entry);
   if (!symbol || !target) return 0;
   const int32_t maximum = symbol->maximum;
   int32_t stored = 0;

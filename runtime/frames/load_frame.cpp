@@ -38,14 +38,14 @@ long frame_offset(FILE* index, int32_t n) {
 
 }  // namespace
 
-int load_frame(int32_t n, bool report) {
-  FrameStore& frames = Runtime::current().frames;
+int load_frame(Runtime& rt, int32_t n, bool report) {
+  FrameStore& frames = rt.frames;
   long offset = frame_offset(frames.index, n);
   if (offset < 0 || !frames.text || std::fseek(frames.text, offset, SEEK_SET) != 0) {
-    if (report) message("\nERROR, FRAME %ld NOT FOUND", static_cast<long>(n));
+    if (report) message(rt, "\nERROR, FRAME %ld NOT FOUND", static_cast<long>(n));
     return -1;
   }
-  const int end = static_cast<unsigned char>(Runtime::current().config.frameEnd);
+  const int end = static_cast<unsigned char>(rt.config.frameEnd);
   int length = 0;
   for (int c; length < kMaxFrameText && (c = std::fgetc(frames.text)) != EOF && c != end;) {
     frames.buffer[length++] = static_cast<char>(c);

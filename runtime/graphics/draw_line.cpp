@@ -20,10 +20,10 @@ void draw_straight(long from, long to, long spacing, Plot plot) {
 
 }  // namespace
 
-void draw_line(int r1, int c1, int r2, int c2, int colour, int spacing) {
+void draw_line(Runtime& rt, int r1, int c1, int r2, int c2, int colour, int spacing) {
   // A negative spacing would step away from the far end (or not move at all) and never end.
   if (spacing < 0) return;
-  pc::Video& video = Runtime::current().video;
+  pc::Video& video = rt.video;
   const auto dot_colour = static_cast<uint8_t>(colour);
   const long dr = static_cast<long>(r2) - r1;
   const long dc = static_cast<long>(c2) - c1;

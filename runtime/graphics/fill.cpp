@@ -4,11 +4,11 @@
 
 namespace course {
 
-int GRFILL() {
-  const int row = static_cast<int16_t>(getnum(0));
-  const int column = static_cast<int16_t>(getnum(1));
-  const int colour = static_cast<int16_t>(getnum(2));
-  pc::Video& video = Runtime::current().video;
+int GRFILL(Runtime& rt) {
+  const int row = static_cast<int16_t>(getnum(rt, 0));
+  const int column = static_cast<int16_t>(getnum(rt, 1));
+  const int colour = static_cast<int16_t>(getnum(rt, 2));
+  pc::Video& video = rt.video;
   if (!video.graphics()) return 0;  // no dots to fill in text modes
 
   auto lit = [&](int y, int x) { return video.get_dot(y, x) != 0; };  // off screen reads lit
@@ -19,7 +19,7 @@ int GRFILL() {
     while (!lit(r, left)) --left;
     int right = column + 1;
     while (!lit(r, right)) ++right;
-    draw_line(r, left + 1, r, right - 1, colour, 0);
+    draw_line(rt, r, left + 1, r, right - 1, colour, 0);
   }
   return 0;
 }

@@ -8,17 +8,16 @@ namespace {
 
 // The glyph number: the code of a quoted character, otherwise the field's value; -1 when the
 // font has no such glyph.
-int glyph_number() {
-  const char* text = Runtime::current().args.field(0);
+int glyph_number(Runtime& rt) {
+  const char* text = rt.args.field(0);
   int glyph = text != nullptr && text[0] == '"' ? static_cast<unsigned char>(text[1])
-                                                : static_cast<int16_t>(getnum(0));
+                                                : static_cast<int16_t>(getnum(rt, 0));
   return glyph >= 0 && glyph < 128 ? glyph : -1;
 }
 
 // A listener hears a raised or lowered digit as part of its text row (an exponent, an index),
 // and is told of a character placed by dots as a figure's label.
-void tell_glyph(int glyph, int row, int column, char where, int colour) {
-  Runtime& rt = Runtime::current();
+void tell_glyph(Runtime& rt, int glyph, int row, int column, char where, int colour) {
   if (!rt.machine.listening()) return;
   const bool shifted = where == 'U' || where == 'D';
   char character = 0;
@@ -39,23 +38,23 @@ void tell_glyph(int glyph, int row, int column, char where, int colour) {
 
 }  // namespace
 
-int GRDIGT() {
-  const int colour = static_cast<int16_t>(getnum(4));
-  const char* placement = Runtime::current().args.field(3);
+int GRDIGT(Runtime& rt) {
+  const int colour = static_cast<int16_t>(getnum(rt, 4));
+  const char* placement = rt.args.field(3);
   const char where = placement != nullptr ? placement[0] : ' ';
-  int row = static_cast<int16_t>(getnum(1));
-  int column = static_cast<int16_t>(getnum(2));
+  int row = static_cast<int16_t>(getnum(rt, 1));
+  int column = static_cast<int16_t>(getnum(rt, 2));
   if (where == 'U' || where == 'D') {
     row = row * 8 + (where == 'U' ? -5 : 5);
     column *= 8;
   }
-  const int glyph = glyph_number();
+  const int glyph = glyph_number(rt);
   if (glyph < 0) return 0;
-  tell_glyph(glyph, row, column, where, colour);
+  tell_glyph(rt, glyph, row, column, where, colour);
   const StrokeGlyph& strokes = kStrokeFont[glyph];
   for (int s = 0; s < strokes.count && s < 12; ++s) {
     const int16_t* q = strokes.strokes[s];
-    draw_line(row + q[0], column + q[1], row + q[2], column + q[3], colour, 0);
+    draw_line(rt, row + q[0], column + q[1], row + q[2], column + q[3], colour, 0);
   }
   return 0;
 }

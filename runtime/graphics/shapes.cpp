@@ -6,53 +6,53 @@ namespace course {
 
 namespace {
 
-int field16(int k) { return static_cast<int16_t>(getnum(k)); }
+int field16(Runtime& rt, int k) { return static_cast<int16_t>(getnum(rt, k)); }
 
 }  // namespace
 
-void inline_DRLINE() {
-  const int spacing = field16(5), colour = field16(4);
-  const int c2 = field16(3), r2 = field16(2), c1 = field16(1), r1 = field16(0);
-  draw_line(r1, c1, r2, c2, colour, spacing);
+void inline_DRLINE(Runtime& rt) {
+  const int spacing = field16(rt, 5), colour = field16(rt, 4);
+  const int c2 = field16(rt, 3), r2 = field16(rt, 2), c1 = field16(rt, 1), r1 = field16(rt, 0);
+  draw_line(rt, r1, c1, r2, c2, colour, spacing);
 }
 
-void inline_DRRECT() {
-  const int colour = field16(4);
-  const int c2 = field16(3), r2 = field16(2), c1 = field16(1), r1 = field16(0);
-  draw_line(r1, c1, r2, c1, colour, 0);
-  draw_line(r2, c1, r2, c2, colour, 0);
-  draw_line(r2, c2, r1, c2, colour, 0);
-  draw_line(r1, c2, r1, c1, colour, 0);
+void inline_DRRECT(Runtime& rt) {
+  const int colour = field16(rt, 4);
+  const int c2 = field16(rt, 3), r2 = field16(rt, 2), c1 = field16(rt, 1), r1 = field16(rt, 0);
+  draw_line(rt, r1, c1, r2, c1, colour, 0);
+  draw_line(rt, r2, c1, r2, c2, colour, 0);
+  draw_line(rt, r2, c2, r1, c2, colour, 0);
+  draw_line(rt, r1, c2, r1, c1, colour, 0);
 }
 
-void inline_DRTRI() {
-  const int colour = field16(6);
-  const int c3 = field16(5), r3 = field16(4), c2 = field16(3), r2 = field16(2);
-  const int c1 = field16(1), r1 = field16(0);
-  draw_line(r1, c1, r2, c2, colour, 0);
-  draw_line(r2, c2, r3, c3, colour, 0);
-  draw_line(r3, c3, r1, c1, colour, 0);
+void inline_DRTRI(Runtime& rt) {
+  const int colour = field16(rt, 6);
+  const int c3 = field16(rt, 5), r3 = field16(rt, 4), c2 = field16(rt, 3), r2 = field16(rt, 2);
+  const int c1 = field16(rt, 1), r1 = field16(rt, 0);
+  draw_line(rt, r1, c1, r2, c2, colour, 0);
+  draw_line(rt, r2, c2, r3, c3, colour, 0);
+  draw_line(rt, r3, c3, r1, c1, colour, 0);
 }
 
-void inline_DRRING() {
-  const int colour = field16(2);
-  const int x = field16(1) * 8, y = field16(0) * 8;
+void inline_DRRING(Runtime& rt) {
+  const int colour = field16(rt, 2);
+  const int x = field16(rt, 1) * 8, y = field16(rt, 0) * 8;
   static constexpr int kRing[8][2] = {{0, 2}, {0, 3}, {1, 4}, {2, 4},
                                       {3, 3}, {3, 2}, {2, 1}, {1, 1}};
-  pc::Video& video = Runtime::current().video;
+  pc::Video& video = rt.video;
   for (const auto& dot : kRing)
     video.plot_dot(y + dot[0], x + dot[1], static_cast<uint8_t>(colour));
 }
 
-void inline_RADICL() {
-  const int colour = field16(3), width = field16(2);
-  const int column = field16(1), row = field16(0);
+void inline_RADICL(Runtime& rt) {
+  const int colour = field16(rt, 3), width = field16(rt, 2);
+  const int column = field16(rt, 1), row = field16(rt, 0);
   const int top = row * 8 - 1, left = column * 8 - 2;
   const int right = (column + width) * 8 + 1, bottom = (row + 1) * 8 - 1;
-  draw_line(top + 4, left - 8, top + 4, left - 8, colour, 0);
-  draw_line(top + 3, left - 7, bottom, left - 4, colour, 0);
-  draw_line(bottom, left - 4, top, left, colour, 0);
-  draw_line(top, left, top, right, colour, 0);
+  draw_line(rt, top + 4, left - 8, top + 4, left - 8, colour, 0);
+  draw_line(rt, top + 3, left - 7, bottom, left - 4, colour, 0);
+  draw_line(rt, bottom, left - 4, top, left, colour, 0);
+  draw_line(rt, top, left, top, right, colour, 0);
 }
 
 }  // namespace course

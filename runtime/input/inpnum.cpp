@@ -8,30 +8,29 @@ namespace course {
 
 using namespace input;
 
-int INPNUM() {
-  Runtime& rt = Runtime::current();
-  input_prologue();
-  int x = find_variable(0);
-  bool echo = flag(1);
-  int attribute = field_attribute(2, 3);
-  int row = getnum(4);
-  int column = getnum(5);
-  int length = static_cast<int16_t>(getnum(6));
-  bool trapping = flag(7);
-  if (echo) show_cursor();
-  if (listening()) {
+int INPNUM(Runtime& rt) {
+  input_prologue(rt);
+  int x = find_variable(rt, 0);
+  bool echo = flag(rt, 1);
+  int attribute = field_attribute(rt, 2, 3);
+  int row = getnum(rt, 4);
+  int column = getnum(rt, 5);
+  int length = static_cast<int16_t>(getnum(rt, 6));
+  bool trapping = flag(rt, 7);
+  if (echo) show_cursor(rt);
+  if (listening(rt)) {
     int most = length > 0 ? std::min(length, 6) : length == 0 ? 1 : 6;
-    tell_field(most == 1 ? std::string("one digit") + (length == 0 ? "" : ", then ENTER")
-                         : "a number of up to " + std::to_string(most) + " digits, then ENTER");
+    tell_field(rt, most == 1 ? std::string("one digit") + (length == 0 ? "" : ", then ENTER")
+                             : "a number of up to " + std::to_string(most) + " digits, then ENTER");
   }
 
   int i = 0;
   while (i < 6) {
-    FieldKey key = read_field_key(trapping, row, column + i, i);
+    FieldKey key = read_field_key(rt, trapping, row, column + i, i);
     if (key.trap < 0) {
       rt.input.text[i] = '\0';
-      store_number(x, buffer_value());
-      return end_field(key.trap);
+      store_number(rt, x, buffer_value(rt));
+      return end_field(rt, key.trap);
     }
     int c = key.code;
     bool accept = true;
@@ -43,8 +42,8 @@ int INPNUM() {
         --i;
         rt.video.move_cursor(row, column + i);
         if (echo) {
-          put_at(row, column + i, ' ', attribute);
-          tell_erase(rt.input.text[i]);
+          put_at(rt, row, column + i, ' ', attribute);
+          tell_erase(rt, rt.input.text[i]);
         }
         continue;
       }
@@ -53,20 +52,20 @@ int INPNUM() {
       accept = false;
     }
     if (!accept) {
-      error_beep();
+      error_beep(rt);
       continue;
     }
     rt.input.text[i] = static_cast<char>(c);
     if (echo) {
-      put_at(row, column + i, static_cast<uint8_t>(c), attribute);
-      tell_echo(c);
+      put_at(rt, row, column + i, static_cast<uint8_t>(c), attribute);
+      tell_echo(rt, c);
     }
     ++i;
     if (length == 0) break;
   }
   rt.input.text[i] = '\0';
-  store_number(x, buffer_value());
-  return end_field(0);
+  store_number(rt, x, buffer_value(rt));
+  return end_field(rt, 0);
 }
 
 }  // namespace course

@@ -18,44 +18,44 @@ struct Template {
   bool fixed(int p) const { return p < static_cast<int>(text.size()) && text[p] != ' '; }
 };
 
-Template read_template() {
+Template read_template(Runtime& rt) {
   Template t;
-  const char* field = Runtime::current().args.field(kTemplateField);
+  const char* field = rt.args.field(kTemplateField);
   unsigned char first = field != nullptr ? static_cast<unsigned char>(field[0]) : 0;
   if (first == '"' || (first > '9' && first < 128)) {
     char text[kMaxArgText + 1] = {};
-    getstr(kTemplateField, text, sizeof text);
+    getstr(rt, kTemplateField, text, sizeof text);
     t.text = std::string(text).substr(0, 79);
     for (char c : t.text) t.places += c == ' ';
     t.text += ' ';
   } else {
-    t.places = static_cast<int16_t>(getnum(kTemplateField));
+    t.places = static_cast<int16_t>(getnum(rt, kTemplateField));
   }
   return t;
 }
 
 }  // namespace
 
-int INPSTR() {
-  Runtime& rt = Runtime::current();
-  input_prologue();
-  int s = find_variable(0);
-  bool echo = flag(1);
-  int attribute = field_attribute(2, 3);
-  char letter = case_letter(4);
-  int row = getnum(5);
-  int column = getnum(6);
-  Template shape = read_template();
-  bool trapping = flag(8);
-  int capacity = text_capacity(s, 80);
+int INPSTR(Runtime& rt) {
+  input_prologue(rt);
+  int s = find_variable(rt, 0);
+  bool echo = flag(rt, 1);
+  int attribute = field_attribute(rt, 2, 3);
+  char letter = case_letter(rt, 4);
+  int row = getnum(rt, 5);
+  int column = getnum(rt, 6);
+  Template shape = read_template(rt);
+  bool trapping = flag(rt, 8);
+  int capacity = text_capacity(rt, s, 80);
   int n = shape.places;
-  if (echo) show_cursor();
-  if (listening()) {
+  if (echo) show_cursor(rt);
+  if (listening(rt)) {
     int most = n > 0 ? std::min(n, capacity) : 0;
-    tell_field(n == 0      ? std::string("one character")
-               : n < 0     ? std::string("text, then ENTER")
-               : most == 1 ? std::string("one character, then ENTER")
-                           : "text of up to " + std::to_string(most) + " characters, then ENTER");
+    tell_field(rt, n == 0  ? std::string("one character")
+                   : n < 0 ? std::string("text, then ENTER")
+                   : most == 1
+                       ? std::string("one character, then ENTER")
+                       : "text of up to " + std::to_string(most) + " characters, then ENTER");
   }
 
   int i = 0;
@@ -65,38 +65,38 @@ int INPSTR() {
     // on the run's second character.
     while (shape.fixed(i + skip)) ++skip;
     int place = column + i + skip;
-    FieldKey key = read_field_key(trapping, row, place, i);
+    FieldKey key = read_field_key(rt, trapping, row, place, i);
     if (key.trap < 0) {
       rt.input.text[i] = '\0';
-      store_text(s, rt.input.text);
-      return end_field(key.trap);
+      store_text(rt, s, rt.input.text);
+      return end_field(rt, key.trap);
     }
     int c = key.code;
     if (c == kEnter) break;
     if (n > 0 && c == kBackspace && i > 0) {
       --i;
-      if (echo) tell_erase(rt.input.text[i]);
+      if (echo) tell_erase(rt, rt.input.text[i]);
       while (skip > 0 && shape.fixed(i + skip)) --skip;
-      put_at(row, column + i + skip, ' ', attribute, echo ? 1 : 0);
+      put_at(rt, row, column + i + skip, ' ', attribute, echo ? 1 : 0);
       continue;
     }
     bool full = n > 0 && (i == capacity || i == n);
     if (c == kRefused || c == kBackspace || full || c < 32 || c > 'z') {
-      error_beep();
+      error_beep(rt);
       continue;
     }
     char typed = static_cast<char>(apply_case(letter, c));
     rt.input.text[i] = typed;
     if (echo) {
-      put_at(row, place, static_cast<uint8_t>(typed), attribute);
-      tell_echo(typed);
+      put_at(rt, row, place, static_cast<uint8_t>(typed), attribute);
+      tell_echo(rt, typed);
     }
     ++i;
     if (n == 0) break;
   }
   rt.input.text[i] = '\0';
-  store_text(s, rt.input.text);
-  return end_field(0);
+  store_text(rt, s, rt.input.text);
+  return end_field(rt, 0);
 }
 
 }  // namespace course

@@ -20,37 +20,35 @@ constexpr int kNoKeyboardStatus = 255;
 
 }  // namespace
 
-int read_key() {
-  Runtime& rt = Runtime::current();
+int read_key(Runtime& rt) {
   int c = rt.console.read_byte();
   if (c < 0 && !rt.console.input_is_console()) {
     // Recorded keys used up: the keyboard answers from here on.
     rt.console.redirect_input(-1);
     c = rt.console.read_byte();
   }
-  if (c < 0) exit_program(kNoKeyboardStatus);
+  if (c < 0) exit_program(rt, kNoKeyboardStatus);
   c &= 0xFF;
   if (rt.config.runMode == 'L') {
     char byte = static_cast<char>(c);
     rt.console.write(&byte, 1);
   } else if (rt.config.runMode == 'D') {
-    tone(1350, 5);
+    tone(rt, 1350, 5);
     rt.machine.clock().sleep_ms(
         static_cast<int64_t>(kPauseCounts * kMicrosecondsPerCount / 1000.0 + 0.5));
   }
   return c;
 }
 
-bool key_waiting() { return Runtime::current().console.key_waiting(); }
+bool key_waiting(Runtime& rt) { return rt.console.key_waiting(); }
 
-void flush_keys() {
-  Runtime& rt = Runtime::current();
+void flush_keys(Runtime& rt) {
   // Discarded keys are no answers: they are neither logged nor clicked, so that a recorded run
   // replays key for key. Recorded keys come from standard input and stay; the keys typed ahead
   // wait on the keyboard itself.
   bool from_console = rt.console.input_is_console();
   pc::Keyboard& keyboard = rt.machine.keyboard();
-  while (key_waiting()) {
+  while (key_waiting(rt)) {
     if (from_console) {
       int c = rt.console.read_byte();
       if (c < 0) return;
@@ -61,46 +59,44 @@ void flush_keys() {
   }
 }
 
-void tone(int half_period, int cycles) {
+void tone(Runtime& rt, int half_period, int cycles) {
   if (half_period <= 0 || cycles <= 0) return;
   double period_us = 2.0 * half_period * kMicrosecondsPerCount;
   unsigned hz = static_cast<unsigned>(1e6 / period_us + 0.5);
   double ms = cycles * period_us / 1000.0;
   unsigned duration = ms >= 4e9 ? 4000000000u : static_cast<unsigned>(ms + 0.5);
-  Runtime::current().machine.tone(hz == 0 ? 1 : hz, duration == 0 ? 1 : duration);
+  rt.machine.tone(hz == 0 ? 1 : hz, duration == 0 ? 1 : duration);
 }
 
-void error_beep() {
-  Runtime::current().machine.tell(pc::NoticeKind::Refused, "not accepted");
-  tone(50, 1000);
+void error_beep(Runtime& rt) {
+  rt.machine.tell(pc::NoticeKind::Refused, "not accepted");
+  tone(rt, 50, 1000);
 }
 
-void alert_beep() {
-  Runtime& rt = Runtime::current();
+void alert_beep(Runtime& rt) {
   rt.beepUntold = rt.machine.listening();
-  tone(50, 1000);
+  tone(rt, 50, 1000);
 }
 
-int trap_key(int first) {
-  const int16_t* slots = Runtime::current().traps.slot;
+int trap_key(Runtime& rt, int first) {
+  const int16_t* slots = rt.traps.slot;
   if (first != 0) {
     int slot = slots[kOrdinaryKeySlot];
     return slot != 0 && slot == first ? kSlotCodes[kOrdinaryKeySlot] : first;
   }
-  int scan = read_key();
+  int scan = read_key(rt);
   for (int k = 0; k < 15; ++k) {
     if (k != kOrdinaryKeySlot && slots[k] != 0 && slots[k] == scan) return kSlotCodes[k];
   }
   return scan;
 }
 
-void input_prologue() {
-  Runtime& rt = Runtime::current();
+void input_prologue(Runtime& rt) {
   if (rt.beepUntold) rt.machine.tell(pc::NoticeKind::Refused, "not accepted");
   rt.beepUntold = false;
   const CourseConfig& config = rt.config;
-  if (config.runMode == 'D') delay_hundredths(config.demoDelay);
-  if (config.typeAhead == 'N') flush_keys();
+  if (config.runMode == 'D') delay_hundredths(rt, config.demoDelay);
+  if (config.typeAhead == 'N') flush_keys(rt);
 }
 
 }  // namespace course

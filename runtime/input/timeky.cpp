@@ -8,19 +8,18 @@ namespace course {
 
 using namespace input;
 
-int TIMEKY() {
-  Runtime& rt = Runtime::current();
+int TIMEKY(Runtime& rt) {
   rt.beepUntold = false;  // a beep before a timed wait calls attention; it refused nothing
-  if (rt.config.typeAhead == 'N') flush_keys();
-  int left = static_cast<int16_t>(getnum(1));
-  int x = find_variable(0);
-  int k = find_variable(2);
+  if (rt.config.typeAhead == 'N') flush_keys(rt);
+  int left = static_cast<int16_t>(getnum(rt, 1));
+  int x = find_variable(rt, 0);
+  int k = find_variable(rt, 2);
   if (left <= 0) {
-    store_number(x, left);
+    store_number(rt, x, left);
     return 0;
   }
-  if (listening())
-    tell_field("a key within " + std::to_string(left) + (left == 1 ? " second" : " seconds"));
+  if (listening(rt))
+    tell_field(rt, "a key within " + std::to_string(left) + (left == 1 ? " second" : " seconds"));
   pc::Clock& clock = rt.machine.clock();
   int64_t start = clock.ms();
   int64_t into_second = clock.now().hundredths * 10;
@@ -31,17 +30,17 @@ int TIMEKY() {
   };
   while (rt.console.wait_key_until(deadline)) {
     int remaining = seconds_left();
-    int key = read_key();
-    if (key == 0) key = read_key();
+    int key = read_key(rt);
+    if (key == 0) key = read_key(rt);
     if (key >= 128) {
-      error_beep();
+      error_beep(rt);
       continue;
     }
-    store_number(k, key);
-    store_number(x, remaining);
+    store_number(rt, k, key);
+    store_number(rt, x, remaining);
     return 0;
   }
-  store_number(x, 0);
+  store_number(rt, x, 0);
   return 0;
 }
 

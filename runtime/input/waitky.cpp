@@ -5,35 +5,34 @@ namespace course {
 
 using namespace input;
 
-int WAITKY() {
-  Runtime& rt = Runtime::current();
-  input_prologue();
+int WAITKY(Runtime& rt) {
+  input_prologue(rt);
   const char* mode_field = rt.args.field(0);
   char mode = mode_field != nullptr ? mode_field[0] : '\0';
-  int x = find_variable(1);
-  bool trapping = flag(2);
-  int k = rt.args.present(3) ? find_variable(3) : kNotFound;
+  int x = find_variable(rt, 1);
+  bool trapping = flag(rt, 2);
+  int k = rt.args.present(3) ? find_variable(rt, 3) : kNotFound;
   for (;;) {
-    int c = read_key();
-    store_number(k, c);
+    int c = read_key(rt);
+    store_number(rt, k, c);
     if (trapping) {
-      int r = trap_key(c);
+      int r = trap_key(rt, c);
       if (r < 0) {
-        hide_cursor();
+        hide_cursor(rt);
         return r;
       }
       c = r;
     } else if (c == 0) {
-      c = read_key();
+      c = read_key(rt);
     }
     if (c >= 128) {
-      error_beep();
+      error_beep(rt);
       continue;
     }
     switch (mode) {
       case '0':
         if (c == rt.config.enterKey) {
-          store_number(x, 0);
+          store_number(rt, x, 0);
           return 0;
         }
         break;
@@ -42,29 +41,29 @@ int WAITKY() {
         return 0;
       case '3':
         if (c == rt.config.enterKey || c == ' ') {
-          store_number(x, c == rt.config.enterKey ? 1 : 0);
+          store_number(rt, x, c == rt.config.enterKey ? 1 : 0);
           return 0;
         }
         break;
       case '4':
         if (c == rt.config.enterKey || c == rt.config.secondKey) {
-          store_number(x, c == rt.config.enterKey ? 0 : 1);
+          store_number(rt, x, c == rt.config.enterKey ? 0 : 1);
           return 0;
         }
         break;
       case '5':
         if (c == kEscape || c == 68) {
-          store_number(x, c == kEscape ? 1 : 0);
+          store_number(rt, x, c == kEscape ? 1 : 0);
           return 0;
         }
         break;
       case '6':
-        store_number(x, c);
+        store_number(rt, x, c);
         return 0;
       default:
         return 0;
     }
-    error_beep();
+    error_beep(rt);
   }
 }
 

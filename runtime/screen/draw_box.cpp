@@ -4,21 +4,21 @@
 
 namespace course {
 
-void draw_box(int top, int left, int bottom, int right, int attribute) {
-  const int* box = Runtime::current().config.boxChars;
+void draw_box(Runtime& rt, int top, int left, int bottom, int right, int attribute) {
+  const int* box = rt.config.boxChars;
   const uint8_t attr = static_cast<uint8_t>(attribute);
   const int width = right - left - 1;
   auto ch = [box](int k) { return static_cast<uint8_t>(box[k]); };
-  put_at(top, left, ch(0), attr);
-  put_at(top, left + 1, ch(1), attr, width);
-  put_at(top, right, ch(2), attr);
+  put_at(rt, top, left, ch(0), attr);
+  put_at(rt, top, left + 1, ch(1), attr, width);
+  put_at(rt, top, right, ch(2), attr);
   for (int row = top + 1; row <= bottom - 1; ++row) {
-    put_at(row, left, ch(3), attr);
-    put_at(row, right, ch(3), attr);
+    put_at(rt, row, left, ch(3), attr);
+    put_at(rt, row, right, ch(3), attr);
   }
-  put_at(bottom, left, ch(4), attr);
-  put_at(bottom, left + 1, ch(1), attr, width);
-  put_at(bottom, right, ch(5), attr);
+  put_at(rt, bottom, left, ch(4), attr);
+  put_at(rt, bottom, left + 1, ch(1), attr, width);
+  put_at(rt, bottom, right, ch(5), attr);
 }
 
 }  // namespace course

@@ -7,41 +7,39 @@ namespace course {
 
 namespace {
 
-constexpr std::size_t kPicture = pc::kPictureBytes;
+constexpr std::size_t kPicture = sizeof Runtime::picture;
 constexpr std::size_t kOddBank = 8192;
 constexpr std::size_t kReadBlock = 512;
 
-// The picture buffer keeps its bytes from one use to the next: a short picture shows stale ones.
-uint8_t picture[kPicture];
-
 // Reads up to `size` bytes from `offset` in the file into the buffer at `at`; short reads are
 // fine (what was read is used).
-void read_at(FILE* file, long offset, std::size_t at, std::size_t size) {
+void read_at(Runtime& rt, FILE* file, long offset, std::size_t at, std::size_t size) {
   if (std::fseek(file, offset, SEEK_SET) != 0 || at >= kPicture) return;
   if (size > kPicture - at) size = kPicture - at;
-  [[maybe_unused]] std::size_t read = std::fread(picture + at, 1, size, file);
+  [[maybe_unused]] std::size_t read = std::fread(rt.picture + at, 1, size, file);
 }
 
-void load_compressed(FILE* file) {
+void load_compressed(Runtime& rt, FILE* file) {
   uint8_t block[kReadBlock];
   std::size_t filled = 0, got;
   while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-    filled = pc::expand_picture(block, got, picture, filled);
+    filled = pc::expand_picture(block, got, rt.picture, filled);
 }
 
 // Option M: the whole file into the buffer at an offset; nothing shown. Offsets outside the
 // buffer load nothing and the file is cut at the buffer's end.
-void load_raw(FILE* file, int32_t offset) {
+void load_raw(Runtime& rt, FILE* file, int32_t offset) {
   if (offset < 0 || static_cast<std::size_t>(offset) >= kPicture) return;
-  read_at(file, 0, static_cast<std::size_t>(offset), kPicture);
+  read_at(rt, file, 0, static_cast<std::size_t>(offset), kPicture);
 }
 
 // Option V: lines in display order after a 256-byte header, 80 bytes to each bank in turn.
-void show_display_order(pc::Video& video) {
+void show_display_order(Runtime& rt) {
+  pc::Video& video = rt.video;
   std::size_t used = 0, even = 0, odd = kOddBank;
   while (used < 16128) {
-    for (int j = 0; j < 80; ++j) video.put_display_byte(even++, picture[used++], false);
-    for (int j = 0; j < 80; ++j) video.put_display_byte(odd++, picture[used++], false);
+    for (int j = 0; j < 80; ++j) video.put_display_byte(even++, rt.picture[used++], false);
+    for (int j = 0; j < 80; ++j) video.put_display_byte(odd++, rt.picture[used++], false);
   }
 }
 
@@ -57,7 +55,7 @@ void show_region(Runtime& rt, int top, int left, int bottom, int right) {
       if (from >= kPicture) return false;
       const long to = offset + j;
       if (to >= 0 && to < static_cast<long>(pc::kDisplayBytes))
-        rt.video.put_display_byte(static_cast<uint16_t>(to), picture[from], true);
+        rt.video.put_display_byte(static_cast<uint16_t>(to), rt.picture[from], true);
     }
     return from < kPicture;
   };
@@ -72,58 +70,58 @@ void show_region(Runtime& rt, int top, int left, int bottom, int right) {
       if (!copy(320 * r + 80 * (k / 2) + left + (k % 2 ? kOddBank : 0), width)) return;
 }
 
-char option_letter(int k) {
-  const char* field = Runtime::current().args.field(k);
+char option_letter(Runtime& rt, int k) {
+  const char* field = rt.args.field(k);
   return field != nullptr ? field[0] : '\0';
 }
 
 }  // namespace
 
-int LOADPC() {
-  Runtime& rt = Runtime::current();
+int LOADPC(Runtime& rt) {
   char name[kMaxArgText + 1] = {};
-  getstr(0, name, sizeof name);
-  FILE* file = open_program_file_to_read(name);
+  getstr(rt, 0, name, sizeof name);
+  FILE* file = open_program_file_to_read(rt, name);
   if (file == nullptr) {
-    message("Unable to open %s\n", name);
+    message(rt, "Unable to open %s\n", name);
     return 0;
   }
-  const char option = option_letter(1);
+  const char option = option_letter(rt, 1);
   bool shown = true;
   switch (option) {
     case 'C':
-      load_compressed(file);
-      pc::show_picture(rt.video, picture, option_letter(2) == 'F');
+      load_compressed(rt, file);
+      pc::show_picture(rt.video, rt.picture, option_letter(rt, 2) == 'F');
       break;
     case 'E':
     case 'e':
       // Both layouts are for an EGA display memory, which this machine does not have.
-      message("\nLOADPC ERROR, option %c needs an EGA display", option);
+      message(rt, "\nLOADPC ERROR, option %c needs an EGA display", option);
       shown = false;
       break;
     case 'M':
-      load_raw(file, getnum(2));
+      load_raw(rt, file, getnum(rt, 2));
       shown = false;
       break;
     case 'V':
-      read_at(file, 256, 0, kPicture);
-      show_display_order(rt.video);
+      read_at(rt, file, 256, 0, kPicture);
+      show_display_order(rt);
       break;
     case 'W':
       if (rt.display.kind == 'E') {
-        message("\nLOADPC ERROR, option %c needs an EGA display", option);
+        message(rt, "\nLOADPC ERROR, option %c needs an EGA display", option);
         shown = false;
         break;
       }
-      read_at(file, 0, 0, kPicture);
+      read_at(rt, file, 0, 0, kPicture);
       {
-        const int top = getnum(2), left = getnum(3), bottom = getnum(4), right = getnum(5);
+        const int top = getnum(rt, 2), left = getnum(rt, 3), bottom = getnum(rt, 4),
+                  right = getnum(rt, 5);
         show_region(rt, top, left, bottom, right);
       }
       break;
     default:
-      read_at(file, 7, 0, kPicture);
-      pc::show_picture(rt.video, picture, option_letter(2) == 'F');
+      read_at(rt, file, 7, 0, kPicture);
+      pc::show_picture(rt.video, rt.picture, option_letter(rt, 2) == 'F');
       break;
   }
   std::fclose(file);

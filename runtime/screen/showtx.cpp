@@ -12,8 +12,8 @@ namespace {
 constexpr std::size_t kMaxShown = kFrameTextSize - 1;
 
 // Every shown text passes through the frame text buffer, which keeps it after the statement.
-const char* into_frame_buffer(const ItemText& item) {
-  char* buffer = Runtime::current().frames.buffer;
+const char* into_frame_buffer(Runtime& rt, const ItemText& item) {
+  char* buffer = rt.frames.buffer;
   if (item.kind == ItemKind::Frame) return item.text;
   std::size_t length = item.length < kMaxShown ? item.length : kMaxShown;
   std::memmove(buffer, item.text, length);
@@ -21,8 +21,9 @@ const char* into_frame_buffer(const ItemText& item) {
   return buffer;
 }
 
-void show_across(const char* text, int row, int column, int count, Highlighter highlighter) {
-  const char marker = Runtime::current().config.highlightMarker;
+void show_across(Runtime& rt, const char* text, int row, int column, int count,
+                 Highlighter highlighter) {
+  const char marker = rt.config.highlightMarker;
   int offset = 0;
   for (const char* p = text; *p; ++p) {
     if (*p == '\r') {
@@ -31,35 +32,35 @@ void show_across(const char* text, int row, int column, int count, Highlighter h
     } else if (*p == '\n') {
       continue;
     } else if (*p == marker) {
-      Runtime::current().video.move_cursor(row, column + offset);
-      if (highlighter.marker(p[1])) put_at(row, column + offset++, ' ', highlighter.normal());
+      rt.video.move_cursor(row, column + offset);
+      if (highlighter.marker(p[1])) put_at(rt, row, column + offset++, ' ', highlighter.normal());
     } else {
-      put_at(row, column + offset++, static_cast<uint8_t>(*p), highlighter.current(), count);
+      put_at(rt, row, column + offset++, static_cast<uint8_t>(*p), highlighter.current(), count);
     }
   }
 }
 
-void show_down(const char* text, int row, int column, int count, uint8_t attribute) {
+void show_down(Runtime& rt, const char* text, int row, int column, int count, uint8_t attribute) {
   for (int i = 0; text[i]; ++i) {
     for (int j = 0; j < count; ++j) {
-      put_at(row + i + j, column, static_cast<uint8_t>(text[i]), attribute);
+      put_at(rt, row + i + j, column, static_cast<uint8_t>(text[i]), attribute);
     }
   }
 }
 
 }  // namespace
 
-int SHOWTX() {
-  const StatementArgs& args = Runtime::current().args;
-  const int row = static_cast<int16_t>(getnum(0));
-  const int column = static_cast<int16_t>(getnum(1));
-  const int foreground = static_cast<int16_t>(getnum(2));
-  const int background = static_cast<int16_t>(getnum(3));
+int SHOWTX(Runtime& rt) {
+  const StatementArgs& args = rt.args;
+  const int row = static_cast<int16_t>(getnum(rt, 0));
+  const int column = static_cast<int16_t>(getnum(rt, 1));
+  const int foreground = static_cast<int16_t>(getnum(rt, 2));
+  const int background = static_cast<int16_t>(getnum(rt, 3));
   const bool across = args.present(4) && args.field(4)[0] == 'H';
-  const int count_field = static_cast<int16_t>(getnum(5));
+  const int count_field = static_cast<int16_t>(getnum(rt, 5));
 
   uint8_t normal, highlight;
-  if (colour_display()) {
+  if (colour_display(rt)) {
     normal = colour_attribute(background, foreground);
     highlight = colour_attribute(background, count_field);
   } else {
@@ -67,13 +68,13 @@ int SHOWTX() {
     highlight = 112;
   }
 
-  const ItemText item = resolve_item(args.present(6) ? args.field(6) : "\"\"");
-  const char* text = into_frame_buffer(item);
+  const ItemText item = resolve_item(rt, args.present(6) ? args.field(6) : "\"\"");
+  const char* text = into_frame_buffer(rt, item);
   const int count = item.kind == ItemKind::Frame ? 1 : count_field;
   if (across) {
-    show_across(text, row, column, count, Highlighter(normal, highlight));
+    show_across(rt, text, row, column, count, Highlighter(normal, highlight));
   } else {
-    show_down(text, row, column, count, normal);
+    show_down(rt, text, row, column, count, normal);
   }
   return 0;
 }

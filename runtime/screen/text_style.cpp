@@ -5,14 +5,14 @@
 
 namespace course {
 
-bool colour_display() { return Runtime::current().config.colourFlag == 'C'; }
+bool colour_display(Runtime& rt) { return rt.config.colourFlag == 'C'; }
 
 uint8_t colour_attribute(int background, int foreground) {
   return static_cast<uint8_t>(background * 16 + foreground);
 }
 
-void put_at(int row, int column, uint8_t character, uint8_t attribute, int count) {
-  pc::Video& video = Runtime::current().video;
+void put_at(Runtime& rt, int row, int column, uint8_t character, uint8_t attribute, int count) {
+  pc::Video& video = rt.video;
   video.move_cursor(row, column);
   video.put_cell(character, attribute, count > 0 ? count : 0);
 }

@@ -5,14 +5,16 @@
 
 namespace course {
 
+class Runtime;
+
 // True when the configuration selects a colour display ("C").
-bool colour_display();
+bool colour_display(Runtime& rt);
 
 // Background x 16 + foreground, low 8 bits.
 uint8_t colour_attribute(int background, int foreground);
 
 // Writes `character` `count` times from (row, column) with `attribute`; the cursor stays there.
-void put_at(int row, int column, uint8_t character, uint8_t attribute, int count = 1);
+void put_at(Runtime& rt, int row, int column, uint8_t character, uint8_t attribute, int count = 1);
 
 // Pairs of highlight markers in shown text switch between the normal and the highlight
 // attribute. An opening marker shows as one blank; a closing one too, unless the character after

@@ -6,13 +6,13 @@
 
 namespace course {
 
-TextWindow* numbered_window(const char* statement) {
-  const int number = static_cast<int16_t>(getnum(0));
+TextWindow* numbered_window(Runtime& rt, const char* statement) {
+  const int number = static_cast<int16_t>(getnum(rt, 0));
   if (number < 0 || number >= kMaxWindows) {
-    message("\n%s ERROR, WINDOW %d NOT AVAILABLE", statement, number);
+    message(rt, "\n%s ERROR, WINDOW %d NOT AVAILABLE", statement, number);
     return nullptr;
   }
-  return &Runtime::current().windows[number];
+  return &rt.windows[number];
 }
 
 int grid_width(const TextWindow& window) {

@@ -12,7 +12,7 @@ constexpr int kMaxInteriorHeight = 22;
 
 // The window numbered by field 0 of the statement, or nullptr after a message naming the
 // statement when the number is outside the table.
-TextWindow* numbered_window(const char* statement);
+TextWindow* numbered_window(Runtime& rt, const char* statement);
 
 // The interior as far as the grid holds it.
 int grid_width(const TextWindow& window);

@@ -14,18 +14,17 @@ std::vector<int> opening_columns(int left, int right) {
   return columns;
 }
 
-int WINDOW() {
-  Runtime& rt = Runtime::current();
-  const int top = static_cast<int16_t>(getnum(0));
-  const int left = static_cast<int16_t>(getnum(1));
-  const int bottom = static_cast<int16_t>(getnum(2));
-  const int right = static_cast<int16_t>(getnum(3));
-  const int background = static_cast<int16_t>(getnum(4));
-  const int foreground = static_cast<int16_t>(getnum(5));
+int WINDOW(Runtime& rt) {
+  const int top = static_cast<int16_t>(getnum(rt, 0));
+  const int left = static_cast<int16_t>(getnum(rt, 1));
+  const int bottom = static_cast<int16_t>(getnum(rt, 2));
+  const int right = static_cast<int16_t>(getnum(rt, 3));
+  const int background = static_cast<int16_t>(getnum(rt, 4));
+  const int foreground = static_cast<int16_t>(getnum(rt, 5));
 
   uint8_t fill, box;
   if (rt.display.kind == 'T') {
-    fill = box = colour_display() ? colour_attribute(background, foreground) : 7;
+    fill = box = colour_display(rt) ? colour_attribute(background, foreground) : 7;
   } else {
     fill = 0;
     box = static_cast<uint8_t>(foreground);
@@ -33,10 +32,10 @@ int WINDOW() {
 
   if (!rt.args.present(6)) {
     rt.video.blank_region(top, left, bottom, right, fill);
-    if (rt.args.present(5)) draw_box(top, left, bottom, right, box);
+    if (rt.args.present(5)) draw_box(rt, top, left, bottom, right, box);
     return 0;
   }
-  draw_box(top, left, bottom, right, box);
+  draw_box(rt, top, left, bottom, right, box);
   for (int column : opening_columns(left, right)) {
     rt.video.blank_region(top + 1, column, bottom - 1, column, fill);
   }

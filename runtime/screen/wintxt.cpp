@@ -44,17 +44,16 @@ void place_frame(TextWindow& window, const char* text) {
   put_grid(window, window.writeRow, window.writeCol, '\0');
 }
 
-void show_window(const TextWindow& window) {
-  Runtime& rt = Runtime::current();
+void show_window(Runtime& rt, const TextWindow& window) {
   const char marker = rt.config.highlightMarker;
   const uint8_t text_attr = static_cast<uint8_t>(window.textAttr);
   Highlighter highlighter(text_attr, static_cast<uint8_t>(window.highAttr));
-  if (window.shadowFlag == 'Y' && colour_display()) {
+  if (window.shadowFlag == 'Y' && colour_display(rt)) {
     rt.video.blank_region(window.top + 1, window.left - 2, window.bottom + 1, window.right - 2, 0);
   }
   rt.video.blank_region(window.top, window.left, window.bottom, window.right, text_attr);
   if (window.boxFlag == 'Y' && (rt.config.colourFlag == 'M' || rt.display.kind != 'T')) {
-    draw_box(window.top, window.left, window.bottom, window.right, text_attr);
+    draw_box(rt, window.top, window.left, window.bottom, window.right, text_attr);
   }
   const int width = grid_width(window);
   const int height = grid_height(window);
@@ -66,32 +65,32 @@ void show_window(const TextWindow& window) {
       rt.video.move_cursor(row, window.left + c);
       if (character == marker) {
         if (highlighter.marker(grid_at(window, r, j + 1))) {
-          put_at(row, window.left + c++, ' ', highlighter.normal());
+          put_at(rt, row, window.left + c++, ' ', highlighter.normal());
         }
       } else {
-        put_at(row, window.left + c++, static_cast<uint8_t>(character), highlighter.current());
+        put_at(rt, row, window.left + c++, static_cast<uint8_t>(character), highlighter.current());
       }
     }
-    if (c <= width) put_at(row, window.left + c, ' ', highlighter.current(), width - c + 1);
+    if (c <= width) put_at(rt, row, window.left + c, ' ', highlighter.current(), width - c + 1);
   }
 }
 
 }  // namespace
 
-int WINTXT() {
-  TextWindow* window = numbered_window("WINTXT");
+int WINTXT(Runtime& rt) {
+  TextWindow* window = numbered_window(rt, "WINTXT");
   if (!window) return 0;
   clear_window_text(*window);
-  const StatementArgs& args = Runtime::current().args;
+  const StatementArgs& args = rt.args;
   for (int k = 1; k <= kMaxItems && args.present(k); ++k) {
-    const ItemText item = resolve_item(args.field(k));
+    const ItemText item = resolve_item(rt, args.field(k));
     if (item.kind == ItemKind::Frame) {
       place_frame(*window, item.text);
     } else {
       place_run(*window, item.text, item.length);
     }
   }
-  show_window(*window);
+  show_window(rt, *window);
   return 0;
 }
 

@@ -31,8 +31,8 @@ int split(const char* text, std::size_t length, char* into, int16_t* start, int3
 
 }  // namespace
 
-void setargs(const char* text) {
-  StatementArgs& args = Runtime::current().args;
+void setargs(Runtime& rt, const char* text) {
+  StatementArgs& args = rt.args;
   std::size_t length = text ? strnlen(text, kMaxArgText) : 0;
   args.count = split(text ? text : "", length, args.own_text, args.own_start, args.own_number);
   args.length = static_cast<int>(length);
@@ -62,19 +62,17 @@ SplitText::SplitText(std::string_view text)
            0};
 }
 
-int32_t getnum(int k) {
-  const StatementArgs& args = Runtime::current().args;
+int32_t getnum(const Runtime& rt, int k) {
+  const StatementArgs& args = rt.args;
   const char* field = args.field(k);
   if (!field) return 0;
-  if (is_variable_name(field)) return number_value(lookup_field(k));
+  if (is_variable_name(field)) return number_value(rt, lookup_field(rt, k));
   return args.number[k];
 }
 
-std::string_view field_text(int k) { return field_text(Runtime::current(), k); }
-
-void getstr(int k, char* destination, std::size_t size) {
+void getstr(const Runtime& rt, int k, char* destination, std::size_t size) {
   if (!destination || size == 0) return;
-  std::string_view text = field_text(k);
+  std::string_view text = field_text(rt, k);
   std::size_t length = text.size() < size ? text.size() : size - 1;
   if (length > 0) std::memcpy(destination, text.data(), length);
   destination[length] = 0;

@@ -1,21 +1,14 @@
-// The depth of routine calls. Counted per thread: programs a program runs (DOSCMD) share its
-// thread's stack, so they share the count too.
+// The depth of routine calls, counted in the program's runtime.
 #include "runtime/runtime.h"
 
 namespace course {
 
-namespace {
-thread_local int call_depth = 0;
-}
-
-void enter_routine() {
-  if (call_depth >= kMaxCallDepth) {
-    message("\nERROR, ROUTINE CALLS NESTED DEEPER THAN %d", kMaxCallDepth);
-    exit_program(kCallDepthStatus);
+void enter_routine(Runtime& rt) {
+  if (rt.call_depth >= kMaxCallDepth) {
+    message(rt, "\nERROR, ROUTINE CALLS NESTED DEEPER THAN %d", kMaxCallDepth);
+    exit_program(rt, kCallDepthStatus);
   }
-  ++call_depth;
+  ++rt.call_depth;
 }
-
-void leave_routine() { --call_depth; }
 
 }  // namespace course

@@ -28,14 +28,14 @@ struct Operand {
     result.text = std::string_view(field + 1, length >= 2 ? length - 2 : 0);
   } else if (is_variable_name(field)) {
     int entry = lookup_field(rt, k);
-    const Symbol* symbol = symbol_at(rt.symbols, entry);
+    const Symbol* symbol = symbol_at(rt, entry);
     if (symbol && symbol->kind != 'S') {
       result.number = symbol->value;
     } else if (string_storage(rt.symbols, symbol)) {
       result.is_text = true;
-      result.text = variable_text(rt.symbols, entry);
+      result.text = variable_text(rt, entry);
     } else {
-      result.number = number_value(entry);
+      result.number = number_value(rt, entry);
     }
   } else {
     result.number = args.number[k];
@@ -72,8 +72,7 @@ bool holds(const StatementArgs& args, int k, const Operand& left, const Operand&
 
 }  // namespace
 
-int IFGOTO(bool with_label) {
-  const Runtime& rt = Runtime::current();
+int IFGOTO(Runtime& rt, bool with_label) {
   const StatementArgs& args = rt.args;
   int result = 0;
   for (int j = 0, s = with_label ? 1 : 0; args.present(s + 4 * j); ++j) {
@@ -92,9 +91,9 @@ int IFGOTO(bool with_label) {
   return result;
 }
 
-int condition(const char* text) {
-  setargs(text);
-  return IFGOTO(false);
+int condition(Runtime& rt, const char* text) {
+  setargs(rt, text);
+  return IFGOTO(rt, false);
 }
 
 }  // namespace course

@@ -4,23 +4,22 @@
 
 namespace course {
 
-void inline_CURSOR() {
-  Runtime& rt = Runtime::current();
-  if (getnum(0) == 0) {
+void inline_CURSOR(Runtime& rt) {
+  if (getnum(rt, 0) == 0) {
     rt.video.cursor_lines(32, 13);
   } else {
     rt.video.cursor_lines(7, rt.cursorEnd);
   }
 }
 
-int ONCALL_value() { return static_cast<int16_t>(getnum(0)); }
+int ONCALL_value(Runtime& rt) { return static_cast<int16_t>(getnum(rt, 0)); }
 
-int ONGOTO_value() { return static_cast<int16_t>(getnum(0)); }
+int ONGOTO_value(Runtime& rt) { return static_cast<int16_t>(getnum(rt, 0)); }
 
 // F1 to F10 have the scan codes 59 to 68; slot n - 1 holds the code of Fn.
-void KEYTRAP(int key) {
+void KEYTRAP(Runtime& rt, int key) {
   if (key < 1 || key > 10) return;
-  Runtime::current().traps.slot[key - 1] = static_cast<int16_t>(58 + key);
+  rt.traps.slot[key - 1] = static_cast<int16_t>(58 + key);
 }
 
 }  // namespace course

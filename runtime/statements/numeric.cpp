@@ -10,11 +10,11 @@ namespace {
 
 int32_t wrap(uint32_t value) { return static_cast<int32_t>(value); }
 
-void add_to_each(int first_field, uint32_t step) {
-  const StatementArgs& args = Runtime::current().args;
+void add_to_each(Runtime& rt, int first_field, uint32_t step) {
+  const StatementArgs& args = rt.args;
   for (int k = first_field; args.present(k); ++k) {
-    int entry = lookup_field(k);
-    store_number(entry, wrap(static_cast<uint32_t>(number_value(entry)) + step));
+    int entry = lookup_field(rt, k);
+    store_number(rt, entry, wrap(static_cast<uint32_t>(number_value(rt, entry)) + step));
   }
 }
 
@@ -22,9 +22,9 @@ void add_to_each(int first_field, uint32_t step) {
 // runtime.
 
 // Pushes `value`; a full stack is reported and emptied, and the value dropped.
-void push(int32_t* values, int& depth, int32_t value) {
+void push(Runtime& rt, int32_t* values, int& depth, int32_t value) {
   if (depth == kComputStack) {
-    message("\nERROR, Long Stack Overflow has occurred");
+    message(rt, "\nERROR, Long Stack Overflow has occurred");
     depth = 0;
     return;
   }
@@ -33,25 +33,24 @@ void push(int32_t* values, int& depth, int32_t value) {
 
 }  // namespace
 
-int SETNUM() {
-  int32_t value = getnum(0);
-  const StatementArgs& args = Runtime::current().args;
-  for (int k = 1; args.present(k); ++k) store_number(lookup_field(k), value);
+int SETNUM(Runtime& rt) {
+  int32_t value = getnum(rt, 0);
+  const StatementArgs& args = rt.args;
+  for (int k = 1; args.present(k); ++k) store_number(rt, lookup_field(rt, k), value);
   return 0;
 }
 
-int INCNUM() {
-  add_to_each(0, 1u);
+int INCNUM(Runtime& rt) {
+  add_to_each(rt, 0, 1u);
   return 0;
 }
 
-int DECNUM() {
-  add_to_each(0, ~0u);
+int DECNUM(Runtime& rt) {
+  add_to_each(rt, 0, ~0u);
   return 0;
 }
 
-int COMPUT() {
-  Runtime& rt = Runtime::current();
+int COMPUT(Runtime& rt) {
   const StatementArgs& args = rt.args;
   int target = lookup_field(rt, 0);
   int32_t values[kComputStack] = {};  // only those below depth are read
@@ -59,7 +58,7 @@ int COMPUT() {
   for (int k = 1; k < args.count; ++k) {
     const char first = args.text[args.start[k]];
     if (first >= '0' && first <= '9') {
-      push(values, depth, args.number[k]);
+      push(rt, values, depth, args.number[k]);
     } else if (is_arithmetic_operator(first)) {
       // Two values give one, which always fits; fewer than two give 0 on an emptied stack.
       if (depth >= 2) {
@@ -70,59 +69,57 @@ int COMPUT() {
         depth = 1;
       }
     } else {
-      const Symbol* symbol = symbol_at(rt.symbols, lookup_field(rt, k));
-      push(values, depth, symbol ? symbol->value : 0);
+      const Symbol* symbol = symbol_at(rt, lookup_field(rt, k));
+      push(rt, values, depth, symbol ? symbol->value : 0);
     }
   }
   static_assert(sizeof rt.longStack == sizeof values);
   std::memcpy(rt.longStack, values, sizeof values);  // a fixed size: a few moves
   rt.longDepth = depth;
   int32_t result = depth > 0 ? values[depth - 1] : 0;
-  Symbol* symbol = symbol_at(rt.symbols, target);
+  Symbol* symbol = symbol_at(rt, target);
   if (!symbol) return 0;
   if (result < symbol->minimum || result > symbol->maximum) {
-    message("\nCOMPUT ERROR, illegal value, %s =%ld", args.field(0), static_cast<long>(result));
+    message(rt, "\nCOMPUT ERROR, illegal value, %s =%ld", args.field(0), static_cast<long>(result));
     return 0;
   }
   if (symbol->kind != 'S') symbol->value = result;
   return 0;
 }
 
-void inline_RANDOM() {
-  Runtime& rt = Runtime::current();
-  int target = lookup_field(0);
-  int high = static_cast<int16_t>(getnum(2));
-  int low = static_cast<int16_t>(getnum(1));
+void inline_RANDOM(Runtime& rt) {
+  int target = lookup_field(rt, 0);
+  int high = static_cast<int16_t>(getnum(rt, 2));
+  int low = static_cast<int16_t>(getnum(rt, 1));
   rt.randomState = rt.randomState * 0x41C64E6Du + 0x3039u;
   int x = static_cast<int>((rt.randomState >> 16) & 0x7FFF);
   int32_t value = low;
   if (high >= low) value = static_cast<int16_t>(low + x % (high - low + 1));
-  store_number(target, value);
+  store_number(rt, target, value);
 }
 
-int NUMTAB() {
-  Runtime& rt = Runtime::current();
+int NUMTAB(Runtime& rt) {
   const char* letter = rt.args.field(0);
   auto in_table = [](int k) { return k >= 0 && k < 100; };
   switch (letter ? letter[0] : 0) {
     case 'I': {
-      int from = static_cast<int16_t>(getnum(1));
-      int to = static_cast<int16_t>(getnum(2));
-      int32_t value = getnum(3);
+      int from = static_cast<int16_t>(getnum(rt, 1));
+      int to = static_cast<int16_t>(getnum(rt, 2));
+      int32_t value = getnum(rt, 3);
       for (int k = from; k <= to; ++k)
         if (in_table(k)) rt.numericTable[k] = value;
       break;
     }
     case 'P': {
-      int k = static_cast<int16_t>(getnum(1));
-      int32_t value = getnum(2);
+      int k = static_cast<int16_t>(getnum(rt, 1));
+      int32_t value = getnum(rt, 2);
       if (in_table(k)) rt.numericTable[k] = value;
       break;
     }
     case 'G': {
-      int k = static_cast<int16_t>(getnum(1));
-      int entry = lookup_field(2);
-      if (in_table(k)) store_number(entry, rt.numericTable[k]);
+      int k = static_cast<int16_t>(getnum(rt, 1));
+      int entry = lookup_field(rt, 2);
+      if (in_table(k)) store_number(rt, entry, rt.numericTable[k]);
       break;
     }
     default:

@@ -30,11 +30,11 @@ bool is_own_file(std::string extension) {
 
 // The printer file is opened for writing and emptied: a damaged configuration must never make it
 // one of the files the program runs from.
-FILE* open_printer(const pc::Drives& drives, const CourseConfig& config) {
+FILE* open_printer(Runtime& rt, const pc::Drives& drives, const CourseConfig& config) {
   if (std::strcmp(config.printerName, "LPT") == 0) return drives.fopen("PRN", "w");
   std::string name = config.baseName + "." + config.printerName;
   if (is_own_file(config.printerName)) {
-    message("\nERROR, PRINTER FILE %s IS A PROGRAM FILE", name.c_str());
+    message(rt, "\nERROR, PRINTER FILE %s IS A PROGRAM FILE", name.c_str());
     return drives.fopen("NUL", "w");
   }
   return drives.fopen(name, "w");
@@ -42,18 +42,17 @@ FILE* open_printer(const pc::Drives& drives, const CourseConfig& config) {
 
 }  // namespace
 
-void start_up(const char* base_name) {
-  Runtime& rt = Runtime::current();
+void start_up(Runtime& rt, const char* base_name) {
   rt.config.baseName = base_name ? base_name : "";
   std::string config_name = rt.config.baseName + ".CFG";
-  FILE* config_file = open_program_file_to_read(config_name);
+  FILE* config_file = open_program_file_to_read(rt, config_name);
   if (!config_file) {
-    message("\nUnable to open %s", config_name.c_str());
-    exit_program(kStartUpFailureStatus);
+    message(rt, "\nUnable to open %s", config_name.c_str());
+    exit_program(rt, kStartUpFailureStatus);
   }
-  if (!open_frames()) {
+  if (!open_frames(rt)) {
     std::fclose(config_file);
-    exit_program(kStartUpFailureStatus);
+    exit_program(rt, kStartUpFailureStatus);
   }
   rt.cursorEnd = 7;
   rt.video.cursor_lines(32, 13);
@@ -64,7 +63,7 @@ void start_up(const char* base_name) {
   std::size_t size = std::fread(record, 1, sizeof record, config_file);
   std::fclose(config_file);
   rt.config = parse_config(rt.config.baseName, record, size);
-  rt.printerStream = open_printer(rt.machine.drives(), rt.config);
+  rt.printerStream = open_printer(rt, rt.machine.drives(), rt.config);
   rt.traps.slot[10] = static_cast<int16_t>(rt.config.trapKey11);  // the two configured keys
   rt.traps.slot[11] = static_cast<int16_t>(rt.config.trapKey12);
 
@@ -74,20 +73,19 @@ void start_up(const char* base_name) {
   rt.symbols.changed();
 }
 
-void close_down() {
-  Runtime& rt = Runtime::current();
+void close_down(Runtime& rt) {
   rt.video.set_mode(3);
   rt.video.cursor_lines(7, 7);
-  close_frames();
+  close_frames(rt);
   if (rt.printerStream) {
     std::fclose(rt.printerStream);
     rt.printerStream = nullptr;
   }
 }
 
-void inline_ENDRUN() {
-  close_down();
-  exit_program(getnum(0));
+void inline_ENDRUN(Runtime& rt) {
+  close_down(rt);
+  exit_program(rt, getnum(rt, 0));
 }
 
 }  // namespace course

@@ -78,12 +78,11 @@ class StepTrace {
 // A machine told to halt ends the program at its next call or backward jump: a loop that never
 // waits (an author's `goto` to its own label) still unwinds, at the cost of one relaxed load
 // per turn.
-void run_routine(const CompiledProgram& program, int routine) {
-  const Runtime& rt = Runtime::current();
+void run_routine(Runtime& rt, const CompiledProgram& program, int routine) {
   const pc::Machine& machine = rt.machine;
   machine.check_halted();
   const bool tracing = machine.traces_steps();
-  RoutineDepth depth;
+  RoutineDepth depth(rt);
   const CompiledRoutine& compiled = program.routines[routine];
   int32_t local[kLocalCounters] = {};  // a jump into a loop finds its counter at 0, as at the start
   std::unique_ptr<int32_t[]> more;
@@ -99,7 +98,7 @@ void run_routine(const CompiledProgram& program, int routine) {
   };
   while (i < compiled.size) {
     const Step& step = compiled.steps[i++];
-    if (step.args) use_args(*step.args);
+    if (step.args) use_args(rt, *step.args);
     std::optional<StepTrace> trace;
     if (tracing && step.args && step.args->file && step.op != StepOp::Describe) trace.emplace(rt);
     // What the statement changed, told before anything it calls runs.
@@ -109,49 +108,49 @@ void run_routine(const CompiledProgram& program, int routine) {
     };
     switch (step.op) {
       case StepOp::Statement:
-        if (int result = step.routine(); traced(), result < 0 && step.count > 0) {
+        if (int result = step.routine(rt); traced(), result < 0 && step.count > 0) {
           if (int bound = bound_routine(program, step, -result); bound >= 0)
-            run_routine(program, bound);
+            run_routine(rt, program, bound);
         }
         break;
       case StepOp::Operation:
-        step.operation();
+        step.operation(rt);
         break;
       case StepOp::DeclareNum:
-        DCLNUM(program.symbols);
+        DCLNUM(rt, program.symbols);
         break;
       case StepOp::DeclareStr:
-        DCLSTR(program.symbols, program.strings);
+        DCLSTR(rt, program.symbols, program.strings);
         break;
       case StepOp::JumpIf:
-        if (IFGOTO(true)) jump(step.target);
+        if (IFGOTO(rt, true)) jump(step.target);
         break;
       case StepOp::Test:
-        if (!IFGOTO(false)) jump(step.target);
+        if (!IFGOTO(rt, false)) jump(step.target);
         break;
       case StepOp::Jump:
         jump(step.target);
         break;
       case StepOp::Select:
-        if (int target = selected(program, step, ONGOTO_value()); target >= 0) jump(target);
+        if (int target = selected(program, step, ONGOTO_value(rt)); target >= 0) jump(target);
         break;
       case StepOp::SelectCall:
-        if (int target = selected(program, step, ONCALL_value()); traced(), target >= 0)
-          run_routine(program, target);
+        if (int target = selected(program, step, ONCALL_value(rt)); traced(), target >= 0)
+          run_routine(rt, program, target);
         break;
       case StepOp::Keytrap:
-        KEYTRAP(step.value);
+        KEYTRAP(rt, step.value);
         break;
       case StepOp::Call:
-        run_routine(program, step.value);
+        run_routine(rt, program, step.value);
         break;
       case StepOp::Return:
         return;
       case StepOp::Beep:
-        alert_beep();
+        alert_beep(rt);
         break;
       case StepOp::Describe:
-        describe(step.args->text);
+        describe(rt, step.args->text);
         break;
       case StepOp::LoopStart:
         counters[step.value] = 0;

@@ -11,16 +11,16 @@ namespace course {
 namespace {
 
 // Sets a string variable's text; the text is already known to fit.
-void store_text(int entry, std::string_view text) {
-  char* storage = string_text(entry);
+void store_text(Runtime& rt, int entry, std::string_view text) {
+  char* storage = string_text(rt, entry);
   if (!storage) return;
-  std::size_t length = std::min<std::size_t>(text.size(), symbol_at(entry)->maximum);
+  std::size_t length = std::min<std::size_t>(text.size(), symbol_at(rt, entry)->maximum);
   if (length > 0) std::memmove(storage, text.data(), length);
   storage[length] = 0;
 }
 
-const char* field0() {
-  const char* field = Runtime::current().args.field(0);
+const char* field0(Runtime& rt) {
+  const char* field = rt.args.field(0);
   return field ? field : "";
 }
 
@@ -46,11 +46,10 @@ inline void copy_text(char* destination, const char* source, std::size_t length)
 
 // The sources are gathered before the target is written, so a source that is the target itself
 // gives its old text. Without a string target the sources are still read, for their reports.
-int SETSTR() {
-  Runtime& rt = Runtime::current();
+int SETSTR(Runtime& rt) {
   const StatementArgs& args = rt.args;
   int target = lookup_field(rt, 0);
-  const Symbol* symbol = symbol_at(rt.symbols, target);
+  const Symbol* symbol = symbol_at(rt, target);
   char* storage = string_storage(rt.symbols, symbol);
   const auto maximum = storage ? static_cast<std::size_t>(symbol->maximum) : 0;
   char short_text[128];
@@ -64,7 +63,7 @@ int SETSTR() {
     std::string_view source = field_text(rt, k);
     if (!storage) continue;
     if (used + source.size() > maximum) {
-      message("\nSETSTR ERROR, Exceeds maximum length, %s", field0());
+      message(rt, "\nSETSTR ERROR, Exceeds maximum length, %s", field0(rt));
       break;
     }
     copy_text(built + used, source.data(), source.size());
@@ -76,47 +75,47 @@ int SETSTR() {
   return 0;
 }
 
-int SUBSTR() {
-  int target = lookup_field(0);
-  int source = lookup_field(1);
-  int first = static_cast<int16_t>(getnum(2)) - 1;
-  int last = static_cast<int16_t>(getnum(3));
+int SUBSTR(Runtime& rt) {
+  int target = lookup_field(rt, 0);
+  int source = lookup_field(rt, 1);
+  int first = static_cast<int16_t>(getnum(rt, 2)) - 1;
+  int last = static_cast<int16_t>(getnum(rt, 3));
   if (last < first + 1) {
-    message("\nSUBSTR ERROR, End position < Start position, %s", field0());
+    message(rt, "\nSUBSTR ERROR, End position < Start position, %s", field0(rt));
     return 0;
   }
-  const Symbol* symbol = string_text(target) ? symbol_at(target) : nullptr;
+  const Symbol* symbol = string_text(rt, target) ? symbol_at(rt, target) : nullptr;
   if (!symbol) return 0;
   if (last - first > symbol->maximum) {
-    message("\nSUBSTR ERROR, Exceeds maximum length, %s", field0());
+    message(rt, "\nSUBSTR ERROR, Exceeds maximum length, %s", field0(rt));
     return 0;
   }
-  std::string_view text = variable_text(source);
+  std::string_view text = variable_text(rt, source);
   std::size_t from = static_cast<std::size_t>(std::max(first, 0));
   std::size_t to = std::min(static_cast<std::size_t>(std::max(last, 0)), text.size());
-  store_text(target, from < to ? std::string(text.substr(from, to - from)) : std::string());
+  store_text(rt, target, from < to ? std::string(text.substr(from, to - from)) : std::string());
   return 0;
 }
 
-int LENGTH() {
-  int target = lookup_field(0);
-  int source = lookup_field(1);
-  int length = static_cast<int>(variable_text(source).size());
-  const Symbol* symbol = symbol_at(target);
+int LENGTH(Runtime& rt) {
+  int target = lookup_field(rt, 0);
+  int source = lookup_field(rt, 1);
+  int length = static_cast<int>(variable_text(rt, source).size());
+  const Symbol* symbol = symbol_at(rt, target);
   if (!symbol) return 0;
   if (length < symbol->minimum || length > symbol->maximum) {
-    message("LENGTH ERROR, illegal value, %s=%d\n", field0(), length);
+    message(rt, "LENGTH ERROR, illegal value, %s=%d\n", field0(rt), length);
     return 0;
   }
-  store_number(target, length);
+  store_number(rt, target, length);
   return 0;
 }
 
 // The digits of the magnitude from the lowest up, then reversed; a target too short for them
 // keeps as many characters as it holds.
-int NUMSTR() {
-  int target = lookup_field(0);
-  int32_t value = number_value(lookup_field(1));
+int NUMSTR(Runtime& rt) {
+  int target = lookup_field(rt, 0);
+  int32_t value = number_value(rt, lookup_field(rt, 1));
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   char digits[12];
   int n = 0;
@@ -126,14 +125,14 @@ int NUMSTR() {
   } while (magnitude != 0);
   if (value < 0) digits[n++] = '-';
   std::reverse(digits, digits + n);
-  store_text(target, std::string_view(digits, n));
+  store_text(rt, target, std::string_view(digits, n));
   return 0;
 }
 
-int STRNUM() {
-  int target = lookup_field(0);
-  std::string text(variable_text(lookup_field(1)));
-  store_number(target, decimal_value(text.c_str()));
+int STRNUM(Runtime& rt) {
+  int target = lookup_field(rt, 0);
+  std::string text(variable_text(rt, lookup_field(rt, 1)));
+  store_number(rt, target, decimal_value(text.c_str()));
   return 0;
 }
 

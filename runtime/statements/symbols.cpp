@@ -62,35 +62,35 @@ void append(SymbolTable& table, const DeclaredItem& item, int made, char kind, i
 
 }  // namespace
 
-void DCLNUM(int maxsyms) {
-  SymbolTable& table = Runtime::current().symbols;
+void DCLNUM(Runtime& rt, int maxsyms) {
+  SymbolTable& table = rt.symbols;
   allocate(table, maxsyms, -1);
-  int32_t minimum = getnum(0);
-  int32_t maximum = getnum(1);
+  int32_t minimum = getnum(rt, 0);
+  int32_t maximum = getnum(rt, 1);
   int limit = std::min(std::max(maxsyms, 0), table.capacity);
-  const StatementArgs& args = Runtime::current().args;
+  const StatementArgs& args = rt.args;
   for (int k = 2; args.present(k); ++k) {
     DeclaredItem item = declared_item(args.field(k));
     int made = std::clamp(limit - table.count, 0, item.count);
     append(table, item, made, 'N', minimum, maximum);
-    for (int i = made; i < item.count; ++i) message("DCLNUM ERROR, MAXSYMS=%d\n", maxsyms);
+    for (int i = made; i < item.count; ++i) message(rt, "DCLNUM ERROR, MAXSYMS=%d\n", maxsyms);
   }
 }
 
-void DCLSTR(int maxsyms, int strsize) {
-  SymbolTable& table = Runtime::current().symbols;
+void DCLSTR(Runtime& rt, int maxsyms, int strsize) {
+  SymbolTable& table = rt.symbols;
   allocate(table, maxsyms, strsize);
-  int32_t length = std::max<int32_t>(static_cast<int16_t>(getnum(0)), 0);
+  int32_t length = std::max<int32_t>(static_cast<int16_t>(getnum(rt, 0)), 0);
   int limit = std::min(std::max(maxsyms, 0), table.capacity);
   int pool_limit = std::min(std::max(strsize, 0), table.poolSize);
-  const StatementArgs& args = Runtime::current().args;
+  const StatementArgs& args = rt.args;
   for (int k = 1; args.present(k); ++k) {
     DeclaredItem item = declared_item(args.field(k));
     int fit_in_pool = (pool_limit - table.poolUsed) / (length + 1);
     int made = std::clamp(std::min(limit - table.count, fit_in_pool), 0, item.count);
     append(table, item, made, 'S', 0, length);
     for (int i = made; i < item.count; ++i)
-      message("DCLSTR ERROR, MAXSYMS=%d STRSIZE=%d\n", maxsyms, strsize);
+      message(rt, "DCLSTR ERROR, MAXSYMS=%d STRSIZE=%d\n", maxsyms, strsize);
   }
 }
 
@@ -108,8 +108,9 @@ int find_group(const SymbolTable& table, std::string_view name) {
   return kNotFound;
 }
 
-int report_not_found(std::string_view name) {
-  message("%s ERROR, %.*s VARIABLE NOT FOUND\n", "", static_cast<int>(name.size()), name.data());
+int report_not_found(const Runtime& rt, std::string_view name) {
+  message(rt, "%s ERROR, %.*s VARIABLE NOT FOUND\n", "", static_cast<int>(name.size()),
+          name.data());
   return kNotFound;
 }
 
@@ -123,8 +124,8 @@ uint64_t bind(const SymbolTable& table, const char* name) {
 
 // The name search of `name` with its subscript; with `binding`, the group found by the last
 // search while the table was as it is now.
-int resolve(const char* name, NameBinding* binding, bool report) {
-  const SymbolTable& table = Runtime::current().symbols;
+int resolve(const Runtime& rt, const char* name, NameBinding* binding, bool report) {
+  const SymbolTable& table = rt.symbols;
   uint64_t word = 0;
   if (binding) {
     word = BindingWord::load(*binding);
@@ -135,7 +136,7 @@ int resolve(const char* name, NameBinding* binding, bool report) {
     if (!(word & BindingWord::kSubscripted)) {
       int group = BindingWord::group(word);
       if (group != kNotFound || !report) return group;
-      return report_not_found({name, strnlen(name, kMaxArgText)});
+      return report_not_found(rt, {name, strnlen(name, kMaxArgText)});
     }
   }
 
@@ -150,7 +151,7 @@ int resolve(const char* name, NameBinding* binding, bool report) {
     char* subscript = bracket + 1;
     if (is_variable_name(subscript)) {
       if (char* close = std::strchr(subscript, ']')) *close = 0;
-      index = static_cast<int16_t>(number_value(lookup(subscript, report)));
+      index = static_cast<int16_t>(number_value(rt, lookup(rt, subscript, report)));
     } else {
       index = static_cast<int16_t>(decimal_value(subscript));
     }
@@ -158,7 +159,7 @@ int resolve(const char* name, NameBinding* binding, bool report) {
   std::string_view key(copy);
   int group = binding ? BindingWord::group(word) : find_group(table, key);
   if (group != kNotFound && index >= 0 && index < table.entries[group].count) return group + index;
-  return report ? report_not_found(key) : kNotFound;
+  return report ? report_not_found(rt, key) : kNotFound;
 }
 
 }  // namespace
@@ -168,16 +169,16 @@ uint64_t new_table_generation() {
   return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-int lookup(const char* name, bool report) {
-  const StatementArgs& args = Runtime::current().args;
+int lookup(const Runtime& rt, const char* name, bool report) {
+  const StatementArgs& args = rt.args;
   int k = args.bound_field_at(name);
-  return resolve(name, k >= 0 ? &args.bindings[k] : nullptr, report);
+  return resolve(rt, name, k >= 0 ? &args.bindings[k] : nullptr, report);
 }
 
-int lookup_field_searched(int k) {
-  const StatementArgs& args = Runtime::current().args;
+int lookup_field_searched(const Runtime& rt, int k) {
+  const StatementArgs& args = rt.args;
   const char* name = args.field(k);
-  return resolve(name, name && args.bindings ? &args.bindings[k] : nullptr, true);
+  return resolve(rt, name, name && args.bindings ? &args.bindings[k] : nullptr, true);
 }
 
 }  // namespace course

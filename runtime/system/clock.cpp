@@ -21,9 +21,9 @@ bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 4
 
 }  // namespace
 
-ClockReading& read_clock() {
-  ClockReading& reading = Runtime::current().clock;
-  const pc::DateTime now = Runtime::current().machine.clock().now();
+ClockReading& read_clock(Runtime& rt) {
+  ClockReading& reading = rt.clock;
+  const pc::DateTime now = rt.machine.clock().now();
   reading.year = static_cast<int16_t>(now.year);
   reading.month = static_cast<int16_t>(now.month);
   reading.day = static_cast<int16_t>(now.day);
@@ -60,21 +60,21 @@ int day_of_week(int month, int day, int year) {
 }
 
 // Sleeps until the deadline, however long the delay.
-void delay_hundredths(int n) {
+void delay_hundredths(Runtime& rt, int n) {
   if (n <= 0) return;
-  pc::Clock& clock = Runtime::current().machine.clock();
+  pc::Clock& clock = rt.machine.clock();
   const int64_t deadline = clock.ms() + int64_t{n} * 10;
   for (int64_t now = clock.ms(); now < deadline; now = clock.ms()) clock.sleep_ms(deadline - now);
 }
 
-int DATIME() {
-  const StatementArgs& args = Runtime::current().args;
+int DATIME(Runtime& rt) {
+  const StatementArgs& args = rt.args;
   if (!args.present(0)) return 0;
-  const int entry = lookup(args.field(0));
-  const ClockReading& reading = read_clock();
-  char* target = string_text(entry);
+  const int entry = lookup(rt, args.field(0));
+  const ClockReading& reading = read_clock(rt);
+  char* target = string_text(rt, entry);
   if (!target) return 0;
-  const std::size_t room = static_cast<std::size_t>(symbol_at(entry)->maximum);
+  const std::size_t room = static_cast<std::size_t>(symbol_at(rt, entry)->maximum);
   const std::size_t length = strnlen(reading.text, room);
   std::memcpy(target, reading.text, length);
   target[length] = '\0';

@@ -13,19 +13,18 @@ constexpr std::size_t kMaxCommandLine = 79;
 
 }  // namespace
 
-int DOSCMD() {
-  Runtime& rt = Runtime::current();
+int DOSCMD(Runtime& rt) {
   const char* first = rt.args.field(0);
   if (first != nullptr && std::strcmp(first, "SYSINT") == 0) {
-    message("\nDOSCMD ERROR, SYSINT %d NOT AVAILABLE", static_cast<int>(getnum(1)));
+    message(rt, "\nDOSCMD ERROR, SYSINT %d NOT AVAILABLE", static_cast<int>(getnum(rt, 1)));
     return 0;
   }
   char command[kMaxCommandLine + 1] = {};
-  getstr(0, command, sizeof command);
-  close_frames();
+  getstr(rt, 0, command, sizeof command);
+  close_frames(rt);
   rt.console.flush();
   rt.machine.run_command(command);
-  if (!open_frames()) exit_program(kStartUpFailureStatus);
+  if (!open_frames(rt)) exit_program(rt, kStartUpFailureStatus);
   return 0;
 }
 

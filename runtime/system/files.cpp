@@ -43,42 +43,41 @@ bool not_a_file(const pc::Drives& drives, const std::string& dos_name) {
 
 }  // namespace
 
-int open_program_file(const std::string& dos_name, int flags) {
-  return Runtime::current().machine.drives().open_file(dos_name, flags);
+int open_program_file(const Runtime& rt, const std::string& dos_name, int flags) {
+  return rt.machine.drives().open_file(dos_name, flags);
 }
 
-FILE* open_program_file_to_read(const std::string& dos_name) {
-  int fd = open_program_file(dos_name, O_RDONLY | O_CLOEXEC);
+FILE* open_program_file_to_read(const Runtime& rt, const std::string& dos_name) {
+  int fd = open_program_file(rt, dos_name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   FILE* file = ::fdopen(fd, "rb");
   if (!file) ::close(fd);
   return file;
 }
 
-int OPENFL() {
-  Runtime& rt = Runtime::current();
-  int number = getnum(0);
+int OPENFL(Runtime& rt) {
+  int number = getnum(rt, 0);
   char name[kMaxFileName + 1] = {};
-  getstr(1, name, sizeof name);
+  getstr(rt, 1, name, sizeof name);
   const char* option = rt.args.field(2);
   if (option == nullptr) option = "";
-  int error = find_variable(3);
-  store_number(error, 0);
+  int error = find_variable(rt, 3);
+  store_number(rt, error, 0);
 
   if (number == 0) {
     // The console takes the stream modes "r", "r+", "w", "w+", "a", "a+", "x" and "x+".
     if (not_a_file(rt.machine.drives(), name) || !rt.console.reopen_input(name, option))
-      store_number(error, -1);
+      store_number(rt, error, -1);
     return 0;
   }
   int flags = open_flags(option[0]);
   if (flags < 0) {
-    message("\nERROR, INVALID OPEN OPTION %c", option[0]);
+    message(rt, "\nERROR, INVALID OPEN OPTION %c", option[0]);
     return 0;
   }
-  int fd = open_program_file(name, flags | O_CLOEXEC);
+  int fd = open_program_file(rt, name, flags | O_CLOEXEC);
   if (fd < 0) {
-    store_number(error, -1);
+    store_number(rt, error, -1);
     return 0;
   }
   if (option[0] == 'a') ::lseek(fd, 0, SEEK_END);
@@ -87,7 +86,7 @@ int OPENFL() {
     rt.numberedFiles[number] = fd;
   } else {
     ::close(fd);
-    message("\nERROR, INVALID FILE NUMBER %d", number);
+    message(rt, "\nERROR, INVALID FILE NUMBER %d", number);
   }
   return 0;
 }

@@ -10,11 +10,11 @@ const Layering& declared_layering() {
               {"posix_files"},
               // The emulated PC and its DOS.
               {"pc"},
+              // Libraries on the PC alone that the runtime, the compiler, the tools and the host
+              // share (libs/NAME).
+              {"libs"},
               // The programs the PC runs: the course runtime, PIXSHOW, chrtab.
               {"runtime", "pixshow", "chrtab"},
-              // Libraries the compiler, the tools and the host share (libs/NAME, but for the one
-              // below the PC).
-              {"libs"},
               // The statement compiler.
               {"compiler"},
               // The statement reference and its pages, made from the statement table and the
@@ -53,16 +53,8 @@ const Layering& declared_layering() {
           },
       // Uses against the order that are known and to be removed: each entry goes when the change
       // its comment names lands (the check fails on an entry no longer needed).
-      .allowed_includes =
-          {
-              // The renderer belongs in a library below the tools and the host.
-              {{"tools/authoring/screen_print.cpp", "host/render.h"}, "renderer"},
-              {{"tools/framepv.cpp", "host/render.h"}, "renderer"},
-          },
-      .allowed_links =
-          {
-              {{"frame_preview", "host_core"}, "renderer"},
-          },
+      .allowed_includes = {},
+      .allowed_links = {},
   };
   return kLayering;
 }

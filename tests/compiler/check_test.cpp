@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compiler/compile.h"
+#include "runtime/statement_table.h"
 #include "tests/compiler/werror_text.h"
 
 namespace coursec {
@@ -847,7 +848,9 @@ TEST(AcrossSources, ErrorsNameTheirOwnFileAndRoutinesAreShared) {
 }
 
 TEST(Accepted, TheLimitsThemselvesAndEveryConstruct) {
-  const std::string text149 = "1,1,1,1,H,1,\"" + std::string(135, 'A') + "\"";
+  const std::string prefix = "1,1,1,1,H,1,\"";
+  const std::string text149 =
+      prefix + std::string(course::kMaxArgText - prefix.size() - 1, 'A') + "\"";
   ASSERT_EQ(text149.size(), 149u);
   const std::string source =
       std::string(kHeader) +

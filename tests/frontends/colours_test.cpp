@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "host/render.h"
 #include "host/terminal/terminal_colours.h"
+#include "libs/render/render.h"
 
 namespace host {
 namespace {

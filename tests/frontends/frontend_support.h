@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/render.h"
+#include "libs/render/render.h"
 
 namespace frontend_test {
 

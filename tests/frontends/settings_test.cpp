@@ -100,15 +100,17 @@ TEST(Settings, TheRunTakesTheFileThenTheCommandLine) {
   EXPECT_EQ(settings_file_path(), home + "/vek-course/settings");
   std::vector<std::string> args = {"--scale=3", "--keys=k", "--frontend=none",
                                    "--",        "prog",     "--scale=5"};
-  EXPECT_EQ(take_settings(args), "");
-  EXPECT_EQ(current_settings().volume, 20);
-  EXPECT_EQ(current_settings().scale, 3);
+  Settings settings;
+  EXPECT_EQ(take_settings(args, settings), "");
+  EXPECT_EQ(settings.volume, 20);
+  EXPECT_EQ(settings.scale, 3);
   // The file's front-end comes first, so that the command line's own option wins.
   std::vector<std::string> expected = {
       "--frontend=terminal", "--keys=k", "--frontend=none", "--", "prog", "--scale=5"};
   EXPECT_EQ(args, expected);
   std::vector<std::string> bad = {"--volume=300", "prog"};
-  EXPECT_NE(take_settings(bad).find("\"volume\""), std::string::npos);
+  Settings bad_settings;
+  EXPECT_NE(take_settings(bad, bad_settings).find("\"volume\""), std::string::npos);
   unsetenv("XDG_CONFIG_HOME");
 }
 
@@ -122,17 +124,20 @@ TEST(Settings, TheOldSettingsAreAdoptedOnce) {
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   EXPECT_EQ(old_settings_file_path(), home + "/course/settings");
   std::vector<std::string> args = {"prog"};
-  EXPECT_EQ(take_settings(args), "");
-  EXPECT_EQ(current_settings().volume, 35);
+  Settings first;
+  EXPECT_EQ(take_settings(args, first), "");
+  EXPECT_EQ(first.volume, 35);
   std::ifstream adopted(home + "/vek-course/settings");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(adopted), {}), "volume = 35\n");
   std::ofstream(home + "/vek-course/settings") << "volume = 40\n";
-  EXPECT_EQ(take_settings(args), "");
-  EXPECT_EQ(current_settings().volume, 40);
+  Settings second;
+  EXPECT_EQ(take_settings(args, second), "");
+  EXPECT_EQ(second.volume, 40);
   // An empty settings file is the user's own: the old file is not read again.
   std::ofstream(home + "/vek-course/settings").close();
   std::vector<std::string> again = {"prog"};
-  EXPECT_EQ(take_settings(again), "");
+  Settings third;
+  EXPECT_EQ(take_settings(again, third), "");
   std::ifstream kept(home + "/vek-course/settings");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "");
   unsetenv("XDG_CONFIG_HOME");

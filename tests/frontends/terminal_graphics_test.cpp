@@ -7,7 +7,7 @@
 
 #include "host/terminal/graphics_text.h"
 #include "host/terminal/terminal_pictures.h"
-#include "runtime/runtime.h"
+#include "libs/fonts/fonts.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ struct Dots {
   void small(int row, int half_column, const char* text, uint8_t colour) {
     for (int i = 0; text[i]; ++i)
       for (int k = 0; k < 24; ++k)
-        if (course::kSmallFont[static_cast<unsigned char>(text[i])][k])
+        if (fonts::kSmallFont[static_cast<unsigned char>(text[i])][k])
           dots[(row * 8 + k / 3) * 320 + (half_column + i) * 4 + k % 3] = colour;
   }
 };

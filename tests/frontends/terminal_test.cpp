@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "frontend_support.h"
-#include "host/render.h"
 #include "host/terminal/terminal_colours.h"
+#include "libs/render/render.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "frontend_support.h"
-#include "host/render.h"
+#include "libs/render/render.h"
 // After the test framework, whose names Xlib's macros (None, Bool) would replace.
 #include "tests/support/x_server.h"
 

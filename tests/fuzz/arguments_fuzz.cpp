@@ -12,48 +12,48 @@
 
 namespace {
 
-void declare() {
-  course::setargs("-99,999,X,Y,N[5],I");
-  course::DCLNUM(40);
-  course::setargs("-2147483648,2147483647,BIG,ZZ[2]");
-  course::DCLNUM(40);
-  course::setargs("10,S,T,U[3]");
-  course::DCLSTR(40, 200);
-  course::setargs("1,C");
-  course::DCLSTR(40, 200);
-  course::setargs("0,E");
-  course::DCLSTR(40, 200);
-  course::setargs("X,7");
-  course::SETNUM();
-  course::setargs("I,2");
-  course::SETNUM();
-  course::setargs("S,\"ABCDEFGHIJ\"");
-  course::SETSTR();
-  course::setargs("U[1],\"xyz\"");
-  course::SETSTR();
+void declare(course::Runtime& rt) {
+  course::setargs(rt, "-99,999,X,Y,N[5],I");
+  course::DCLNUM(rt, 40);
+  course::setargs(rt, "-2147483648,2147483647,BIG,ZZ[2]");
+  course::DCLNUM(rt, 40);
+  course::setargs(rt, "10,S,T,U[3]");
+  course::DCLSTR(rt, 40, 200);
+  course::setargs(rt, "1,C");
+  course::DCLSTR(rt, 40, 200);
+  course::setargs(rt, "0,E");
+  course::DCLSTR(rt, 40, 200);
+  course::setargs(rt, "X,7");
+  course::SETNUM(rt);
+  course::setargs(rt, "I,2");
+  course::SETNUM(rt);
+  course::setargs(rt, "S,\"ABCDEFGHIJ\"");
+  course::SETSTR(rt);
+  course::setargs(rt, "U[1],\"xyz\"");
+  course::SETSTR(rt);
 }
 
 // Every field read every way a statement reads it.
-void read_fields() {
+void read_fields(course::Runtime& rt) {
   char text[200];
   for (int k = -1; k <= course::kMaxFields; ++k) {
-    (void)course::getnum(k);
-    course::getstr(k, text, sizeof text);
+    (void)course::getnum(rt, k);
+    course::getstr(rt, k, text, sizeof text);
     if (std::strlen(text) >= sizeof text) __builtin_trap();
-    course::getstr(k, text, 1);
+    course::getstr(rt, k, text, 1);
     if (text[0] != 0) __builtin_trap();
-    (void)course::field_text(k);
-    if (const char* field = course::Runtime::current().args.field(k)) (void)course::lookup(field);
+    (void)course::field_text(rt, k);
+    if (const char* field = rt.args.field(k)) (void)course::lookup(rt, field);
   }
 }
 
-using Statement = void (*)();
-#define STATEMENT(name) [] { (void)course::name(); }
+using Statement = void (*)(course::Runtime& rt);
+#define STATEMENT(name) [](course::Runtime& rt) { (void)course::name(rt); }
 const Statement kStatements[] = {
     read_fields,
     STATEMENT(COMPUT),
-    [] { (void)course::IFGOTO(true); },
-    [] { (void)course::IFGOTO(false); },
+    [](course::Runtime& rt) { (void)course::IFGOTO(rt, true); },
+    [](course::Runtime& rt) { (void)course::IFGOTO(rt, false); },
     STATEMENT(SETSTR),
     STATEMENT(SUBSTR),
     STATEMENT(LENGTH),
@@ -63,10 +63,10 @@ const Statement kStatements[] = {
     STATEMENT(INCNUM),
     STATEMENT(DECNUM),
     STATEMENT(NUMTAB),
-    [] { course::inline_RANDOM(); },
-    [] { (void)course::ONCALL_value(); },
-    [] { course::DCLNUM(40); },
-    [] { course::DCLSTR(40, 200); },
+    [](course::Runtime& rt) { course::inline_RANDOM(rt); },
+    [](course::Runtime& rt) { (void)course::ONCALL_value(rt); },
+    [](course::Runtime& rt) { course::DCLNUM(rt, 40); },
+    [](course::Runtime& rt) { course::DCLSTR(rt, 40, 200); },
     // Screen, window and drawing statements read their fields the same way.
     STATEMENT(SHOWTX),
     STATEMENT(CLRSCR),
@@ -80,13 +80,13 @@ const Statement kStatements[] = {
     STATEMENT(GRDIGT),
     STATEMENT(GRTEXT),
     STATEMENT(DATIME),
-    [] { course::inline_CURSOR(); },
-    [] { course::inline_DRLINE(); },
-    [] { course::inline_DRRECT(); },
-    [] { course::inline_DRTRI(); },
-    [] { course::inline_DRRING(); },
-    [] { course::inline_RADICL(); },
-    [] { course::inline_ENDRUN(); },
+    [](course::Runtime& rt) { course::inline_CURSOR(rt); },
+    [](course::Runtime& rt) { course::inline_DRLINE(rt); },
+    [](course::Runtime& rt) { course::inline_DRRECT(rt); },
+    [](course::Runtime& rt) { course::inline_DRTRI(rt); },
+    [](course::Runtime& rt) { course::inline_DRRING(rt); },
+    [](course::Runtime& rt) { course::inline_RADICL(rt); },
+    [](course::Runtime& rt) { course::inline_ENDRUN(rt); },
 };
 constexpr std::size_t kStatementCount = sizeof kStatements / sizeof kStatements[0];
 
@@ -94,28 +94,29 @@ constexpr std::size_t kStatementCount = sizeof kStatements / sizeof kStatements[
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 1024) return 0;
-  auto rt = fuzz::fresh_runtime();
+  auto runtime = fuzz::fresh_runtime();
+  course::Runtime& rt = *runtime;
   struct Screen {
     int mode;
     char kind;
   };
   constexpr Screen kScreens[] = {{3, 'T'}, {4, 'M'}, {6, 'H'}, {1, 'T'}};
   const Screen& screen = kScreens[(data[0] / kStatementCount) % 4];
-  rt->video.set_mode(screen.mode);
-  rt->display.kind = screen.kind;
-  declare();
+  rt.video.set_mode(screen.mode);
+  rt.display.kind = screen.kind;
+  declare(rt);
   const Statement statement = kStatements[data[0] % kStatementCount];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  course::setargs(text.c_str());
-  const course::StatementArgs& args = rt->args;
+  course::setargs(rt, text.c_str());
+  const course::StatementArgs& args = rt.args;
   if (args.text[course::kMaxArgText] != 0) __builtin_trap();
   try {
-    statement();
-    (void)course::condition(text.c_str());
+    statement(rt);
+    (void)course::condition(rt, text.c_str());
   } catch (const fuzz::ProgramEnded&) {
   }
   // The string pool stays whole: every string keeps its terminator within its room.
-  const course::SymbolTable& table = rt->symbols;
+  const course::SymbolTable& table = rt.symbols;
   if (table.poolUsed > table.poolSize) __builtin_trap();
   for (int e = 0; e < table.count; ++e) {
     const course::Symbol& symbol = table.entries[e];

@@ -45,18 +45,19 @@ void check_frames(const std::string& source) {
   if (!authoring::build_frame_files(set.frames, set.endCharacter, files)) return;
   fuzz::write_file("COURSE.FRM", files.text);
   fuzz::write_file("COURSE.IND", files.index);
-  auto rt = fuzz::fresh_runtime();
-  rt->config.frameEnd = set.endCharacter;
-  if (!course::open_frames()) __builtin_trap();
+  auto runtime = fuzz::fresh_runtime();
+  course::Runtime& rt = *runtime;
+  rt.config.frameEnd = set.endCharacter;
+  if (!course::open_frames(rt)) __builtin_trap();
   for (const auto& [number, text] : set.frames) {
     // The course shows and stores texts up to a zero byte: none may stand inside a frame.
     if (text.size() > authoring::kMaxFrameLength || text.find('\0') != std::string::npos)
       __builtin_trap();
-    const int length = course::load_frame(number);
-    if (length != static_cast<int>(text.size()) || text != std::string(rt->frames.buffer, length))
+    const int length = course::load_frame(rt, number);
+    if (length != static_cast<int>(text.size()) || text != std::string(rt.frames.buffer, length))
       __builtin_trap();
   }
-  course::close_frames();
+  course::close_frames(rt);
 }
 
 }  // namespace

@@ -23,18 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (parsed.baseName != "COURSE" || parsed.printerName[3] != 0) __builtin_trap();
 
   fuzz::write_file("COURSE.CFG", data, size < 128 ? size : 128);
-  auto rt = fuzz::fresh_runtime();
+  auto runtime = fuzz::fresh_runtime();
+  course::Runtime& rt = *runtime;
   try {
-    course::start_up("COURSE");
+    course::start_up(rt, "COURSE");
   } catch (const fuzz::ProgramEnded&) {
     return 0;
   }
-  fuzz::run(course::SHOWTX, "1,1,7,1,H,40,0");
-  fuzz::run(course::SHOWTX, "2,1,7,1,V,20,1");
-  fuzz::run(course::SHOWTX, "3,1,7,1,H,20,[1]1,R");
-  fuzz::run(course::WINDOW, "5,5,12,60,7,1,Y");
-  course::draw_box(14, 2, 20, 70, 0x1e);
-  fuzz::run(course::GETTXT, "");
-  course::close_down();
+  fuzz::run(rt, course::SHOWTX, "1,1,7,1,H,40,0");
+  fuzz::run(rt, course::SHOWTX, "2,1,7,1,V,20,1");
+  fuzz::run(rt, course::SHOWTX, "3,1,7,1,H,20,[1]1,R");
+  fuzz::run(rt, course::WINDOW, "5,5,12,60,7,1,Y");
+  course::draw_box(rt, 14, 2, 20, 70, 0x1e);
+  fuzz::run(rt, course::GETTXT, "");
+  course::close_down(rt);
   return 0;
 }

@@ -22,31 +22,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write_file("COURSE.FRM", text);
   fuzz::write_file("COURSE.IND", index);
 
-  auto rt = fuzz::fresh_runtime();
-  rt->config.frameEnd = end;
-  if (!course::open_frames()) __builtin_trap();
-  course::setargs("-32768,32767,N,F,G[3]");
-  course::DCLNUM(20);
-  course::setargs("30,S,T[2]");
-  course::DCLSTR(20, 200);
-  fuzz::run(course::SETNUM, "F,2");
+  auto runtime = fuzz::fresh_runtime();
+  course::Runtime& rt = *runtime;
+  rt.config.frameEnd = end;
+  if (!course::open_frames(rt)) __builtin_trap();
+  course::setargs(rt, "-32768,32767,N,F,G[3]");
+  course::DCLNUM(rt, 20);
+  course::setargs(rt, "30,S,T[2]");
+  course::DCLSTR(rt, 20, 200);
+  fuzz::run(rt, course::SETNUM, "F,2");
 
   std::istringstream lines(items);
   std::string item;
   for (int k = 0; k < 16 && std::getline(lines, item); ++k) {
     item.resize(std::min<std::size_t>(item.size(), 120));
     const std::string text = item.c_str();  // up to a zero byte, as content texts are
-    int at = course::frame_field(text.c_str());
+    int at = course::frame_field(rt, text.c_str());
     if (at < 0 || at >= course::kFrameTextSize) __builtin_trap();
-    if (rt->frames.buffer[course::kFrameTextSize - 1] != 0) __builtin_trap();
-    course::load_frame(course::decimal_value(text.c_str()));
-    fuzz::run(course::GETTXT, ("S," + text).c_str());
-    fuzz::run(course::GETTXT, ("T[1]," + text).c_str());
-    fuzz::run(course::SHOWTX, ("3,2,7,1,H,30," + text).c_str());
-    fuzz::run(course::SHOWTX, ("3,2,7,1,v,5," + text + ",R").c_str());
-    fuzz::run(course::DEFWIN, "0,2,2,20,70,7,12,1,Y,Y,N,Y");
-    fuzz::run(course::WINTXT, ("0," + text + "," + text).c_str());
+    if (rt.frames.buffer[course::kFrameTextSize - 1] != 0) __builtin_trap();
+    course::load_frame(rt, course::decimal_value(text.c_str()));
+    fuzz::run(rt, course::GETTXT, ("S," + text).c_str());
+    fuzz::run(rt, course::GETTXT, ("T[1]," + text).c_str());
+    fuzz::run(rt, course::SHOWTX, ("3,2,7,1,H,30," + text).c_str());
+    fuzz::run(rt, course::SHOWTX, ("3,2,7,1,v,5," + text + ",R").c_str());
+    fuzz::run(rt, course::DEFWIN, "0,2,2,20,70,7,12,1,Y,Y,N,Y");
+    fuzz::run(rt, course::WINTXT, ("0," + text + "," + text).c_str());
   }
-  course::close_frames();
+  course::close_frames(rt);
   return 0;
 }

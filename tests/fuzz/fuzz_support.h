@@ -61,25 +61,26 @@ inline void write_file(const char* name, const std::string& bytes) {
 inline std::unique_ptr<course::Runtime> fresh_runtime() {
   pc::Machine& m = machine();
   m.video().set_mode(3);
-  auto rt = std::make_unique<course::Runtime>(m);
-  rt->config.baseName = "COURSE";
-  rt->config.colourFlag = 'C';
-  rt->config.enterKey = 13;
-  rt->config.secondKey = 27;
-  rt->config.highlightMarker = '~';
-  rt->config.frameEnd = '`';
-  rt->config.typeAhead = 'Y';
+  auto runtime = std::make_unique<course::Runtime>(m);
+  course::Runtime& rt = *runtime;
+  rt.config.baseName = "COURSE";
+  rt.config.colourFlag = 'C';
+  rt.config.enterKey = 13;
+  rt.config.secondKey = 27;
+  rt.config.highlightMarker = '~';
+  rt.config.frameEnd = '`';
+  rt.config.typeAhead = 'Y';
   const int box[6] = {201, 205, 187, 186, 200, 188};
-  for (int i = 0; i < 6; ++i) rt->config.boxChars[i] = box[i];
-  return rt;
+  for (int i = 0; i < 6; ++i) rt.config.boxChars[i] = box[i];
+  return runtime;
 }
 
 // Runs a statement with an argument text; a program end inside it is an ordinary result.
 template <typename Statement>
-void run(Statement statement, const char* args) {
-  course::setargs(args);
+void run(course::Runtime& rt, Statement statement, const char* args) {
+  course::setargs(rt, args);
   try {
-    statement();
+    statement(rt);
   } catch (const ProgramEnded&) {
   }
 }

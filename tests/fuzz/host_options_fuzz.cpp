@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (settings.volume < 0 || settings.volume > 100) __builtin_trap();
 
   std::vector<std::string> taken = args;
-  std::string error = host::take_settings(taken);
+  host::Settings taken_settings;
+  std::string error = host::take_settings(taken, taken_settings);
   host::Options options;
   if (error.empty()) error = host::parse_options(taken, options, args.size() % 2 == 0);
   if (error.empty() && options.program.empty() && args.size() % 2 != 0) __builtin_trap();

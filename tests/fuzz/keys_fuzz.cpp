@@ -17,7 +17,7 @@
 namespace {
 
 struct Preset {
-  int (*statement)();
+  int (*statement)(course::Runtime&);
   const char* args;
   const char* ending;  // typed over and over once the keys are used up
 };
@@ -112,20 +112,20 @@ std::vector<std::string> split_keys(const uint8_t* data, std::size_t size) {
   return keys;
 }
 
-void declare() {
-  course::setargs("-32768,32767,X,K,OPT,LOW");
-  course::DCLNUM(40);
-  course::setargs("10,S,TPL");
-  course::DCLSTR(40, 400);
-  course::setargs("30,LONG");
-  course::DCLSTR(40, 400);
-  course::setargs("TPL,\"(  )\"");
-  course::SETSTR();
-  course::setargs("LOW,3");
-  course::SETNUM();
-  course::setargs("F10");
-  course::KEYTRAP(10);
-  course::KEYTRAP(4);
+void declare(course::Runtime& rt) {
+  course::setargs(rt, "-32768,32767,X,K,OPT,LOW");
+  course::DCLNUM(rt, 40);
+  course::setargs(rt, "10,S,TPL");
+  course::DCLSTR(rt, 40, 400);
+  course::setargs(rt, "30,LONG");
+  course::DCLSTR(rt, 40, 400);
+  course::setargs(rt, "TPL,\"(  )\"");
+  course::SETSTR(rt);
+  course::setargs(rt, "LOW,3");
+  course::SETNUM(rt);
+  course::setargs(rt, "F10");
+  course::KEYTRAP(rt, 10);
+  course::KEYTRAP(rt, 4);
 }
 
 }  // namespace
@@ -134,17 +134,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 600) return 0;
   const Preset& preset = kPresets[data[0] % kPresetCount];
   const uint8_t settings = data[1];
-  auto rt = fuzz::fresh_runtime();
-  rt->config.runMode = " LD"[settings % 3];
-  rt->config.typeAhead = (settings & 4) ? 'N' : 'Y';
-  rt->config.colourFlag = (settings & 8) ? 'M' : 'C';
+  auto runtime = fuzz::fresh_runtime();
+  course::Runtime& rt = *runtime;
+  rt.config.runMode = " LD"[settings % 3];
+  rt.config.typeAhead = (settings & 4) ? 'N' : 'Y';
+  rt.config.colourFlag = (settings & 8) ? 'M' : 'C';
   if (settings & 16) {
-    rt->config.trapKey11 = 72;  // Up
-    rt->config.trapKey12 = 80;  // Down
+    rt.config.trapKey11 = 72;  // Up
+    rt.config.trapKey12 = 80;  // Down
   }
-  rt->config.demoDelay = (settings & 32) ? 5 : 0;
-  declare();
-  course::flush_keys();
+  rt.config.demoDelay = (settings & 32) ? 5 : 0;
+  declare(rt);
+  course::flush_keys(rt);
   const bool recorded = settings & 64;
   FILE* recording = nullptr;
   if (recorded) {
@@ -153,19 +154,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data + 2, 1, size - 2, recording);
     std::fflush(recording);
     std::rewind(recording);
-    rt->console.redirect_input(fileno(recording));
+    rt.console.redirect_input(fileno(recording));
   }
   {
     KeyHost host(fuzz::machine(),
                  recorded ? std::vector<std::string>{} : split_keys(data + 2, size - 2));
     host.add_ending(preset.ending != nullptr ? std::string(preset.ending) : kF10);
-    fuzz::run(preset.statement, preset.args);
+    fuzz::run(rt, preset.statement, preset.args);
   }
   if (recording != nullptr) {
-    rt->console.redirect_input(-1);
+    rt.console.redirect_input(-1);
     std::fclose(recording);
   }
   // Keys left over belong to no later input.
-  course::flush_keys();
+  course::flush_keys(rt);
   return 0;
 }

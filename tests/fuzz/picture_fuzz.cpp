@@ -49,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     machine.run_task({"PIXSHOW", &pixshow_main}, {"PIXSHOW", "PIC.CMP"});
     return 0;
   }
-  auto rt = fuzz::fresh_runtime();
+  auto runtime = fuzz::fresh_runtime();
+  course::Runtime& rt = *runtime;
   machine.video().set_mode(reader.mode);
-  rt->display.kind = reader.kind;
-  fuzz::run(course::LOADPC, reader.args);
+  rt.display.kind = reader.kind;
+  fuzz::run(rt, course::LOADPC, reader.args);
   return 0;
 }

@@ -6,10 +6,10 @@ namespace {
 TEST_F(GraphicsTest, FillsTheInsideOfARectangleAndNothingElse) {
   mode(4);
   declare_numbers("0,999,C1,FG");
-  course::setargs("125,C1");
-  course::SETNUM();
-  course::setargs("2,FG");
-  course::SETNUM();
+  course::setargs(rt, "125,C1");
+  course::SETNUM(rt);
+  course::setargs(rt, "2,FG");
+  course::SETNUM(rt);
   run(course::inline_DRRECT, "88,123,106,154,3");
   run(course::GRFILL, "104,C1,FG");
   for (int y = 80; y < 115; ++y) {

@@ -52,7 +52,7 @@ class GraphicsTest : public RuntimeTest {
   // Mode 4 (320 by 200, four colours) or 6 (640 by 200, two colours), as SCREEN sets it.
   void mode(int m) {
     machine->video().set_mode(m);
-    rt->display.kind = m == 4 ? 'M' : m == 6 ? 'H' : 'T';
+    rt.display.kind = m == 4 ? 'M' : m == 6 ? 'H' : 'T';
   }
   const uint8_t* display() { return machine->block().display; }
   Bytes screen() { return Bytes(display(), display() + pc::kDisplayBytes); }
@@ -79,11 +79,11 @@ class GraphicsTest : public RuntimeTest {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
   }
-};
 
-// Runs a statement as compiled content does: its argument text, then the operation.
-template <typename Statement>
-void run(Statement statement, const char* args) {
-  course::setargs(args);
-  statement();
-}
+  // Runs a statement as compiled content does: its argument text, then the operation.
+  template <typename Statement>
+  void run(Statement statement, const char* args) {
+    course::setargs(rt, args);
+    statement(rt);
+  }
+};

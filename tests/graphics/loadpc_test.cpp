@@ -43,8 +43,8 @@ TEST_F(LoadpcTest, CompressedWithoutFIsMergedIntoTheScreen) {
 TEST_F(LoadpcTest, FileNameFromAStringVariable) {
   mode(4);
   declare_strings("12,PIC");
-  course::setargs("PIC,\"TOP.CMP\"");
-  course::SETSTR();
+  course::setargs(rt, "PIC,\"TOP.CMP\"");
+  course::SETSTR(rt);
   write_file("TOP.CMP", {0xFF, 80});
   write_file("ZERO.BIN", Bytes(pc::kPictureBytes, 0));
   loadpc("\"ZERO.BIN\",M,0");  // the buffer keeps bytes from earlier loads

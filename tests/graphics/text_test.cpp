@@ -1,5 +1,6 @@
 // Graphics text: GRDIGT's stroke glyphs and GRTEXT's small font, read from display memory.
 #include "graphics_fixture.h"
+#include "libs/fonts/fonts.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ TEST_F(GraphicsTest, QuotedGlyphsAndPlacements) {
 TEST_F(GraphicsTest, RaisedDigitFromVariables) {
   mode(4);
   declare_numbers("0,24,ROW");
-  course::setargs("12,ROW");
-  course::SETNUM();
+  course::setargs(rt, "12,ROW");
+  course::SETNUM(rt);
   run(course::GRDIGT, "2,ROW,24,U,3");
   const Dots dots = lit();
   ASSERT_FALSE(dots.empty());
@@ -84,7 +85,7 @@ TEST_F(GraphicsTest, StrokeGlyphsStayInTheirBoxes) {
 
 TEST_F(GraphicsTest, SmallFontBlocksAndSpace) {
   for (int code = 0; code < 128; ++code) {
-    const uint8_t* dots = course::kSmallFont[code];
+    const uint8_t* dots = fonts::kSmallFont[code];
     int lit_dots = 0;
     for (int i = 0; i < 24; ++i) lit_dots += dots[i];
     const bool block = (code >= 1 && code <= 31) || code == 126 || code == 127;

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "host/render.h"
 #include "host/terminal/terminal_colours.h"
+#include "libs/render/render.h"
 
 namespace {
 

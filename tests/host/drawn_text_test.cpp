@@ -21,17 +21,17 @@ class DrawnTextHost : public ListeningHost {
   host::DrawnTexts texts;
 };
 
-template <typename Statement>
-void run(Statement statement, const char* args) {
-  course::setargs(args);
-  statement();
-}
-
 class DrawnTextTest : public RuntimeTest {
  protected:
+  template <typename Statement>
+  void run(Statement statement, const char* args) {
+    course::setargs(rt, args);
+    statement(rt);
+  }
+
   void SetUp() override {
     machine->video().set_mode(4);
-    rt->display.kind = 'M';
+    rt.display.kind = 'M';
   }
   // The row as speech reads it, runs of blanks as one, blanks at its ends left out.
   std::string row(DrawnTextHost& host, int r) {

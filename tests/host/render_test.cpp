@@ -1,5 +1,5 @@
 // Dumps, pixels and PNG files of a machine's screen.
-#include "host/render.h"
+#include "libs/render/render.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

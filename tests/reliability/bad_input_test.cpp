@@ -21,12 +21,12 @@ class AlternateFrameItemTest : public FrameTest {};
 TEST_F(AlternateFrameItemTest, IsAnUndeclaredNameAndLeavesTheBufferAsItWas) {
   use_frames({{5, "FIVE"}});
   declare_strings("20,S");
-  load_frame(5);
-  setargs("S,l5");
-  GETTXT();
+  load_frame(rt, 5);
+  setargs(rt, "S,l5");
+  GETTXT(rt);
   EXPECT_EQ(text("S"), "FIVE");
-  setargs("1,0,7,0,H,1,l5");
-  SHOWTX();
+  setargs(rt, "1,0,7,0,H,1,l5");
+  SHOWTX(rt);
   EXPECT_EQ(row_text(1, 0, 3), "    ");
   EXPECT_EQ(output_lf(), " ERROR, l5 VARIABLE NOT FOUND\n ERROR, l5 VARIABLE NOT FOUND\n");
 }

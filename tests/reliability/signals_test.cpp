@@ -4,6 +4,7 @@
 // in is as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,6 +68,10 @@ class HostedKeyLogTest : public ::testing::Test {
     write("LOOP.FRM", "x`\r\n");
     write("LOOP.IND", "      0\r\n");
     std::filesystem::copy_file(LOOP_PATH, dir / "LOOP");
+    write("KEYCOUNT.CFG", config);
+    write("KEYCOUNT.FRM", "x`\r\n");
+    write("KEYCOUNT.IND", "      0\r\n");
+    std::filesystem::copy_file(KEYCOUNT_PATH, dir / "KEYCOUNT");
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -133,29 +138,96 @@ INSTANTIATE_TEST_SUITE_P(TerminatingSignals, SignalledKeyLogTest,
                          ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
                                            SIGALRM, SIGVTALRM, SIGXCPU, SIGRTMIN + 1));
 
-// Output into a pipe that nobody reads blocks the program where the host cannot wake it; the
-// signal still ends the host, soon.
-TEST_F(HostedKeyLogTest, ASignalEndsAProgramWritingIntoAFullPipe) {
-  write("LOOP.BAT", ":AGAIN\r\nECHO " + std::string(100, 'x') + "\r\nGOTO AGAIN\r\n");
-  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-  pid_t host = start_host("", "LOOP.BAT > fifo");
-  int reader = open(path("fifo").c_str(), O_RDONLY);  // opened, never read
-  ASSERT_GE(reader, 0);
-  std::this_thread::sleep_for(300ms);  // long enough to fill the pipe and block
+// How many bytes wait in a pipe to be read.
+int pipe_holds(int fd) {
+  int bytes = -1;
+  return ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
+}
+
+// What each thread of process `pid` sleeps in, as the kernel names it ("0": running).
+std::vector<std::string> thread_waits(pid_t pid) {
+  std::vector<std::string> waits;
+  std::error_code error;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error))
+    waits.push_back(read_file((task.path() / "wchan").string()));
+  return waits;
+}
+
+bool writes_into_a_full_pipe(pid_t pid) {
+  for (const std::string& wait : thread_waits(pid))
+    if (wait.find("pipe_write") != std::string::npos) return true;
+  return false;
+}
+
+// The lines front-end prints the screen of every wait on the host's standard output. There, a
+// pipe that nobody reads fills until the host's write blocks; a signal still ends the host soon,
+// with every key the program read in its log and the screen it last showed in the dump.
+TEST_F(HostedKeyLogTest, ASignalEndsAHostBlockedWritingIntoAFullPipe) {
+  const std::string keys(20000, 'a');
+  write("keys", keys);
+  int output[2], input[2];
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);  // standard input stays open, and nothing comes
+  // A small pipe, full after a few hundred waits' lines.
+  const int capacity = fcntl(output[1], F_SETPIPE_SZ, 4096);
+  ASSERT_GT(capacity, 0);
+  pid_t host = fork();
+  if (host == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(99);
+    int errors = open("host.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(input[0], 0);
+    dup2(output[1], 1);
+    dup2(errors, 2);
+    execl(PCHOST_PATH, PCHOST_PATH, "--frontend=lines", "--clock=real", "--keys=keys",
+          "--dump=screen.txt", "--", "KEYCOUNT KEYCOUNT > log", static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  close(output[1]);
+  close(input[0]);
+  // Blocked: the pipe holds nearly all it can (what is left is less than the next write), and a
+  // thread of the host sleeps in the kernel's write to it.
+  bool blocked = false;
+  for (int i = 0; i < 3000 && !blocked; ++i) {
+    blocked = pipe_holds(output[0]) > capacity - 512 && writes_into_a_full_pipe(host);
+    if (!blocked) std::this_thread::sleep_for(10ms);
+  }
+  const int held = pipe_holds(output[0]);
+  const std::vector<std::string> waits = thread_waits(host);
+  std::string waits_text;
+  for (const std::string& wait : waits) waits_text += wait + " ";
   ASSERT_EQ(kill(host, SIGTERM), 0);
+  const auto signalled = std::chrono::steady_clock::now();
   int status = 0;
   pid_t ended = 0;
-  for (int i = 0; i < 1000 && ended == 0; ++i) {
-    ended = waitpid(host, &status, WNOHANG);
-    if (ended == 0) std::this_thread::sleep_for(10ms);
-  }
+  while ((ended = waitpid(host, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() - signalled < 10s)
+    std::this_thread::sleep_for(5ms);
+  const auto took = std::chrono::steady_clock::now() - signalled;
   if (ended == 0) {
     kill(host, SIGKILL);
     waitpid(host, &status, 0);
   }
-  close(reader);
-  EXPECT_EQ(ended, host) << "SIGTERM did not end a program blocked on its output";
+  close(output[0]);
+  close(input[1]);
+  ASSERT_TRUE(blocked) << "the host never blocked: the pipe holds " << held << " of " << capacity
+                       << " bytes; its threads wait in " << waits_text;
+  EXPECT_EQ(ended, host) << "SIGTERM did not end a host blocked on its output within 10 s";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  // The dump's first screen row is the count of keys read, and the log holds just those keys.
+  std::istringstream dump(read_file(path("screen.txt")));
+  std::string header;
+  std::size_t count = 0;
+  ASSERT_TRUE(std::getline(dump, header) && dump >> count) << read_file(path("screen.txt"));
+  EXPECT_GT(count, 0u);
+  const std::string logged = read_file(path("log"));
+  EXPECT_EQ(logged.size(), count);
+  EXPECT_TRUE(logged == keys.substr(0, count));
+  EXPECT_EQ(read_file(path("host.err")),
+            "pchost: standard output was not read; ended without it\n");
+  std::printf(
+      "SIGTERM to exit, blocked on a full pipe: %lld ms\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
 
 // The log's disk fills after twenty of its blocks: the keys that fit are kept, and the host says

@@ -14,12 +14,12 @@ class ArgsTest : public RuntimeTest {
  protected:
   std::vector<std::string> fields() {
     std::vector<std::string> result;
-    for (int k = 0; rt->args.present(k); ++k) result.emplace_back(rt->args.field(k));
+    for (int k = 0; rt.args.present(k); ++k) result.emplace_back(rt.args.field(k));
     return result;
   }
   std::string str(int k) {
     char text[200];
-    getstr(k, text, sizeof text);
+    getstr(rt, k, text, sizeof text);
     return text;
   }
 };
@@ -38,35 +38,35 @@ TEST_F(ArgsTest, SplitsFieldsAtCommasOutsideQuotes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    setargs(c.text);
+    setargs(rt, c.text);
     EXPECT_EQ(fields(), c.fields);
   }
 }
 
 TEST_F(ArgsTest, NewStatementReplacesEveryField) {
-  setargs("A,B,C,D");
-  setargs("X");
+  setargs(rt, "A,B,C,D");
+  setargs(rt, "X");
   EXPECT_EQ(fields(), std::vector<std::string>{"X"});
-  EXPECT_FALSE(rt->args.present(1));
+  EXPECT_FALSE(rt.args.present(1));
 }
 
 TEST_F(ArgsTest, TextOverLimitIsCutAndThirtyFieldsAtMost) {
   std::string long_text(200, 'A');
-  setargs(long_text.c_str());
-  EXPECT_EQ(std::string(rt->args.field(0)), std::string(149, 'A'));
+  setargs(rt, long_text.c_str());
+  EXPECT_EQ(std::string(rt.args.field(0)), std::string(149, 'A'));
 
   std::string many;
   for (int i = 0; i < 35; ++i) many += std::to_string(i) + ",";
-  setargs(many.c_str());
+  setargs(rt, many.c_str());
   EXPECT_EQ(fields().size(), 30u);
-  EXPECT_EQ(std::string(rt->args.field(28)), "28");
-  EXPECT_EQ(std::string(rt->args.field(29)), "29,30,31,32,33,34,");
+  EXPECT_EQ(std::string(rt.args.field(28)), "28");
+  EXPECT_EQ(std::string(rt.args.field(29)), "29,30,31,32,33,34,");
 }
 
 TEST_F(ArgsTest, NumbersAndNames) {
   declare_numbers("-999,999,X1");
-  setargs("77,X1");
-  course::SETNUM();
+  setargs(rt, "77,X1");
+  course::SETNUM(rt);
   struct Case {
     const char* text;
     int32_t value;
@@ -86,13 +86,13 @@ TEST_F(ArgsTest, NumbersAndNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    setargs(c.text);
-    EXPECT_EQ(getnum(0), c.value);
+    setargs(rt, c.text);
+    EXPECT_EQ(getnum(rt, 0), c.value);
   }
-  setargs("A,,B");
-  EXPECT_EQ(getnum(0), 0);
-  EXPECT_EQ(getnum(1), 0);
-  EXPECT_EQ(getnum(5), 0);
+  setargs(rt, "A,,B");
+  EXPECT_EQ(getnum(rt, 0), 0);
+  EXPECT_EQ(getnum(rt, 1), 0);
+  EXPECT_EQ(getnum(rt, 5), 0);
   EXPECT_EQ(output_lf(), " ERROR, A VARIABLE NOT FOUND\n");
 }
 
@@ -103,24 +103,24 @@ TEST_F(ArgsTest, CharactersFromColonUpAreNamesButNotTheUpperHalf) {
   EXPECT_FALSE(course::is_variable_name("9"));
   EXPECT_FALSE(course::is_variable_name("\x80"));
   EXPECT_FALSE(course::is_variable_name("\xfe"));
-  setargs("\xfe");
-  EXPECT_EQ(getnum(0), 0);
+  setargs(rt, "\xfe");
+  EXPECT_EQ(getnum(rt, 0), 0);
   EXPECT_EQ(output_lf(), "");
 }
 
 TEST_F(ArgsTest, TextsFromQuotesAndStringVariables) {
   declare_strings("10,S,N");
   declare_numbers("0,9,K");
-  setargs("S,\"hello\"");
-  course::SETSTR();
-  setargs("\"\",\"a,b\",S,\"xy");
+  setargs(rt, "S,\"hello\"");
+  course::SETSTR(rt);
+  setargs(rt, "\"\",\"a,b\",S,\"xy");
   EXPECT_EQ(str(0), "");
   EXPECT_EQ(str(1), "a,b");
   EXPECT_EQ(str(2), "hello");
   EXPECT_EQ(str(3), "x");  // no closing quote: the last character is still dropped
   EXPECT_EQ(str(4), "");
   EXPECT_EQ(output_lf(), "");
-  setargs("K,5,ZZ");
+  setargs(rt, "K,5,ZZ");
   EXPECT_EQ(str(0), "");  // a numeric variable gives no text
   EXPECT_EQ(str(1), "");
   EXPECT_EQ(str(2), "");
@@ -128,9 +128,9 @@ TEST_F(ArgsTest, TextsFromQuotesAndStringVariables) {
 }
 
 TEST_F(ArgsTest, TextIsCutToTheDestination) {
-  setargs("\"abcdef\"");
+  setargs(rt, "\"abcdef\"");
   char small[4] = {'x', 'x', 'x', 'x'};
-  getstr(0, small, sizeof small);
+  getstr(rt, 0, small, sizeof small);
   EXPECT_STREQ(small, "abc");
 }
 

@@ -21,13 +21,13 @@ class BindingsTest : public RuntimeTest {
     bool operator==(const Found&) const = default;
   };
   Found prepared(const course::SplitText& split) {
-    course::use_args(split.args());
-    int entry = course::lookup_field(0);
+    course::use_args(rt, split.args());
+    int entry = course::lookup_field(rt, 0);
     return {entry, output_since()};
   }
   Found searched(const char* text) {
-    course::setargs(text);
-    int entry = course::lookup_field(0);
+    course::setargs(rt, text);
+    int entry = course::lookup_field(rt, 0);
     return {entry, output_since()};
   }
   std::string output_since() {
@@ -43,8 +43,8 @@ TEST_F(BindingsTest, APreparedFieldFindsAndReportsWhatTheSearchDoes) {
   declare_numbers("0,9,A[3],I,LONGNAME,DUP");
   declare_strings("5,DUP,S");
   declare_numbers("0,9,,Z");
-  course::setargs("2,I");
-  course::SETNUM();
+  course::setargs(rt, "2,I");
+  course::SETNUM(rt);
   const char* names[] = {"A",      "A[2]",      "A[I]", "A[3]",  "A[-1]", "A[ZZ]", "I",
                          "LONGNA", "LONGNAMEX", "DUP",  "S",     "Z",     "ZZ",    "",
                          "a",      "B[I]",      "A[I",  "A[I]]", "5",     "\"Q\""};
@@ -71,7 +71,7 @@ TEST_F(BindingsTest, ABindingIsDroppedWhenTheTableChanges) {
   const std::filesystem::path dir = ::mkdtemp(pattern);
   for (const char* file : {"T.CFG", "T.FRM", "T.IND"}) std::ofstream(dir / file) << "";
   machine->drives().map('C', dir.string());
-  course::start_up("T");
+  course::start_up(rt, "T");
   std::filesystem::remove_all(dir);
   output_since();
   EXPECT_EQ(prepared(b).entry, course::kNotFound);
@@ -86,9 +86,10 @@ TEST_F(BindingsTest, ABindingBelongsToTheTableItWasMadeIn) {
   {
     auto other_machine = pc::Machine::create(true, kStart);
     course::Runtime other(*other_machine);
-    declare_numbers("0,9,Y");
-    course::use_args(y.args());
-    EXPECT_EQ(course::lookup_field(0), 0);
+    course::setargs(other, "0,9,Y");
+    course::DCLNUM(other, 80);
+    course::use_args(other, y.args());
+    EXPECT_EQ(course::lookup_field(other, 0), 0);
   }
   EXPECT_EQ(prepared(y).entry, 1);
 }
@@ -98,12 +99,12 @@ TEST_F(BindingsTest, ABindingBelongsToTheTableItWasMadeIn) {
 TEST_F(BindingsTest, LookupOfAPreparedFieldIsBoundToo) {
   declare_numbers("0,99,P,Q");
   course::SplitText split("7,Q");
-  course::use_args(split.args());
-  course::SETNUM();
-  course::use_args(split.args());
-  EXPECT_EQ(course::lookup(course::Runtime::current().args.field(1)), 1);
-  EXPECT_EQ(course::getnum(1), 7);
-  EXPECT_NE(rt->args.bindings[1].word, 0u);
+  course::use_args(rt, split.args());
+  course::SETNUM(rt);
+  course::use_args(rt, split.args());
+  EXPECT_EQ(course::lookup(rt, rt.args.field(1)), 1);
+  EXPECT_EQ(course::getnum(rt, 1), 7);
+  EXPECT_NE(rt.args.bindings[1].word, 0u);
 }
 
 }  // namespace

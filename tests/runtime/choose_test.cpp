@@ -13,16 +13,16 @@ class ChooseTest : public InputTest {
  protected:
   void SetUp() override {
     declare_numbers("-99,700,OPT,LOW,zz");
-    store_number(lookup("zz"), 5);
-    store_number(lookup("OPT"), 99);
-    rt->video.move_cursor(23, 0);
-    rt->video.put_cell('.', 7, 80);
+    store_number(rt, lookup(rt, "zz"), 5);
+    store_number(rt, lookup(rt, "OPT"), 99);
+    rt.video.move_cursor(23, 0);
+    rt.video.put_cell('.', 7, 80);
   }
   bool cursor_hidden() { return (machine->block().cursor_start & 0x20) != 0; }
 };
 
 TEST_F(ChooseTest, ValidChoiceIsStoredAndLineCleared) {
-  rt->config.colourFlag = 'C';
+  rt.config.colourFlag = 'C';
   type("3\r");
   EXPECT_EQ(run(CHOOSE, kMenu), 0);
   EXPECT_EQ(number("OPT"), 3);
@@ -65,7 +65,7 @@ TEST_F(ChooseTest, EchoedChoiceClearsTheMessageWithTheNextKey) {
 }
 
 TEST_F(ChooseTest, MessageStaysWithoutEcho) {
-  rt->config.colourFlag = 'C';
+  rt.config.colourFlag = 'C';
   type("9\r2\r");
   EXPECT_EQ(run(CHOOSE, "1,1,5,OPT,N,4,1,N"), 0);
   EXPECT_EQ(number("OPT"), 2);
@@ -76,7 +76,7 @@ TEST_F(ChooseTest, MessageStaysWithoutEcho) {
 }
 
 TEST_F(ChooseTest, BoundsMayBeVariablesAndNumbersLonger) {
-  store_number(lookup("LOW"), 10);
+  store_number(rt, lookup(rt, "LOW"), 10);
   type(
       "9\r"
       "99\r"
@@ -87,7 +87,7 @@ TEST_F(ChooseTest, BoundsMayBeVariablesAndNumbersLonger) {
 
 TEST_F(ChooseTest, TrappedKeyEndsWithItsCode) {
   bind(10);
-  rt->video.cursor_lines(7, 7);
+  rt.video.cursor_lines(7, 7);
   type("3" + extended(kF10));
   EXPECT_EQ(run(CHOOSE, "1,1,5,OPT,Y,4,7,Y"), -10);
   EXPECT_EQ(number("OPT"), 99);
@@ -121,7 +121,7 @@ TEST_F(ChooseTest, RefusedKeysClearTheLineFirst) {
       EXPECT_EQ(line[0], '7') << c.args;
     }
     EXPECT_EQ(tones() - before, 2u) << c.args;
-    flush_keys();
+    flush_keys(rt);
   }
 }
 
@@ -143,7 +143,7 @@ TEST_F(ChooseTest, SingleKeyFormChecksTheNumberToo) {
   EXPECT_EQ(number("OPT"), 0);
   EXPECT_EQ(tones() - before, 0u);
   EXPECT_TRUE(keys_left());
-  flush_keys();
+  flush_keys(rt);
   type(
       "a"
       "1");

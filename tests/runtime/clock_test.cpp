@@ -12,13 +12,18 @@ namespace {
 class ClockTest : public RuntimeTest {
  protected:
   // A fresh machine and runtime whose virtual clock reads `seconds` since 1970 plus `ms`.
-  void set_clock(int64_t seconds, int64_t ms = 0) {
-    rt.reset();
-    machine = pc::Machine::create(true, seconds);
-    machine->console().redirect_output(fileno(out_));
-    machine->clock().advance_to(ms);
-    rt = std::make_unique<course::Runtime>(*machine);
+  course::Runtime& set_clock(int64_t seconds, int64_t ms = 0) {
+    clock_runtime.reset();
+    clock_machine = pc::Machine::create(true, seconds);
+    clock_machine->console().redirect_output(fileno(out_));
+    clock_machine->clock().advance_to(ms);
+    clock_runtime = std::make_unique<course::Runtime>(*clock_machine);
+    return *clock_runtime;
   }
+  ~ClockTest() override { clock_runtime.reset(); }
+
+  std::unique_ptr<pc::Machine> clock_machine;
+  std::unique_ptr<course::Runtime> clock_runtime;
 };
 
 TEST_F(ClockTest, Weekdays) {
@@ -59,43 +64,43 @@ TEST_F(ClockTest, DateTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    set_clock(c.seconds, c.ms);
-    const course::ClockReading& reading = read_clock();
+    course::Runtime& clocked = set_clock(c.seconds, c.ms);
+    const course::ClockReading& reading = read_clock(clocked);
     EXPECT_STREQ(reading.text, c.text);
-    EXPECT_EQ(std::string(rt->clock.text).size(), 29u);
+    EXPECT_EQ(std::string(clocked.clock.text).size(), 29u);
   }
-  set_clock(kStart, 330);
-  read_clock();
-  EXPECT_EQ(rt->clock.year, 1987);
-  EXPECT_EQ(rt->clock.month, 3);
-  EXPECT_EQ(rt->clock.day, 3);
-  EXPECT_EQ(rt->clock.hour, 14);
-  EXPECT_EQ(rt->clock.minute, 15);
-  EXPECT_EQ(rt->clock.second, 9);
-  EXPECT_EQ(rt->clock.hundredths, 33);
+  course::Runtime& rt = set_clock(kStart, 330);
+  read_clock(rt);
+  EXPECT_EQ(rt.clock.year, 1987);
+  EXPECT_EQ(rt.clock.month, 3);
+  EXPECT_EQ(rt.clock.day, 3);
+  EXPECT_EQ(rt.clock.hour, 14);
+  EXPECT_EQ(rt.clock.minute, 15);
+  EXPECT_EQ(rt.clock.second, 9);
+  EXPECT_EQ(rt.clock.hundredths, 33);
 }
 
 TEST_F(ClockTest, DelaysEndWhenDue) {
-  set_clock(kStart + 50);  // 14:15:59
-  course::delay_hundredths(150);
-  EXPECT_STREQ(read_clock().text, "Tue 03-Mar-87 - 02:16:00.50pm");
-  int64_t before = machine->clock().ms();
-  course::delay_hundredths(9000);  // a minute and a half
-  EXPECT_EQ(machine->clock().ms() - before, 90000);
-  before = machine->clock().ms();
-  course::delay_hundredths(0);
-  course::delay_hundredths(-20);
-  EXPECT_EQ(machine->clock().ms(), before);
+  course::Runtime& rt = set_clock(kStart + 50);  // 14:15:59
+  course::delay_hundredths(rt, 150);
+  EXPECT_STREQ(read_clock(rt).text, "Tue 03-Mar-87 - 02:16:00.50pm");
+  int64_t before = clock_machine->clock().ms();
+  course::delay_hundredths(rt, 9000);  // a minute and a half
+  EXPECT_EQ(clock_machine->clock().ms() - before, 90000);
+  before = clock_machine->clock().ms();
+  course::delay_hundredths(rt, 0);
+  course::delay_hundredths(rt, -20);
+  EXPECT_EQ(clock_machine->clock().ms(), before);
 }
 
 TEST_F(ClockTest, DatimeStoresTheTextWithinTheVariable) {
   declare_strings("29,D");
   declare_strings("10,SHORT");
-  course::setargs("D");
-  course::DATIME();
+  course::setargs(rt, "D");
+  course::DATIME(rt);
   EXPECT_EQ(text("D"), "Tue 03-Mar-87 - 02:15:09.00pm");
-  course::setargs("SHORT");
-  course::DATIME();
+  course::setargs(rt, "SHORT");
+  course::DATIME(rt);
   EXPECT_EQ(text("SHORT"), "Tue 03-Mar");
 }
 

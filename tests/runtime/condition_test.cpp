@@ -16,16 +16,16 @@ class ConditionTest : public RuntimeTest {
     declare_numbers("-99,999,ITEM,X,R1,COL2");
   }
   void num(const char* name, int32_t value) {
-    rt->symbols.entries[course::lookup(name)].value = value;
+    rt.symbols.entries[course::lookup(rt, name)].value = value;
   }
   void str(const char* name, const char* value) {
     std::string args = std::string(name) + ",\"" + value + "\"";
-    setargs(args.c_str());
-    course::SETSTR();
+    setargs(rt, args.c_str());
+    course::SETSTR(rt);
   }
   int with_label(const char* args) {
-    setargs(args);
-    return course::IFGOTO(true);
+    setargs(rt, args);
+    return course::IFGOTO(rt, true);
   }
 };
 
@@ -60,7 +60,7 @@ TEST_F(ConditionTest, OperatorsOnNumbersAndTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(condition(c.text), c.result);
+    EXPECT_EQ(condition(rt, c.text), c.result);
   }
   EXPECT_EQ(output_lf(), "");
 }
@@ -77,7 +77,7 @@ TEST_F(ConditionTest, TextComparisonIsByUnsignedCode) {
     EXPECT_EQ(with_label(args), c.result);
   }
   str("U", "\xe9");
-  EXPECT_EQ(condition("U,>,\"z\""), 1);
+  EXPECT_EQ(condition(rt, "U,>,\"z\""), 1);
 }
 
 TEST_F(ConditionTest, EmptyStringVariableIsTheEmptyText) {
@@ -92,28 +92,28 @@ TEST_F(ConditionTest, LeftToRightWithoutPrecedence) {
   num("X", 5);
   EXPECT_EQ(with_label("START,FLAG,=,\"Y\",|,X,=,5"), 1);
   // false & false | true: (false and false) or true
-  EXPECT_EQ(condition("X,=,1,&,X,=,2,|,X,=,5"), 1);
+  EXPECT_EQ(condition(rt, "X,=,1,&,X,=,2,|,X,=,5"), 1);
   // true | false & false: (true or false) and false
-  EXPECT_EQ(condition("X,=,5,|,X,=,2,&,X,=,3"), 0);
+  EXPECT_EQ(condition(rt, "X,=,5,|,X,=,2,&,X,=,3"), 0);
   // any connector but "|" joins by and
-  EXPECT_EQ(condition("X,=,5,&x,X,=,5"), 1);
-  EXPECT_EQ(condition("X,=,5,+,X,=,4"), 0);
-  EXPECT_EQ(condition("X,=,4,||,X,=,5"), 1);
+  EXPECT_EQ(condition(rt, "X,=,5,&x,X,=,5"), 1);
+  EXPECT_EQ(condition(rt, "X,=,5,+,X,=,4"), 0);
+  EXPECT_EQ(condition(rt, "X,=,4,||,X,=,5"), 1);
 }
 
 TEST_F(ConditionTest, SevenTermsWithLeadingZeros) {
   const char* text = "R1,=,00,|,R1,=,15,|,R1,=,30,|,R1,=,45,|,R1,=,60,|,R1,=,75,|,R1,=,90";
   for (int value : {0, 15, 30, 45, 60, 75, 90}) {
     num("R1", value);
-    EXPECT_EQ(condition(text), 1) << value;
+    EXPECT_EQ(condition(rt, text), 1) << value;
   }
   num("R1", 16);
-  EXPECT_EQ(condition(text), 0);
+  EXPECT_EQ(condition(rt, text), 0);
 }
 
 TEST_F(ConditionTest, EveryTermIsEvaluatedSoEveryUndeclaredNameIsReported) {
   num("X", 0);
-  EXPECT_EQ(condition("X,=,1,&,P,=,Q,|,X,=,0"), 1);
+  EXPECT_EQ(condition(rt, "X,=,1,&,P,=,Q,|,X,=,0"), 1);
   EXPECT_EQ(output_lf(), " ERROR, P VARIABLE NOT FOUND\n ERROR, Q VARIABLE NOT FOUND\n");
 }
 
@@ -126,8 +126,8 @@ TEST_F(ConditionTest, LabelOnlyIsFalseAndTermsStopAtThirtyFields) {
   std::string text;
   for (int i = 0; i < 7; ++i) text += "X,=,0,&,";
   text += "X,=,0";
-  EXPECT_EQ(condition(text.c_str()), 0);
-  EXPECT_STREQ(rt->args.field(29), "=,0");
+  EXPECT_EQ(condition(rt, text.c_str()), 0);
+  EXPECT_STREQ(rt.args.field(29), "=,0");
 }
 
 }  // namespace

@@ -23,16 +23,16 @@ class DescribeTest : public FrameTest {
     run("-5,MLT");
     run("2,ITEM");
     run("7,N[2]");
-    course::setargs("S1,\"3/4\"");
-    course::SETSTR();
+    course::setargs(rt, "S1,\"3/4\"");
+    course::SETSTR(rt);
   }
-  static void run(const char* setnum) {
-    course::setargs(setnum);
-    course::SETNUM();
+  void run(const char* setnum) {
+    course::setargs(rt, setnum);
+    course::SETNUM(rt);
   }
   Figures told(const char* item) {
     host.figures.clear();
-    course::describe(item);
+    course::describe(rt, item);
     return host.figures;
   }
 };
@@ -89,11 +89,11 @@ TEST_F(DescribeTest, AreasAreToldBesideTheText) {
   AreaHost areas(*machine, true);
   use_frames({{600, "{AREA:9,20,17,52}{AREA:20,0,20,79}The figure: x = {X1}."},
               {601, "{AREA:30,0,31,5}{AREA:1,2}{AREA:3,9,2,9}{AREA:1,2,3,x}kept"}});
-  course::describe("600");
+  course::describe(rt, "600");
   ASSERT_EQ(areas.told.size(), 1u);
   EXPECT_EQ(areas.told[0].text, "The figure: x = 3.");
   EXPECT_EQ(areas.told[0].areas, (std::vector<pc::CellArea>{{9, 20, 17, 52}, {20, 0, 20, 79}}));
-  course::describe("601");
+  course::describe(rt, "601");
   ASSERT_EQ(areas.told.size(), 2u);
   EXPECT_EQ(areas.told[1].text, "{AREA:30,0,31,5}{AREA:1,2}{AREA:3,9,2,9}{AREA:1,2,3,x}kept");
   EXPECT_TRUE(areas.told[1].areas.empty());
@@ -101,7 +101,7 @@ TEST_F(DescribeTest, AreasAreToldBesideTheText) {
 
 TEST_F(DescribeTest, MissingFramesAndVariablesTellNothingAndReportNothing) {
   use_frames({{600, "@@@field@"}, {601, "kept"}});
-  course::load_frame(601);
+  course::load_frame(rt, 601);
   EXPECT_EQ(told("602"), Figures{});
   EXPECT_EQ(told("NOPE"), Figures{});
   EXPECT_EQ(told("[NOPE]NOPE"), Figures{});
@@ -123,17 +123,17 @@ class ListeningOrNot : public FrameTest {
   Seen run_screen(bool listening, Figures& figures) {
     ListeningHost host(*machine, listening);
     const std::size_t earlier = output().size();
-    rt->video.clear_screen();
+    rt.video.clear_screen();
     for (const char* step : {"2,3,7,0,H,1,601", "5,3,7,0,H,1,[1]600"}) {
-      course::setargs(step);
-      course::SHOWTX();
-      course::describe("[1]600");
-      course::describe("[ITEM]600");
+      course::setargs(rt, step);
+      course::SHOWTX(rt);
+      course::describe(rt, "[1]600");
+      course::describe(rt, "[ITEM]600");
     }
-    course::load_frame(601);
-    course::describe("600");
-    course::setargs("8,3,7,0,H,1,602");  // not found: SHOWTX shows what the buffer holds
-    course::SHOWTX();
+    course::load_frame(rt, 601);
+    course::describe(rt, "600");
+    course::setargs(rt, "8,3,7,0,H,1,602");  // not found: SHOWTX shows what the buffer holds
+    course::SHOWTX(rt);
     figures = host.figures;
     const uint8_t* display = machine->block().display;
     return {std::vector<uint8_t>(display, display + pc::kDisplayBytes), output().substr(earlier),

@@ -68,7 +68,7 @@ class FilesTest : public InputTest {
     fs::current_path(folder_);
     declare_numbers("-32768,32767,X,Y,AX");
     declare_strings("79,CMD");
-    store_number(lookup("X"), 5);
+    store_number(rt, lookup(rt, "X"), 5);
   }
   void TearDown() override {
     fs::current_path(old_folder_);
@@ -93,10 +93,10 @@ class FilesTest : public InputTest {
     write_file(folder_ / "TEST.IND", index);
   }
   void open_test_frames() {
-    rt->config.baseName = "TEST";
-    rt->config.frameEnd = '#';
+    rt.config.baseName = "TEST";
+    rt.config.frameEnd = '#';
     make_frames("FIRST FRAME");
-    ASSERT_TRUE(open_frames());
+    ASSERT_TRUE(open_frames(rt));
   }
 
   fs::path folder_, old_folder_;
@@ -108,9 +108,9 @@ TEST_F(FilesTest, ModuleFileFoundOnDriveB) {
   write_file(folder_ / "b" / "vek1.exe", "MZ");
   EXPECT_EQ(run(OPENFL, "1,\"B:VEK1.EXE\",r,X"), 0);
   EXPECT_EQ(number("X"), 0);
-  ASSERT_GE(rt->numberedFiles[1], 0);
+  ASSERT_GE(rt.numberedFiles[1], 0);
   char bytes[3] = {};
-  EXPECT_EQ(::read(rt->numberedFiles[1], bytes, 2), 2);
+  EXPECT_EQ(::read(rt.numberedFiles[1], bytes, 2), 2);
   EXPECT_STREQ(bytes, "MZ");
   EXPECT_EQ(output(), "");
 }
@@ -118,7 +118,7 @@ TEST_F(FilesTest, ModuleFileFoundOnDriveB) {
 TEST_F(FilesTest, MissingFileGivesMinusOne) {
   EXPECT_EQ(run(OPENFL, "2,\"B:VEK2.EXE\",r,X"), 0);
   EXPECT_EQ(number("X"), -1);
-  EXPECT_EQ(rt->numberedFiles[2], -1);
+  EXPECT_EQ(rt.numberedFiles[2], -1);
   EXPECT_EQ(output(), "");
 }
 
@@ -130,21 +130,21 @@ TEST_F(FilesTest, WhatIsNoRegularFileOpensAsAMissingOne) {
   for (const char* options : {"1,\"B:VEK1.EXE\",r,X", "2,\"B:VEK2.EXE\",r,X",
                               "3,\"B:VEK1.EXE\",a,X", "0,\"B:VEK1.EXE\",r,X"}) {
     SCOPED_TRACE(options);
-    store_number(lookup("X"), 5);
+    store_number(rt, lookup(rt, "X"), 5);
     EXPECT_EQ(run(OPENFL, options), 0);
     EXPECT_EQ(number("X"), -1);
   }
-  EXPECT_EQ(rt->numberedFiles[1], -1);
-  EXPECT_EQ(rt->numberedFiles[2], -1);
-  EXPECT_EQ(open_program_file_to_read("B:VEK1.EXE"), nullptr);
+  EXPECT_EQ(rt.numberedFiles[1], -1);
+  EXPECT_EQ(rt.numberedFiles[2], -1);
+  EXPECT_EQ(open_program_file_to_read(rt, "B:VEK1.EXE"), nullptr);
   EXPECT_EQ(run(OPENFL, "4,\"NUL\",x,X"), 0);
   EXPECT_EQ(number("X"), 0) << "the null device is DOS's own";
-  EXPECT_GE(rt->numberedFiles[4], 0);
+  EXPECT_GE(rt.numberedFiles[4], 0);
 
   ASSERT_EQ(::mkfifo((folder_ / "FIFO.FRM").c_str(), 0600), 0);
   write_file(folder_ / "FIFO.IND", "0000000\r\n");
-  rt->config.baseName = "FIFO";
-  EXPECT_FALSE(open_frames());
+  rt.config.baseName = "FIFO";
+  EXPECT_FALSE(open_frames(rt));
   EXPECT_EQ(output(), "\r\nUnable to open FIFO.FRM");
 }
 
@@ -153,9 +153,9 @@ TEST_F(FilesTest, InvalidOptionAndFileNumberAreReported) {
   EXPECT_EQ(run(OPENFL, "1,\"B:VEK3.EXE\",q,X"), 0);
   EXPECT_EQ(number("X"), 0);
   EXPECT_EQ(output(), "\r\nERROR, INVALID OPEN OPTION q");
-  EXPECT_EQ(rt->numberedFiles[1], -1);
+  EXPECT_EQ(rt.numberedFiles[1], -1);
 
-  store_number(lookup("X"), 5);
+  store_number(rt, lookup(rt, "X"), 5);
   EXPECT_EQ(run(OPENFL, "7,\"B:VEK3.EXE\",r,X"), 0);
   EXPECT_EQ(number("X"), 0);
   EXPECT_EQ(output(), "\r\nERROR, INVALID OPEN OPTION q\r\nERROR, INVALID FILE NUMBER 7");
@@ -177,14 +177,14 @@ TEST_F(FilesTest, OpenOptions) {
   for (const Case& c : cases) {
     fs::remove(folder_ / "DATA");
     if (c.before) write_file(folder_ / "DATA", c.before);
-    rt->numberedFiles[1] = -1;
+    rt.numberedFiles[1] = -1;
     EXPECT_EQ(run(OPENFL, c.args), 0);
     EXPECT_EQ(number("X"), c.error) << c.args;
     if (c.error != 0) {
       EXPECT_FALSE(fs::exists(folder_ / "DATA")) << c.args;
       continue;
     }
-    int fd = rt->numberedFiles[1];
+    int fd = rt.numberedFiles[1];
     ASSERT_GE(fd, 0) << c.args;
     if (c.written) {
       std::string w = c.written;
@@ -246,14 +246,14 @@ TEST_F(FilesTest, CommandRunsBetweenClosedFrameFilesAndFramesShowAfterwards) {
   EXPECT_NE(open_files.find("FDS.TXT"), std::string::npos) << open_files;
   EXPECT_EQ(open_files.find("TEST."), std::string::npos)
       << "the frame files are closed while the command runs";
-  ASSERT_NE(rt->frames.text, nullptr);
+  ASSERT_NE(rt.frames.text, nullptr);
   run(SHOWTX, "2,0,7,0,H,1,1");
   EXPECT_EQ(row_text(2, 0, 10), "AFTER FRAME");
 }
 
 TEST_F(FilesTest, CommandFromAVariable) {
   open_test_frames();
-  std::snprintf(string_text(lookup("CMD")), 80, "WRITE made > MADE.TXT");
+  std::snprintf(string_text(rt, lookup(rt, "CMD")), 80, "WRITE made > MADE.TXT");
   EXPECT_EQ(run(DOSCMD, "CMD"), 0);
   EXPECT_EQ(read_file(folder_ / "MADE.TXT"), "made");
   run(SHOWTX, "2,0,7,0,H,1,1");
@@ -277,20 +277,20 @@ TEST_F(FilesTest, StandardHandlesTheCommandReopensAreItsOwn) {
   EXPECT_EQ(run(DOSCMD, "\"REOPEN KEYS.TXT OUT.TXT\""), 0);
   EXPECT_EQ(read_file(folder_ / "OUT.TXT"), "from REOPEN");
   EXPECT_TRUE(machine->console().input_is_console()) << "standard input is still KEYS.TXT";
-  message("after the command");
+  message(rt, "after the command");
   EXPECT_EQ(output(), "after the command");
   EXPECT_EQ(read_file(folder_ / "OUT.TXT"), "from REOPEN");
 }
 
 TEST_F(FilesTest, SoftwareInterruptFormIsRefused) {
   open_test_frames();
-  store_number(lookup("AX"), 77);
+  store_number(rt, lookup(rt, "AX"), 77);
   EXPECT_EQ(run(DOSCMD, "SYSINT,33,256,0,0,0,AX"), 0);
   EXPECT_EQ(number("AX"), 77);
   std::string said = output();
   EXPECT_NE(said.find("SYSINT"), std::string::npos);
   EXPECT_EQ(said.find('\n', 2), std::string::npos) << "one line";
-  EXPECT_NE(rt->frames.text, nullptr);
+  EXPECT_NE(rt.frames.text, nullptr);
 }
 
 }  // namespace

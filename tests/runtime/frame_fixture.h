@@ -26,14 +26,14 @@ class FrameTest : public RuntimeTest {
     folder_ = mkdtemp(pattern);
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
-    rt->config.baseName = "COURSE";
-    rt->config.frameEnd = kEnd;
-    rt->config.highlightMarker = kMarker;
-    rt->config.colourFlag = 'C';
-    rt->video.clear_screen();
+    rt.config.baseName = "COURSE";
+    rt.config.frameEnd = kEnd;
+    rt.config.highlightMarker = kMarker;
+    rt.config.colourFlag = 'C';
+    rt.video.clear_screen();
   }
   ~FrameTest() override {
-    course::close_frames();
+    course::close_frames(rt);
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(folder_);
   }
@@ -59,7 +59,7 @@ class FrameTest : public RuntimeTest {
   void use_files(const std::string& text, const std::string& index) {
     write_file("COURSE.FRM", text);
     write_file("COURSE.IND", index);
-    ASSERT_TRUE(course::open_frames());
+    ASSERT_TRUE(course::open_frames(rt));
   }
 
   void write_file(const std::string& name, const std::string& bytes) {
@@ -67,7 +67,7 @@ class FrameTest : public RuntimeTest {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 
-  std::string buffer() { return rt->frames.buffer; }
+  std::string buffer() { return rt.frames.buffer; }
 
  private:
   std::filesystem::path folder_, previous_;

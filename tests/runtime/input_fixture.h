@@ -18,11 +18,11 @@ constexpr unsigned kBeepHz = 4000, kBeepMs = 250;
 
 class InputTest : public RuntimeTest {
  protected:
-  int run(int (*statement)(), const char* args) {
-    course::setargs(args);
-    return statement();
+  int run(int (*statement)(course::Runtime&), const char* args) {
+    course::setargs(rt, args);
+    return statement(rt);
   }
-  void bind(int n) { course::KEYTRAP(n); }
+  void bind(int n) { course::KEYTRAP(rt, n); }
 
   uint32_t tones() { return machine->tones(); }
   bool keys_left() { return machine->console().key_waiting(); }

@@ -14,15 +14,15 @@ class FieldTest : public InputTest {
     declare_strings("2,U");
     declare_strings("10,ANSWER,D,TPL");
     declare_strings("30,LONG");
-    store_number(lookup("X"), 99);
+    store_number(rt, lookup(rt, "X"), 99);
   }
   void set_text(const char* name, const char* value) {
     std::string copy = value;
-    std::snprintf(string_text(lookup(name)), 40, "%s", copy.c_str());
+    std::snprintf(string_text(rt, lookup(rt, name)), 40, "%s", copy.c_str());
   }
   void fill_row(int row, char c) {
-    rt->video.move_cursor(row, 0);
-    rt->video.put_cell(static_cast<uint8_t>(c), 7, 80);
+    rt.video.move_cursor(row, 0);
+    rt.video.put_cell(static_cast<uint8_t>(c), 7, 80);
   }
   int cursor_column() { return machine->block().cursor_col; }
   bool cursor_hidden() { return (machine->block().cursor_start & 0x20) != 0; }
@@ -31,7 +31,7 @@ class FieldTest : public InputTest {
 // INPNUM
 
 TEST_F(FieldTest, NumberOfOneDigitEchoesRefusesAndErases) {
-  rt->config.colourFlag = 'C';
+  rt.config.colourFlag = 'C';
   fill_row(23, '.');
   uint32_t before = tones();
   type("78\b5\r");
@@ -73,7 +73,7 @@ TEST_F(FieldTest, NumberRefusals) {
     EXPECT_EQ(number("X"), c.x) << c.args;
     EXPECT_EQ(tones() - before, c.beeps) << c.args;
     EXPECT_EQ(keys_left(), c.left) << c.args;
-    flush_keys();
+    flush_keys(rt);
   }
 }
 
@@ -97,8 +97,8 @@ TEST_F(FieldTest, TrappedNumberKeepsTheDigitsTyped) {
 }
 
 TEST_F(FieldTest, DemonstrationHalfDelayFollowsTheField) {
-  rt->config.runMode = 'D';
-  rt->config.demoDelay = 41;
+  rt.config.runMode = 'D';
+  rt.config.demoDelay = 41;
   type("7\r");
   int64_t start = now_ms();
   EXPECT_EQ(run(INPNUM, "X,Y,7,0,22,22,1,N"), 0);
@@ -108,8 +108,8 @@ TEST_F(FieldTest, DemonstrationHalfDelayFollowsTheField) {
 // INPSTR
 
 TEST_F(FieldTest, StringOfOneCharacterUpperCased) {
-  store_number(lookup("COLM"), 30);
-  rt->config.colourFlag = 'C';
+  store_number(rt, lookup(rt, "COLM"), 30);
+  rt.config.colourFlag = 'C';
   uint32_t before = tones();
   type("bc\r");
   EXPECT_EQ(run(INPSTR, "ANSWER,Y,2,0,U,12,COLM,1,Y"), 0);
@@ -126,8 +126,8 @@ TEST_F(FieldTest, TemplateStepsOverFixedCharacters) {
   set_text("TPL", "  /  ");
   for (const char* args : {"D,Y,7,0,N,5,10,TPL,N", "D,Y,7,0,N,5,10,\"  /  \",N"}) {
     fill_row(5, '.');
-    rt->video.move_cursor(5, 12);
-    rt->video.put_cell('/', 7, 1);
+    rt.video.move_cursor(5, 12);
+    rt.video.put_cell('/', 7, 1);
     type("123\b\b987\r");
     EXPECT_EQ(run(INPSTR, args), 0) << args;
     EXPECT_EQ(text("D"), "1987") << args;
@@ -149,8 +149,8 @@ TEST_F(FieldTest, TemplateStepsOverRunsOfFixedCharacters) {
   for (const Case& c : cases) {
     fill_row(5, '.');
     for (std::size_t k = 0; k < c.shape.size(); ++k) {  // the content draws the fixed characters
-      rt->video.move_cursor(5, 10 + static_cast<int>(k));
-      rt->video.put_cell(static_cast<uint8_t>(c.shape[k]), 7, 1);
+      rt.video.move_cursor(5, 10 + static_cast<int>(k));
+      rt.video.put_cell(static_cast<uint8_t>(c.shape[k]), 7, 1);
     }
     set_text("TPL", c.shape.c_str());
     type(c.keys);

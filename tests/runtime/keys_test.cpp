@@ -15,17 +15,17 @@ class KeysTest : public InputTest {
 
 TEST_F(KeysTest, ExtendedKeyArrivesAsZeroThenScanCode) {
   type("a" + extended(kRight));
-  EXPECT_EQ(read_key(), 'a');
-  EXPECT_EQ(read_key(), 0);
-  EXPECT_EQ(read_key(), kRight);
-  EXPECT_FALSE(key_waiting());
+  EXPECT_EQ(read_key(rt), 'a');
+  EXPECT_EQ(read_key(rt), 0);
+  EXPECT_EQ(read_key(rt), kRight);
+  EXPECT_FALSE(key_waiting(rt));
 }
 
 TEST_F(KeysTest, TrapTableGivesSlotCodesAndPassesOtherKeys) {
   bind(10);
   bind(4);
-  rt->traps.slot[11] = kPageUp;  // the configured key 12
-  rt->traps.slot[10] = kHome;    // the configured key 11
+  rt.traps.slot[11] = kPageUp;  // the configured key 12
+  rt.traps.slot[10] = kHome;    // the configured key 11
   struct Case {
     std::string key;
     int expected;
@@ -36,54 +36,54 @@ TEST_F(KeysTest, TrapTableGivesSlotCodesAndPassesOtherKeys) {
   };
   for (const Case& c : cases) {
     type(c.key);
-    EXPECT_EQ(trap_key(read_key()), c.expected) << "key " << static_cast<int>(c.key.back());
-    EXPECT_FALSE(key_waiting());
+    EXPECT_EQ(trap_key(rt, read_key(rt)), c.expected) << "key " << static_cast<int>(c.key.back());
+    EXPECT_FALSE(key_waiting(rt));
   }
 }
 
 TEST_F(KeysTest, FirstMatchingSlotWins) {
   bind(1);
-  rt->traps.slot[10] = kF1;
+  rt.traps.slot[10] = kF1;
   type(extended(kF1));
-  EXPECT_EQ(trap_key(read_key()), -1);
+  EXPECT_EQ(trap_key(rt, read_key(rt)), -1);
 }
 
 TEST_F(KeysTest, FlushDiscardsOrdinaryAndWholeExtendedKeys) {
   type("ab" + extended(kF10) + "c");
-  flush_keys();
-  EXPECT_FALSE(key_waiting());
+  flush_keys(rt);
+  EXPECT_FALSE(key_waiting(rt));
   type("z");
-  EXPECT_EQ(read_key(), 'z');
+  EXPECT_EQ(read_key(rt), 'z');
 }
 
 TEST_F(KeysTest, KeyWaitThatNothingCanAnswerEndsTheProgramOrTheMachine) {
   // No host: nobody can ever type, so the program ends.
   try {
-    read_key();
+    read_key(rt);
     FAIL() << "read_key returned with nothing to read";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, 255);
   }
   // A host that ends the machine in the wait: the end unwinds past the program.
   KeyHost host(*machine, {"a"});
-  EXPECT_EQ(read_key(), 'a');
-  EXPECT_THROW(read_key(), pc::MachineHalted);
+  EXPECT_EQ(read_key(rt), 'a');
+  EXPECT_THROW(read_key(rt), pc::MachineHalted);
 }
 
 TEST_F(KeysTest, PrologueDiscardsTypeAheadOnlyWhenConfigured) {
   type("q");
-  input_prologue();
-  EXPECT_TRUE(key_waiting());
-  rt->config.typeAhead = 'N';
-  input_prologue();
-  EXPECT_FALSE(key_waiting());
+  input_prologue(rt);
+  EXPECT_TRUE(key_waiting(rt));
+  rt.config.typeAhead = 'N';
+  input_prologue(rt);
+  EXPECT_FALSE(key_waiting(rt));
 }
 
 TEST_F(KeysTest, ErrorBeepIsShortHighToneThatHoldsTheProgram) {
   KeyHost host(*machine);
   uint32_t before = tones();
   int64_t start = now_ms();
-  error_beep();
+  error_beep(rt);
   EXPECT_EQ(tones(), before + 1);
   EXPECT_EQ(host.last_tone().hz, kBeepHz);
   EXPECT_EQ(host.last_tone().ms, kBeepMs);
@@ -91,13 +91,13 @@ TEST_F(KeysTest, ErrorBeepIsShortHighToneThatHoldsTheProgram) {
 }
 
 TEST_F(KeysTest, DemonstrationClickIsLowAndBriefAfterEveryKeyByte) {
-  rt->config.runMode = 'D';
+  rt.config.runMode = 'D';
   type(extended(kF3));
   KeyHost host(*machine);
   uint32_t before = tones();
   int64_t start = now_ms();
-  read_key();
-  read_key();
+  read_key(rt);
+  read_key(rt);
   EXPECT_EQ(tones(), before + 2);
   EXPECT_EQ(host.last_tone().hz, 148u);
   EXPECT_EQ(host.last_tone().ms, 34u);
@@ -106,18 +106,18 @@ TEST_F(KeysTest, DemonstrationClickIsLowAndBriefAfterEveryKeyByte) {
 }
 
 TEST_F(KeysTest, KeyLogRecordsEveryByteWithLineFeedAsCrLf) {
-  rt->config.runMode = 'L';
+  rt.config.runMode = 'L';
   type("7\n" + extended(kRight));
-  for (int i = 0; i < 4; ++i) read_key();
+  for (int i = 0; i < 4; ++i) read_key(rt);
   EXPECT_EQ(output(), std::string("7\r\n") + extended(kRight));
 }
 
 TEST_F(KeysTest, DiscardedTypeAheadIsNotLogged) {
-  rt->config.runMode = 'L';
-  rt->config.typeAhead = 'N';
+  rt.config.runMode = 'L';
+  rt.config.typeAhead = 'N';
   type("Z" + extended(kF3));
-  input_prologue();
-  EXPECT_FALSE(key_waiting());
+  input_prologue(rt);
+  EXPECT_FALSE(key_waiting(rt));
   EXPECT_EQ(output(), "");
 }
 
@@ -131,7 +131,7 @@ TEST_F(KeysTest, RecordedRunReplaysFromStandardInput) {
     EXPECT_EQ(run(INPKEY, statements[2][1]), 0);
   };
 
-  rt->config.runMode = 'L';
+  rt.config.runMode = 'L';
   type(extended(kRight) + "42\b3\r" + "yes\r");
   run_all();
   std::string recording = output();
@@ -140,13 +140,13 @@ TEST_F(KeysTest, RecordedRunReplaysFromStandardInput) {
   EXPECT_EQ(number("N"), 43);
   EXPECT_EQ(text("S"), "YES");
 
-  for (const char* name : {"X", "N"}) store_number(lookup(name), 0);
-  string_text(lookup("S"))[0] = '\0';
+  for (const char* name : {"X", "N"}) store_number(rt, lookup(rt, name), 0);
+  string_text(rt, lookup(rt, "S"))[0] = '\0';
   FILE* keys = std::tmpfile();
   std::fwrite(recording.data(), 1, recording.size(), keys);
   std::rewind(keys);
-  rt->config.runMode = 'D';
-  rt->config.demoDelay = 20;
+  rt.config.runMode = 'D';
+  rt.config.demoDelay = 20;
   machine->console().redirect_input(fileno(keys));
   uint32_t before = tones();
   run_all();
@@ -157,7 +157,7 @@ TEST_F(KeysTest, RecordedRunReplaysFromStandardInput) {
 
   // The recording is used up: the keyboard answers.
   type("Q");
-  EXPECT_EQ(read_key(), 'Q');
+  EXPECT_EQ(read_key(rt), 'Q');
   EXPECT_TRUE(machine->console().input_is_console());
   std::fclose(keys);
 }
@@ -168,10 +168,10 @@ TEST_F(KeysTest, FlushDuringPlaybackKeepsRecordedKeysAndDropsTypedOnes) {
   std::rewind(keys);
   machine->console().redirect_input(fileno(keys));
   type("typed");
-  flush_keys();
-  EXPECT_FALSE(key_waiting());
-  EXPECT_EQ(read_key(), 'r');
-  EXPECT_EQ(read_key(), 's');
+  flush_keys(rt);
+  EXPECT_FALSE(key_waiting(rt));
+  EXPECT_EQ(read_key(rt), 'r');
+  EXPECT_EQ(read_key(rt), 's');
   std::fclose(keys);
 }
 

@@ -20,7 +20,7 @@ class NoticesTest : public InputTest {};
 
 TEST_F(NoticesTest, FieldsTellWhatTheyTakeAndEveryKeyTheyEchoEraseOrRefuse) {
   const struct {
-    int (*statement)();
+    int (*statement)(course::Runtime&);
     const char* args;
     std::vector<std::string> keys;
     std::vector<std::string> told;
@@ -69,7 +69,7 @@ TEST_F(NoticesTest, AContentBeepIsARefusalBeforeAFieldAndNoneBeforeATimedWait) {
   {
     NoticeHost host(*machine, {"4", "\r"});
     machine->set_listening(true);
-    course::alert_beep();
+    course::alert_beep(rt);
     run(course::INPNUM, "N,Y,7,0,5,5,2,N");
     EXPECT_EQ(host.told,
               (std::vector<std::string>{"refused:not accepted",
@@ -78,7 +78,7 @@ TEST_F(NoticesTest, AContentBeepIsARefusalBeforeAFieldAndNoneBeforeATimedWait) {
   {
     NoticeHost host(*machine, {"k", "4", "\r"});
     machine->set_listening(true);
-    course::alert_beep();
+    course::alert_beep(rt);
     run(course::TIMEKY, "N,1,K");
     run(course::INPNUM, "N,Y,7,0,5,5,2,N");
     EXPECT_EQ(host.told,
@@ -87,7 +87,7 @@ TEST_F(NoticesTest, AContentBeepIsARefusalBeforeAFieldAndNoneBeforeATimedWait) {
   }
   const uint32_t tones = machine->tones();
   machine->set_listening(false);
-  course::alert_beep();
+  course::alert_beep(rt);
   EXPECT_EQ(machine->tones(), tones + 1) << "the beep sounds either way";
 }
 

@@ -16,12 +16,12 @@ class NumericTest : public RuntimeTest {
     declare_numbers("-2147483648,2147483647,W,Z");
     declare_strings("10,S");
   }
-  void run(const char* args, int (*statement)()) {
-    setargs(args);
-    statement();
+  void run(const char* args, int (*statement)(course::Runtime&)) {
+    setargs(rt, args);
+    statement(rt);
   }
   void set(const char* name, int32_t value) {
-    rt->symbols.entries[course::lookup(name)].value = value;
+    rt.symbols.entries[course::lookup(rt, name)].value = value;
   }
 };
 
@@ -127,20 +127,20 @@ TEST_F(NumericTest, SetIncDecStoreWithoutRangeCheck) {
 }
 
 TEST_F(NumericTest, RandomFollowsTheLinearCongruentialGenerator) {
-  rt->randomState = 0;
-  run("MLT,1,4", [] {
-    course::inline_RANDOM();
+  rt.randomState = 0;
+  run("MLT,1,4", [](course::Runtime& rt) {
+    course::inline_RANDOM(rt);
     return 0;
   });
   EXPECT_EQ(number("MLT"), 1);
-  EXPECT_EQ(rt->randomState, 12345u);
+  EXPECT_EQ(rt.randomState, 12345u);
 
   uint32_t state = 0x1234ABCDu;
-  rt->randomState = state;
+  rt.randomState = state;
   std::set<int32_t> seen;
   for (int i = 0; i < 200; ++i) {
-    setargs("MLT,1,4");
-    course::inline_RANDOM();
+    setargs(rt, "MLT,1,4");
+    course::inline_RANDOM(rt);
     state = state * 1103515245u + 12345u;
     int32_t expected = 1 + static_cast<int32_t>((state >> 16) & 0x7FFF) % 4;
     ASSERT_EQ(number("MLT"), expected);
@@ -161,8 +161,8 @@ TEST_F(NumericTest, RandomEdges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     for (int i = 0; i < 50; ++i) {
-      setargs(c.args);
-      course::inline_RANDOM();
+      setargs(rt, c.args);
+      course::inline_RANDOM(rt);
       ASSERT_GE(number("W"), c.low);
       ASSERT_LE(number("W"), c.high);
     }
@@ -171,10 +171,10 @@ TEST_F(NumericTest, RandomEdges) {
 
 TEST_F(NumericTest, NumtabFillsPutsAndGets) {
   run("I,0,10,7", course::NUMTAB);
-  for (int k = 0; k <= 10; ++k) EXPECT_EQ(rt->numericTable[k], 7);
-  EXPECT_EQ(rt->numericTable[11], 0);
+  for (int k = 0; k <= 10; ++k) EXPECT_EQ(rt.numericTable[k], 7);
+  EXPECT_EQ(rt.numericTable[11], 0);
   run("I,0,10,0", course::NUMTAB);
-  for (int k = 0; k <= 10; ++k) EXPECT_EQ(rt->numericTable[k], 0);
+  for (int k = 0; k <= 10; ++k) EXPECT_EQ(rt.numericTable[k], 0);
 
   set("MAX", 321);
   run("P,1,MAX", course::NUMTAB);
@@ -184,24 +184,24 @@ TEST_F(NumericTest, NumtabFillsPutsAndGets) {
   run("G,ITEM,X", course::NUMTAB);
   EXPECT_EQ(number("X"), 321);
   run("I,5,2,9", course::NUMTAB);  // from > to: nothing
-  EXPECT_EQ(rt->numericTable[3], 0);
+  EXPECT_EQ(rt.numericTable[3], 0);
   run("Q,1,2", course::NUMTAB);
   run("", course::NUMTAB);
   EXPECT_EQ(output_lf(), "");
 }
 
 TEST_F(NumericTest, NumtabIndexOutsideTheTableDoesNothing) {
-  int32_t guard_before = rt->longDepth;
+  int32_t guard_before = rt.longDepth;
   run("I,-5,104,9", course::NUMTAB);
-  for (int k = 0; k < 100; ++k) EXPECT_EQ(rt->numericTable[k], 9);
+  for (int k = 0; k < 100; ++k) EXPECT_EQ(rt.numericTable[k], 9);
   run("P,100,5", course::NUMTAB);
   run("P,-1,5", course::NUMTAB);
   set("R1", 44);
   run("G,100,R1", course::NUMTAB);
   run("G,-1,R1", course::NUMTAB);
   EXPECT_EQ(number("R1"), 44);
-  EXPECT_EQ(rt->longDepth, guard_before);
-  EXPECT_EQ(rt->randomState, 0u);
+  EXPECT_EQ(rt.longDepth, guard_before);
+  EXPECT_EQ(rt.randomState, 0u);
 }
 
 }  // namespace

@@ -19,12 +19,13 @@ class RuntimeTest : public ::testing::Test {
   static constexpr int64_t kStart = 541779309;
 
   std::unique_ptr<pc::Machine> machine = pc::Machine::create(true, kStart);
-  std::unique_ptr<course::Runtime> rt = std::make_unique<course::Runtime>(*machine);
+  std::unique_ptr<course::Runtime> runtime = std::make_unique<course::Runtime>(*machine);
+  course::Runtime& rt = *runtime;  // what the statements under test are handed
   FILE* out_ = std::tmpfile();
 
   RuntimeTest() { machine->console().redirect_output(fileno(out_)); }
   ~RuntimeTest() override {
-    rt.reset();
+    runtime.reset();
     std::fclose(out_);
   }
 
@@ -52,23 +53,23 @@ class RuntimeTest : public ::testing::Test {
 
   // Declares variables as the content does.
   void declare_numbers(const char* args, int maxsyms = 80) {
-    course::setargs(args);
-    course::DCLNUM(maxsyms);
+    course::setargs(rt, args);
+    course::DCLNUM(rt, maxsyms);
   }
   void declare_strings(const char* args, int maxsyms = 80, int strsize = 400) {
-    course::setargs(args);
-    course::DCLSTR(maxsyms, strsize);
+    course::setargs(rt, args);
+    course::DCLSTR(rt, maxsyms, strsize);
   }
 
   int32_t number(const char* name) {
-    int e = course::lookup(name);
-    return e == course::kNotFound ? INT32_MIN : rt->symbols.entries[e].value;
+    int e = course::lookup(rt, name);
+    return e == course::kNotFound ? INT32_MIN : rt.symbols.entries[e].value;
   }
   std::string text(const char* name) {
-    int e = course::lookup(name);
+    int e = course::lookup(rt, name);
     return e == course::kNotFound
                ? "<not found>"
-               : std::string(rt->symbols.pool.get() + rt->symbols.entries[e].value);
+               : std::string(rt.symbols.pool.get() + rt.symbols.entries[e].value);
   }
 
   // Display memory of text mode: the character and attribute of a cell, a row as text.

@@ -12,20 +12,20 @@ namespace {
 class ScreenTest : public RuntimeTest {
  protected:
   ScreenTest() {
-    rt->config.colourFlag = 'C';
+    rt.config.colourFlag = 'C';
     const int box[6] = {201, 205, 187, 186, 200, 188};
-    std::copy(box, box + 6, rt->config.boxChars);
+    std::copy(box, box + 6, rt.config.boxChars);
     paint(0x4E);
   }
-  void run(int (*statement)(), const char* args) {
-    setargs(args);
-    statement();
+  void run(int (*statement)(course::Runtime&), const char* args) {
+    setargs(rt, args);
+    statement(rt);
   }
   // The whole screen in one attribute with "#" in every cell, to show what a statement changed.
   void paint(uint8_t attribute) {
     for (int r = 0; r < 25; ++r) {
-      rt->video.move_cursor(r, 0);
-      rt->video.put_cell('#', attribute, 80);
+      rt.video.move_cursor(r, 0);
+      rt.video.put_cell('#', attribute, 80);
     }
   }
   // Whether every cell of the rectangle has the character and attribute.
@@ -38,23 +38,23 @@ class ScreenTest : public RuntimeTest {
 };
 
 TEST_F(ScreenTest, ClrscrUsesTheBackgroundInColourText) {
-  rt->video.move_cursor(4, 9);
+  rt.video.move_cursor(4, 9);
   run(course::CLRSCR, "7");
   EXPECT_TRUE(filled(0, 0, 24, 79, ' ', 112));
   EXPECT_EQ(machine->block().cursor_row, 4);
   EXPECT_EQ(machine->block().cursor_col, 9);
-  rt->config.colourFlag = 'c';
+  rt.config.colourFlag = 'c';
   run(course::CLRSCR, "7");
   EXPECT_TRUE(filled(0, 0, 24, 79, ' ', 7));
 }
 
 TEST_F(ScreenTest, ClrscrInGraphicsClearsToColourZero) {
   run(course::SCREEN, "4");
-  rt->video.plot_dot(10, 10, 3);
-  rt->video.plot_dot(199, 319, 2);
+  rt.video.plot_dot(10, 10, 3);
+  rt.video.plot_dot(199, 319, 2);
   run(course::CLRSCR, "7");
-  EXPECT_EQ(rt->video.get_dot(10, 10), 0);
-  EXPECT_EQ(rt->video.get_dot(199, 319), 0);
+  EXPECT_EQ(rt.video.get_dot(10, 10), 0);
+  EXPECT_EQ(rt.video.get_dot(199, 319), 0);
 }
 
 TEST_F(ScreenTest, WindowWithoutBox) {
@@ -63,7 +63,7 @@ TEST_F(ScreenTest, WindowWithoutBox) {
   EXPECT_TRUE(filled(5, 0, 5, 79, '#', 0x4E));
   EXPECT_TRUE(filled(6, 18, 15, 18, '#', 0x4E));
   EXPECT_TRUE(filled(6, 62, 15, 62, '#', 0x4E));
-  rt->config.colourFlag = 'M';
+  rt.config.colourFlag = 'M';
   run(course::WINDOW, "6,19,15,61,1");
   EXPECT_TRUE(filled(6, 19, 15, 61, ' ', 7));
 }
@@ -98,32 +98,32 @@ TEST_F(ScreenTest, WindowOpensFromTheMiddleOutwards) {
 
 TEST_F(ScreenTest, WindowInGraphicsDrawsTheBoxInItsColourOverBlack) {
   const int box[6] = {'+', '-', '+', '|', '+', '+'};
-  std::copy(box, box + 6, rt->config.boxChars);
+  std::copy(box, box + 6, rt.config.boxChars);
   run(course::SCREEN, "4");
-  for (int y = 0; y < 200; ++y) rt->video.plot_dot(y, 20, 1);
+  for (int y = 0; y < 200; ++y) rt.video.plot_dot(y, 20, 1);
   run(course::WINDOW, "1,1,3,5,7,2,O");
   int lit = 0;
   for (int y = 8; y < 32; ++y) {
     for (int x = 8; x < 48; ++x) {
-      int dot = rt->video.get_dot(y, x);
+      int dot = rt.video.get_dot(y, x);
       EXPECT_TRUE(dot == 0 || dot == 2) << y << "," << x;
       lit += dot == 2;
     }
   }
   EXPECT_GT(lit, 0);
-  EXPECT_EQ(rt->video.get_dot(16, 20), 0);  // the inside was blanked
-  EXPECT_EQ(rt->video.get_dot(40, 20), 1);  // below the window: untouched
+  EXPECT_EQ(rt.video.get_dot(16, 20), 0);  // the inside was blanked
+  EXPECT_EQ(rt.video.get_dot(40, 20), 1);  // below the window: untouched
 }
 
 TEST_F(ScreenTest, BoxWithAdjacentColumnsHasNoHorizontalLine) {
-  course::draw_box(3, 5, 6, 6, 0x70);
+  course::draw_box(rt, 3, 5, 6, 6, 0x70);
   EXPECT_EQ(row_text(3, 4, 7), "#\xC9\xBB#");
   EXPECT_EQ(row_text(4, 4, 7), "#\xBA\xBA#");
   EXPECT_EQ(row_text(5, 4, 7), "#\xBA\xBA#");
   EXPECT_EQ(row_text(6, 4, 7), "#\xC8\xBC#");
   EXPECT_EQ(cell_attr(6, 6), 0x70);
   EXPECT_EQ(cell_attr(6, 7), 0x4E);
-  course::draw_box(10, 5, 11, 5, 0x70);  // swapped or single columns write no line either
+  course::draw_box(rt, 10, 5, 11, 5, 0x70);  // swapped or single columns write no line either
   EXPECT_EQ(row_text(10, 4, 6), "#\xBB#");
 }
 
@@ -134,9 +134,9 @@ TEST_F(ScreenTest, ScreenSetsTheDisplayKindAndHidesTheCursor) {
   } cases[] = {{"3", 'T'}, {"5", 'T'}, {"4", 'M'}, {"6", 'H'}, {"7", 'E'}, {"0", 'T'}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    rt->video.cursor_lines(7, 7);
+    rt.video.cursor_lines(7, 7);
     run(course::SCREEN, c.mode);
-    EXPECT_EQ(rt->display.kind, c.kind);
+    EXPECT_EQ(rt.display.kind, c.kind);
     EXPECT_EQ(machine->block().mode, std::atoi(c.mode));
     EXPECT_EQ(machine->block().cursor_start, 32);
     EXPECT_EQ(machine->block().cursor_end, 13);

@@ -14,8 +14,8 @@ constexpr uint8_t kHighlight = 0x1C;  // light red on blue
 class ShowtxTest : public FrameTest {
  protected:
   void show(const std::string& args) {
-    setargs(args.c_str());
-    SHOWTX();
+    setargs(rt, args.c_str());
+    SHOWTX(rt);
   }
   // The attributes of a row as N (normal), H (highlight) or ? (anything else).
   std::string styles(int row, int from, int to, uint8_t normal = kNormal,
@@ -49,7 +49,7 @@ TEST_F(ShowtxTest, HighlightMarkers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    rt->video.clear_screen();
+    rt.video.clear_screen();
     use_frames({{1, c.text}});
     show("5,10,7,1,H,12,1");
     const int n = static_cast<int>(std::string(c.styles).size());
@@ -81,9 +81,9 @@ TEST_F(ShowtxTest, EqualAttributesMakeEveryMarkerAnOpeningOne) {
 TEST_F(ShowtxTest, CountsRepeatTheLastCharacterOfLiteralsAndStrings) {
   declare_strings("10,S1");
   declare_numbers("-99,999,F1");
-  course::store_number(course::lookup("F1"), 40);
-  setargs("S1,\"XYZ\"");
-  course::SETSTR();
+  course::store_number(rt, course::lookup(rt, "F1"), 40);
+  setargs(rt, "S1,\"XYZ\"");
+  course::SETSTR(rt);
   use_frames({{40, "FR"}, {41, "@a@@b@"}});
 
   show("1,0,7,1,H,3,\"AB\"");
@@ -96,14 +96,14 @@ TEST_F(ShowtxTest, CountsRepeatTheLastCharacterOfLiteralsAndStrings) {
   EXPECT_EQ(row_text(4, 0, 1), "b ");
   show("5,0,6,6,H,20,\" \"");
   EXPECT_EQ(styles(5, 0, 20, 0x66), std::string(20, 'N') + "?");
-  EXPECT_EQ(rt->machine.block().cursor_col, 0);
+  EXPECT_EQ(rt.machine.block().cursor_col, 0);
 }
 
 TEST_F(ShowtxTest, EmptyLiteralShowsAndMovesNothing) {
-  rt->video.move_cursor(3, 4);
+  rt.video.move_cursor(3, 4);
   show("10,10,7,1,H,1,\"\"");
-  EXPECT_EQ(rt->machine.block().cursor_row, 3);
-  EXPECT_EQ(rt->machine.block().cursor_col, 4);
+  EXPECT_EQ(rt.machine.block().cursor_row, 3);
+  EXPECT_EQ(rt.machine.block().cursor_col, 4);
   EXPECT_EQ(cell_attr(10, 10), 7);
 }
 
@@ -120,7 +120,7 @@ TEST_F(ShowtxTest, Down) {
 }
 
 TEST_F(ShowtxTest, Monochrome) {
-  rt->config.colourFlag = 'c';
+  rt.config.colourFlag = 'c';
   show("1,0,7,1,H,1,\"a^b^c\"");
   EXPECT_EQ(row_text(1, 0, 4), "a b c");
   EXPECT_EQ(styles(1, 0, 4, 7, 112), "NNHNN");

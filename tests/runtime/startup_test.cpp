@@ -28,25 +28,24 @@ struct ContentRun {
   int opened_file = -1;
 } content_run;
 
-void content_that_falls_off() {
-  course::Runtime& rt = course::Runtime::current();
+void content_that_falls_off(course::Runtime& rt) {
   content_run.base_name = rt.config.baseName;
   rt.video.set_mode(6);
 }
-void content_that_ends_with_7() {
-  setargs("7");
-  course::inline_ENDRUN();
+void content_that_ends_with_7(course::Runtime& rt) {
+  setargs(rt, "7");
+  course::inline_ENDRUN(rt);
 }
-void content_that_waits_for_a_key() {
-  course::setargs("-9,9,X");
-  course::DCLNUM(10);
-  course::setargs("1,\"TUTOR.CFG\",r,X");
-  course::OPENFL();
-  content_run.opened_file = course::Runtime::current().numberedFiles[1];
-  course::read_key();  // no key and no host: the program ends
+void content_that_waits_for_a_key(course::Runtime& rt) {
+  course::setargs(rt, "-9,9,X");
+  course::DCLNUM(rt, 10);
+  course::setargs(rt, "1,\"TUTOR.CFG\",r,X");
+  course::OPENFL(rt);
+  content_run.opened_file = rt.numberedFiles[1];
+  course::read_key(rt);  // no key and no host: the program ends
 }
 
-template <void (*content)()>
+template <void (*content)(course::Runtime&)>
 int content_task(pc::Machine& machine, const std::vector<std::string>& args) {
   return course::run_program(machine, args, content);
 }
@@ -88,11 +87,11 @@ class StartupTest : public RuntimeTest {
 
 TEST_F(StartupTest, ReadsTheConfigurationAndPreparesTheScreen) {
   write_program(kConfig);
-  rt->video.move_cursor(5, 5);
-  rt->video.put_cell('X', 0x1F, 1);
-  course::start_up(base.c_str());
+  rt.video.move_cursor(5, 5);
+  rt.video.put_cell('X', 0x1F, 1);
+  course::start_up(rt, base.c_str());
 
-  const course::CourseConfig& c = rt->config;
+  const course::CourseConfig& c = rt.config;
   EXPECT_EQ(c.baseName, base);
   EXPECT_EQ(c.colourFlag, 'C');
   EXPECT_STREQ(c.printerName, "LOG");
@@ -103,8 +102,8 @@ TEST_F(StartupTest, ReadsTheConfigurationAndPreparesTheScreen) {
   EXPECT_EQ(c.runMode, 'N');
   EXPECT_EQ(c.trapKey12, 73);
   EXPECT_EQ(c.trapKey11, 81);
-  EXPECT_EQ(rt->traps.slot[10], 81);  // trapped from the start as -11
-  EXPECT_EQ(rt->traps.slot[11], 73);  // and -12
+  EXPECT_EQ(rt.traps.slot[10], 81);  // trapped from the start as -11
+  EXPECT_EQ(rt.traps.slot[11], 73);  // and -12
   const int box[6] = {201, 205, 187, 186, 200, 188};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(c.boxChars[i], box[i]) << i;
   EXPECT_EQ(c.typeAhead, 'N');
@@ -117,22 +116,22 @@ TEST_F(StartupTest, ReadsTheConfigurationAndPreparesTheScreen) {
   EXPECT_EQ(b.cursor_col, 0);
   EXPECT_EQ(cell_char(5, 5), ' ');
   EXPECT_EQ(cell_attr(5, 5), 7);
-  EXPECT_EQ(rt->cursorEnd, 7);
-  EXPECT_EQ(rt->display.kind, 'T');
-  EXPECT_EQ(rt->symbols.count, 0);
-  EXPECT_NE(rt->frames.text, nullptr);
-  EXPECT_NE(rt->frames.index, nullptr);
-  EXPECT_NE(rt->printerStream, nullptr);
+  EXPECT_EQ(rt.cursorEnd, 7);
+  EXPECT_EQ(rt.display.kind, 'T');
+  EXPECT_EQ(rt.symbols.count, 0);
+  EXPECT_NE(rt.frames.text, nullptr);
+  EXPECT_NE(rt.frames.index, nullptr);
+  EXPECT_NE(rt.printerStream, nullptr);
   EXPECT_TRUE(fs::exists(dir / "TUTOR.LOG"));
   EXPECT_EQ(output_lf(), "");
 }
 
 TEST_F(StartupTest, ConfiguredKeysAreTrappedFromTheStart) {
   write_program(kConfig);  // key 12: Page Up (73), key 11: Page Down (81)
-  course::start_up(base.c_str());
+  course::start_up(rt, base.c_str());
   for (auto [scan, code] : {std::pair{81, -11}, std::pair{73, -12}, std::pair{72, 72}}) {
     type(std::string(1, '\0') + char(scan));
-    EXPECT_EQ(course::trap_key(course::read_key()), code) << scan;
+    EXPECT_EQ(course::trap_key(rt, course::read_key(rt)), code) << scan;
   }
 }
 
@@ -145,29 +144,31 @@ TEST_F(StartupTest, RandomStateIsTheDateAndTimePacked) {
   ASSERT_EQ(now.hour, 14);
   ASSERT_EQ(now.minute, 15);
   ASSERT_EQ(now.second, 9);
-  course::start_up(base.c_str());
-  EXPECT_EQ(rt->randomState, 7u << 25 | 3u << 21 | 3u << 16 | 14u << 11 | 15u << 5 | 4u);
+  course::start_up(rt, base.c_str());
+  EXPECT_EQ(rt.randomState, 7u << 25 | 3u << 21 | 3u << 16 | 14u << 11 | 15u << 5 | 4u);
 }
 
 TEST_F(StartupTest, MissingConfigurationEndsBeforeTheScreenIsTouched) {
-  rt->video.move_cursor(5, 5);
-  rt->video.put_cell('X', 0x1F, 1);
-  EXPECT_EQ(exit_status([&] { course::start_up(base.c_str()); }), course::kStartUpFailureStatus);
+  rt.video.move_cursor(5, 5);
+  rt.video.put_cell('X', 0x1F, 1);
+  EXPECT_EQ(exit_status([&] { course::start_up(rt, base.c_str()); }),
+            course::kStartUpFailureStatus);
   EXPECT_EQ(output_lf(), "\nUnable to open " + base + ".CFG");
   EXPECT_EQ(cell_char(5, 5), 'X');
 }
 
 TEST_F(StartupTest, NoArgumentLooksForDotCfg) {
-  EXPECT_EQ(exit_status([] { course::start_up(""); }), course::kStartUpFailureStatus);
+  EXPECT_EQ(exit_status([&] { course::start_up(rt, ""); }), course::kStartUpFailureStatus);
   EXPECT_EQ(output_lf(), "\nUnable to open .CFG");
 }
 
 TEST_F(StartupTest, MissingFrameFileEndsTheProgram) {
   write("TUTOR.CFG", kConfig);
   write("TUTOR.FRM", "");
-  EXPECT_EQ(exit_status([&] { course::start_up(base.c_str()); }), course::kStartUpFailureStatus);
+  EXPECT_EQ(exit_status([&] { course::start_up(rt, base.c_str()); }),
+            course::kStartUpFailureStatus);
   EXPECT_EQ(output_lf(), "\nUnable to open " + base + ".IND");
-  EXPECT_EQ(rt->frames.text, nullptr);
+  EXPECT_EQ(rt.frames.text, nullptr);
 }
 
 TEST_F(StartupTest, PrinterNameSelectsDeviceOrFile) {
@@ -182,10 +183,10 @@ TEST_F(StartupTest, PrinterNameSelectsDeviceOrFile) {
     std::string config = kConfig;
     config.replace(7, 3, c.name);
     write_program(config);
-    course::start_up(base.c_str());
-    EXPECT_NE(rt->printerStream, nullptr);
+    course::start_up(rt, base.c_str());
+    EXPECT_NE(rt.printerStream, nullptr);
     EXPECT_TRUE(fs::exists(dir / c.file));
-    course::close_down();
+    course::close_down(rt);
   }
   EXPECT_FALSE(fs::exists(dir / "TUTOR.LPT"));
 }
@@ -203,10 +204,10 @@ TEST_F(StartupTest, PrinterNeverOverwritesTheProgramsOwnFiles) {
     write("TUTOR.EXE", "MZ");
     write("TUTOR.COM", "\xCD\x20");
     std::size_t said = output_lf().size();
-    course::start_up(base.c_str());
-    EXPECT_NE(rt->printerStream, nullptr);
-    std::fputs("printed", rt->printerStream);
-    course::close_down();
+    course::start_up(rt, base.c_str());
+    EXPECT_NE(rt.printerStream, nullptr);
+    std::fputs("printed", rt.printerStream);
+    course::close_down(rt);
     EXPECT_EQ(output_lf().substr(said),
               "\nERROR, PRINTER FILE " + base + "." + name + " IS A PROGRAM FILE");
     EXPECT_EQ(fs::file_size(dir / "TUTOR.IND"), 9u);
@@ -220,8 +221,8 @@ TEST_F(StartupTest, PrinterNeverOverwritesTheProgramsOwnFiles) {
 TEST_F(StartupTest, PrinterFileIsEmptied) {
   write_program(kConfig);
   write("TUTOR.LOG", "old contents");
-  course::start_up(base.c_str());
-  course::close_down();
+  course::start_up(rt, base.c_str());
+  course::close_down(rt);
   EXPECT_EQ(fs::file_size(dir / "TUTOR.LOG"), 0u);
 }
 
@@ -254,7 +255,7 @@ TEST_F(StartupTest, ThreeDigitFieldsAndShortFiles) {
 
 TEST_F(StartupTest, EndrunClosesDownAndExitsWithTheLowEightBits) {
   write_program(kConfig);
-  course::start_up(base.c_str());
+  course::start_up(rt, base.c_str());
   declare_numbers("0,999,OPT");
   struct Case {
     int32_t opt;
@@ -262,18 +263,18 @@ TEST_F(StartupTest, EndrunClosesDownAndExitsWithTheLowEightBits) {
   } cases[] = {{4, 4}, {260, 4}, {-1, 255}, {0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.opt);
-    ASSERT_TRUE(course::open_frames());
-    rt->video.set_mode(6);
-    rt->symbols.entries[0].value = c.opt;
-    setargs("OPT");
-    EXPECT_EQ(exit_status(course::inline_ENDRUN), c.status);
+    ASSERT_TRUE(course::open_frames(rt));
+    rt.video.set_mode(6);
+    rt.symbols.entries[0].value = c.opt;
+    setargs(rt, "OPT");
+    EXPECT_EQ(exit_status([&] { course::inline_ENDRUN(rt); }), c.status);
     const pc::MachineBlock& b = machine->block();
     EXPECT_EQ(b.mode, 3);
     EXPECT_EQ(b.cursor_start, 7);
     EXPECT_EQ(b.cursor_end, 7);
-    EXPECT_EQ(rt->frames.text, nullptr);
-    EXPECT_EQ(rt->frames.index, nullptr);
-    EXPECT_EQ(rt->printerStream, nullptr);
+    EXPECT_EQ(rt.frames.text, nullptr);
+    EXPECT_EQ(rt.frames.index, nullptr);
+    EXPECT_EQ(rt.printerStream, nullptr);
   }
 }
 
@@ -292,16 +293,22 @@ TEST_F(StartupTest, RunProgramStartsUpRunsTheContentAndEnds) {
        course::kStartUpFailureStatus, "", 4},
       {"no keyboard", &content_task<content_that_waits_for_a_key>, true, 255, "", 4},
   };
+  rt.config.baseName = "OUTER";
+  declare_numbers("0,99,KEPT");
+  course::setargs(rt, "42,KEPT");
+  course::SETNUM(rt);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(dir / "TUTOR.CFG");
     if (c.configured) write_program(kConfig);
     content_run = {};
-    rt->video.set_mode(4);
+    rt.video.set_mode(4);
     EXPECT_EQ(machine->run_task({"TUTOR", c.task}, {"TUTOR", base}), c.status);
     EXPECT_EQ(content_run.base_name, c.content_saw);
     EXPECT_EQ(machine->block().mode, c.mode_after);
-    EXPECT_EQ(&course::Runtime::current(), rt.get()) << "the program's runtime is gone";
+    // The program ran on a runtime of its own: the one the test holds is as it was.
+    EXPECT_EQ(rt.config.baseName, "OUTER");
+    EXPECT_EQ(number("KEPT"), 42);
   }
 }
 
@@ -316,30 +323,39 @@ TEST_F(StartupTest, FilesAProgramOpenedCloseWhenItEnds) {
       << "descriptor " << content_run.opened_file << " of OPENFL 1 is still open";
 }
 
-TEST_F(StartupTest, NewestRuntimeIsCurrentUntilItEnds) {
-  EXPECT_EQ(&course::Runtime::current(), rt.get());
+// Two runtimes on one machine (a program and one it runs) each keep their own state.
+TEST_F(StartupTest, EachRuntimeKeepsItsOwnState) {
+  declare_numbers("0,99,X");
+  course::setargs(rt, "5,X");
+  course::SETNUM(rt);
   {
     course::Runtime inner(*machine);
-    EXPECT_EQ(&course::Runtime::current(), &inner);
+    course::setargs(inner, "0,99,X");
+    course::DCLNUM(inner, 10);
+    course::setargs(inner, "9,X");
+    course::SETNUM(inner);
+    EXPECT_EQ(inner.symbols.entries[course::lookup(inner, "X")].value, 9);
+    EXPECT_EQ(number("X"), 5);
   }
-  EXPECT_EQ(&course::Runtime::current(), rt.get());
+  EXPECT_EQ(number("X"), 5);
+  EXPECT_EQ(rt.args.field(1), std::string("X"));
 }
 
 TEST_F(StartupTest, ExitProgramKeepsTheLowEightBits) {
-  EXPECT_EQ(exit_status([] { course::exit_program(0x1234); }), 0x34);
-  EXPECT_EQ(exit_status([] { course::exit_program(3); }), 3);
+  EXPECT_EQ(exit_status([&] { course::exit_program(rt, 0x1234); }), 0x34);
+  EXPECT_EQ(exit_status([&] { course::exit_program(rt, 3); }), 3);
 }
 
 TEST_F(StartupTest, CursorShowsOrHides) {
-  setargs("1");
-  course::inline_CURSOR();
+  setargs(rt, "1");
+  course::inline_CURSOR(rt);
   EXPECT_EQ(machine->block().cursor_start, 7);
   EXPECT_EQ(machine->block().cursor_end, 7);
-  setargs("65536");  // all 32 bits count: not zero
-  course::inline_CURSOR();
+  setargs(rt, "65536");  // all 32 bits count: not zero
+  course::inline_CURSOR(rt);
   EXPECT_EQ(machine->block().cursor_start, 7);
-  setargs("0");
-  course::inline_CURSOR();
+  setargs(rt, "0");
+  course::inline_CURSOR(rt);
   EXPECT_EQ(machine->block().cursor_start, 32);
   EXPECT_EQ(machine->block().cursor_end, 13);
 }
@@ -351,24 +367,24 @@ TEST_F(StartupTest, SelectionValueIsTheLowSixteenBits) {
     int value;
   } cases[] = {{2, 2}, {3, 3}, {65538, 2}, {-1, -1}, {0, 0}};
   for (const Case& c : cases) {
-    rt->symbols.entries[0].value = c.opt;
-    setargs("OPT,PRACT,MLALL");
-    EXPECT_EQ(course::ONCALL_value(), c.value) << c.opt;
-    setargs("OPT,ST100,ST200");
-    EXPECT_EQ(course::ONGOTO_value(), c.value) << c.opt;
+    rt.symbols.entries[0].value = c.opt;
+    setargs(rt, "OPT,PRACT,MLALL");
+    EXPECT_EQ(course::ONCALL_value(rt), c.value) << c.opt;
+    setargs(rt, "OPT,ST100,ST200");
+    EXPECT_EQ(course::ONGOTO_value(rt), c.value) << c.opt;
   }
 }
 
 TEST_F(StartupTest, KeytrapStoresTheFunctionKeyScanCode) {
-  course::KEYTRAP(1);
-  course::KEYTRAP(4);
-  course::KEYTRAP(10);
-  course::KEYTRAP(0);
-  course::KEYTRAP(11);
-  EXPECT_EQ(rt->traps.slot[0], 59);
-  EXPECT_EQ(rt->traps.slot[3], 62);
-  EXPECT_EQ(rt->traps.slot[9], 68);
-  for (int slot : {1, 2, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14}) EXPECT_EQ(rt->traps.slot[slot], 0);
+  course::KEYTRAP(rt, 1);
+  course::KEYTRAP(rt, 4);
+  course::KEYTRAP(rt, 10);
+  course::KEYTRAP(rt, 0);
+  course::KEYTRAP(rt, 11);
+  EXPECT_EQ(rt.traps.slot[0], 59);
+  EXPECT_EQ(rt.traps.slot[3], 62);
+  EXPECT_EQ(rt.traps.slot[9], 68);
+  for (int slot : {1, 2, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14}) EXPECT_EQ(rt.traps.slot[slot], 0);
 }
 
 }  // namespace

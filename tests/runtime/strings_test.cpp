@@ -20,16 +20,16 @@ class StringsTest : public RuntimeTest {
     declare_numbers("5,9,SMALL");
     declare_numbers("-2147483648,2147483647,BIG");
   }
-  void run(const char* args, int (*statement)()) {
-    setargs(args);
-    statement();
+  void run(const char* args, int (*statement)(course::Runtime&)) {
+    setargs(rt, args);
+    statement(rt);
   }
   void put(const char* name, const char* value) {
     std::string args = std::string(name) + ",\"" + value + "\"";
     run(args.c_str(), course::SETSTR);
   }
   void num(const char* name, int32_t value) {
-    rt->symbols.entries[course::lookup(name)].value = value;
+    rt.symbols.entries[course::lookup(rt, name)].value = value;
   }
 };
 
@@ -179,12 +179,12 @@ TEST_F(StringsTest, UndeclaredNamesStoreNothing) {
 TEST_F(StringsTest, StringStatementsOnNumericVariablesWriteNothing) {
   num("V", 3);
   char before[512];
-  std::memcpy(before, rt->symbols.pool.get(), rt->symbols.poolSize);
+  std::memcpy(before, rt.symbols.pool.get(), rt.symbols.poolSize);
   run("V,\"abcdef\"", course::SETSTR);
   run("V,S1,1,1", course::SUBSTR);
   run("V,BIG", course::NUMSTR);
   EXPECT_EQ(number("V"), 3);
-  EXPECT_EQ(std::memcmp(before, rt->symbols.pool.get(), rt->symbols.poolSize), 0);
+  EXPECT_EQ(std::memcmp(before, rt.symbols.pool.get(), rt.symbols.poolSize), 0);
 }
 
 }  // namespace

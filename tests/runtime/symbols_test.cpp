@@ -10,7 +10,7 @@ namespace {
 
 class SymbolsTest : public RuntimeTest {
  protected:
-  const course::Symbol& entry(int e) { return rt->symbols.entries[e]; }
+  const course::Symbol& entry(int e) { return rt.symbols.entries[e]; }
 };
 
 // tutor's declarations: the texts name 12 strings and 57 numbers.
@@ -26,8 +26,8 @@ TEST_F(SymbolsTest, TutorDeclarationsMakeSixtyNineEntriesAndUse356PoolCharacters
   };
   for (const char* args : strings) declare_strings(args, 80, 400);
   for (const char* args : numbers) declare_numbers(args, 80);
-  EXPECT_EQ(rt->symbols.count, 69);
-  EXPECT_EQ(rt->symbols.poolUsed, 356);
+  EXPECT_EQ(rt.symbols.count, 69);
+  EXPECT_EQ(rt.symbols.poolUsed, 356);
   EXPECT_EQ(output_lf(), "");
 
   struct Expected {
@@ -42,7 +42,7 @@ TEST_F(SymbolsTest, TutorDeclarationsMakeSixtyNineEntriesAndUse356PoolCharacters
   };
   for (const Expected& x : expected) {
     SCOPED_TRACE(x.name);
-    int e = lookup(x.name);
+    int e = lookup(rt, x.name);
     ASSERT_NE(e, course::kNotFound);
     EXPECT_EQ(entry(e).kind, x.kind);
     EXPECT_EQ(entry(e).minimum, x.minimum);
@@ -50,38 +50,38 @@ TEST_F(SymbolsTest, TutorDeclarationsMakeSixtyNineEntriesAndUse356PoolCharacters
     EXPECT_EQ(entry(e).value, x.value);
     EXPECT_EQ(entry(e).count, 1);
   }
-  EXPECT_EQ(lookup("YCOL3"), 68);
+  EXPECT_EQ(lookup(rt, "YCOL3"), 68);
   EXPECT_EQ(text("NULL"), "");
 }
 
 TEST_F(SymbolsTest, ArraysTakeConsecutiveEntriesAndSubscriptsFindThem) {
   declare_numbers("0,9,I,A[3],B");
-  ASSERT_EQ(rt->symbols.count, 5);
+  ASSERT_EQ(rt.symbols.count, 5);
   for (int e = 1; e <= 3; ++e) {
     EXPECT_STREQ(entry(e).name, "A");
     EXPECT_EQ(entry(e).count, 3);
   }
-  setargs("1,I");
-  course::SETNUM();
+  setargs(rt, "1,I");
+  course::SETNUM(rt);
   struct Case {
     const char* name;
     int entry;
   } cases[] = {{"A", 1}, {"A[0]", 1}, {"A[2]", 3}, {"A[I]", 2}, {"A[I]junk", 2}, {"B", 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(lookup(c.name), c.entry);
+    EXPECT_EQ(lookup(rt, c.name), c.entry);
   }
   EXPECT_EQ(output_lf(), "");
 }
 
 TEST_F(SymbolsTest, SubscriptOutsideTheArrayIsNotFound) {
   declare_numbers("0,9,I,A[3],B");
-  setargs("-1,I");
-  course::SETNUM();
+  setargs(rt, "-1,I");
+  course::SETNUM(rt);
   const char* names[] = {"A[3]", "A[-1]", "A[I]", "B[1]", "I[1]"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(lookup(name), course::kNotFound);
+    EXPECT_EQ(lookup(rt, name), course::kNotFound);
   }
   EXPECT_EQ(output_lf(),
             " ERROR, A VARIABLE NOT FOUND\n ERROR, A VARIABLE NOT FOUND\n"
@@ -91,8 +91,8 @@ TEST_F(SymbolsTest, SubscriptOutsideTheArrayIsNotFound) {
 
 TEST_F(SymbolsTest, UndeclaredIndexIsReportedBeforeTheName) {
   declare_numbers("0,9,A[2]");
-  EXPECT_EQ(lookup("A[J]"), 0);  // J reads as 0
-  EXPECT_EQ(lookup("Q[J]"), course::kNotFound);
+  EXPECT_EQ(lookup(rt, "A[J]"), 0);  // J reads as 0
+  EXPECT_EQ(lookup(rt, "Q[J]"), course::kNotFound);
   EXPECT_EQ(output_lf(),
             " ERROR, J VARIABLE NOT FOUND\n ERROR, J VARIABLE NOT FOUND\n"
             " ERROR, Q VARIABLE NOT FOUND\n");
@@ -101,46 +101,46 @@ TEST_F(SymbolsTest, UndeclaredIndexIsReportedBeforeTheName) {
 TEST_F(SymbolsTest, SearchIsExactAndFindsTheFirstDeclaration) {
   declare_numbers("-99,700,ITEM,ITEM");
   declare_numbers("1,2,ITEM");
-  EXPECT_EQ(rt->symbols.count, 3);
-  EXPECT_EQ(lookup("ITEM"), 0);
-  EXPECT_EQ(lookup("item"), course::kNotFound);
-  EXPECT_EQ(lookup("ZZZ"), course::kNotFound);
+  EXPECT_EQ(rt.symbols.count, 3);
+  EXPECT_EQ(lookup(rt, "ITEM"), 0);
+  EXPECT_EQ(lookup(rt, "item"), course::kNotFound);
+  EXPECT_EQ(lookup(rt, "ZZZ"), course::kNotFound);
   EXPECT_EQ(output_lf(), " ERROR, item VARIABLE NOT FOUND\n ERROR, ZZZ VARIABLE NOT FOUND\n");
 }
 
 TEST_F(SymbolsTest, NamesAreCutToSixCharacters) {
   declare_numbers("0,9,ABCDEFGH");
   EXPECT_STREQ(entry(0).name, "ABCDEF");
-  EXPECT_EQ(lookup("ABCDEF"), 0);
-  EXPECT_EQ(lookup("ABCDEFXYZ"), 0);
-  EXPECT_EQ(lookup("ABCDE"), course::kNotFound);
+  EXPECT_EQ(lookup(rt, "ABCDEF"), 0);
+  EXPECT_EQ(lookup(rt, "ABCDEFXYZ"), 0);
+  EXPECT_EQ(lookup(rt, "ABCDE"), course::kNotFound);
 }
 
 TEST_F(SymbolsTest, NegativeOrZeroArraySizeMakesNoEntry) {
   declare_numbers("0,9,A[-3],B[0],C");
-  EXPECT_EQ(rt->symbols.count, 1);
-  EXPECT_EQ(lookup("C"), 0);
+  EXPECT_EQ(rt.symbols.count, 1);
+  EXPECT_EQ(lookup(rt, "C"), 0);
   EXPECT_EQ(output_lf(), "");
 }
 
 TEST_F(SymbolsTest, FullTableReportsEachEntryNotMade) {
   declare_numbers("0,9,A,B[3],C", 3);
-  EXPECT_EQ(rt->symbols.count, 3);
+  EXPECT_EQ(rt.symbols.count, 3);
   EXPECT_EQ(output_lf(), "DCLNUM ERROR, MAXSYMS=3\nDCLNUM ERROR, MAXSYMS=3\n");
   // The cut-off array holds only the entries made, so no subscript reaches past the table.
   EXPECT_EQ(entry(1).count, 2);
-  EXPECT_EQ(lookup("B[1]"), 2);
-  EXPECT_EQ(lookup("B[2]"), course::kNotFound);
-  EXPECT_EQ(lookup("C"), course::kNotFound);
+  EXPECT_EQ(lookup(rt, "B[1]"), 2);
+  EXPECT_EQ(lookup(rt, "B[2]"), course::kNotFound);
+  EXPECT_EQ(lookup(rt, "C"), course::kNotFound);
 }
 
 TEST_F(SymbolsTest, StringsOwnTheirLengthPlusOneAndThePoolMayBeFilledExactly) {
   declare_strings("2,U,NULL", 80, 9);
-  EXPECT_EQ(rt->symbols.poolUsed, 6);
+  EXPECT_EQ(rt.symbols.poolUsed, 6);
   EXPECT_EQ(entry(1).value, 3);
   declare_strings("2,V,W", 80, 9);  // V fills the pool exactly, W does not fit
-  EXPECT_EQ(rt->symbols.poolUsed, 9);
-  EXPECT_EQ(rt->symbols.count, 3);
+  EXPECT_EQ(rt.symbols.poolUsed, 9);
+  EXPECT_EQ(rt.symbols.count, 3);
   EXPECT_EQ(output_lf(), "DCLSTR ERROR, MAXSYMS=80 STRSIZE=9\n");
   declare_strings("0,E", 3, 9);
   EXPECT_EQ(output_lf(), "DCLSTR ERROR, MAXSYMS=80 STRSIZE=9\nDCLSTR ERROR, MAXSYMS=3 STRSIZE=9\n");
@@ -148,19 +148,19 @@ TEST_F(SymbolsTest, StringsOwnTheirLengthPlusOneAndThePoolMayBeFilledExactly) {
 
 TEST_F(SymbolsTest, NegativeStringLengthOwnsOnlyItsTerminator) {
   declare_strings("-5,T,U");
-  EXPECT_EQ(rt->symbols.poolUsed, 2);
+  EXPECT_EQ(rt.symbols.poolUsed, 2);
   EXPECT_EQ(entry(0).maximum, 0);
   EXPECT_EQ(entry(1).value, 1);
 }
 
 TEST_F(SymbolsTest, NumericStoreIntoStringVariableLeavesItsStorageAlone) {
   declare_strings("5,S,T");
-  setargs("S,\"abc\"");
-  course::SETSTR();
-  setargs("300,S");
-  course::SETNUM();
-  setargs("T,\"xyz\"");
-  course::SETSTR();
+  setargs(rt, "S,\"abc\"");
+  course::SETSTR(rt);
+  setargs(rt, "300,S");
+  course::SETNUM(rt);
+  setargs(rt, "T,\"xyz\"");
+  course::SETSTR(rt);
   EXPECT_EQ(text("S"), "abc");
   EXPECT_EQ(text("T"), "xyz");
 }

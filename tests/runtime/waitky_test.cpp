@@ -11,15 +11,15 @@ class WaitTest : public InputTest {
  protected:
   void SetUp() override {
     declare_numbers("-32768,32767,X,K,LEN");
-    setargs("99");
-    store_number(lookup("X"), 99);
+    setargs(rt, "99");
+    store_number(rt, lookup(rt, "X"), 99);
   }
   bool cursor_hidden() { return (machine->block().cursor_start & 0x20) != 0; }
 };
 
 TEST_F(WaitTest, EnterWaitWithF10BoundReturnsTrapCodeAndHidesCursor) {
   bind(10);
-  rt->video.cursor_lines(7, 7);
+  rt.video.cursor_lines(7, 7);
   uint32_t before = tones();
   type("A" + extended(kF10));
   EXPECT_EQ(run(WAITKY, "0,X,Y"), -10);
@@ -47,7 +47,7 @@ TEST_F(WaitTest, WithoutTrapFlagABoundKeyIsJustRefused) {
 }
 
 TEST_F(WaitTest, ModesGiveTheirCodes) {
-  rt->config.secondKey = 'N';
+  rt.config.secondKey = 'N';
   struct Case {
     const char* args;
     std::string keys;
@@ -75,7 +75,7 @@ TEST_F(WaitTest, ModesGiveTheirCodes) {
       {"9,X", "w", 99, 0},
   };
   for (const Case& c : cases) {
-    store_number(lookup("X"), 99);
+    store_number(rt, lookup(rt, "X"), 99);
     uint32_t before = tones();
     type(c.keys);
     EXPECT_EQ(run(WAITKY, c.args), 0) << c.args;
@@ -110,7 +110,7 @@ TEST_F(WaitTest, TypeAheadAnswersUnlessDiscarded) {
   EXPECT_EQ(run(WAITKY, "6,X"), 0);
   EXPECT_EQ(number("X"), 'Z');
 
-  rt->config.typeAhead = 'N';
+  rt.config.typeAhead = 'N';
   type("Z");
   KeyHost host(*machine, {"\r"});
   EXPECT_EQ(run(WAITKY, "6,X"), 0);
@@ -119,8 +119,8 @@ TEST_F(WaitTest, TypeAheadAnswersUnlessDiscarded) {
 }
 
 TEST_F(WaitTest, DemonstrationDelayComesBeforeTheKey) {
-  rt->config.runMode = 'D';
-  rt->config.demoDelay = 150;
+  rt.config.runMode = 'D';
+  rt.config.demoDelay = 150;
   type("a");
   int64_t start = now_ms();
   EXPECT_EQ(run(WAITKY, "1,X"), 0);
@@ -130,7 +130,7 @@ TEST_F(WaitTest, DemonstrationDelayComesBeforeTheKey) {
 // TIMEKY
 
 TEST_F(WaitTest, TimedWaitRunsOutWithoutKey) {
-  store_number(lookup("LEN"), -1);
+  store_number(rt, lookup(rt, "LEN"), -1);
   int64_t start = now_ms();
   EXPECT_EQ(run(TIMEKY, "X,4,LEN"), 0);
   EXPECT_EQ(number("X"), 0);
@@ -176,7 +176,7 @@ TEST_F(WaitTest, TimedWaitOfNoTimeStoresItsValue) {
 }
 
 TEST_F(WaitTest, TimedWaitDiscardsTypeAheadWhenConfigured) {
-  rt->config.typeAhead = 'N';
+  rt.config.typeAhead = 'N';
   type("Q");
   EXPECT_EQ(run(TIMEKY, "X,2,LEN"), 0);
   EXPECT_EQ(number("X"), 0);

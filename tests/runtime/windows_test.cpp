@@ -20,15 +20,15 @@ class WindowsTest : public FrameTest {
  protected:
   WindowsTest() {
     const int box[6] = {201, 205, 187, 186, 200, 188};
-    std::copy(box, box + 6, rt->config.boxChars);
+    std::copy(box, box + 6, rt.config.boxChars);
     for (int r = 0; r < 25; ++r) {
-      rt->video.move_cursor(r, 0);
-      rt->video.put_cell('#', kUntouched, 80);
+      rt.video.move_cursor(r, 0);
+      rt.video.put_cell('#', kUntouched, 80);
     }
   }
-  void run(int (*statement)(), const std::string& args) {
-    setargs(args.c_str());
-    statement();
+  void run(int (*statement)(course::Runtime&), const std::string& args) {
+    setargs(rt, args.c_str());
+    statement(rt);
   }
   bool attributes(int top, int left, int bottom, int right, uint8_t attribute) {
     for (int r = top; r <= bottom; ++r)
@@ -69,7 +69,7 @@ TEST_F(WindowsTest, IntroductionWindowInColour) {
 }
 
 TEST_F(WindowsTest, IntroductionWindowInMonochrome) {
-  rt->config.colourFlag = ' ';
+  rt.config.colourFlag = ' ';
   use_frames({{373, kFrame373}});
   run(course::DEFWIN, "0,6,10,13,70,7,12,1,N,N,N,Y");
   run(course::WINTXT, "0,373");
@@ -81,7 +81,7 @@ TEST_F(WindowsTest, IntroductionWindowInMonochrome) {
 }
 
 TEST_F(WindowsTest, BoxAndReverseHighlightOnAMonochromeDisplay) {
-  rt->config.colourFlag = 'M';
+  rt.config.colourFlag = 'M';
   use_frames({{1, "a ^b^ c"}});
   run(course::DEFWIN, "0,2,2,5,12,7,12,1,Y,Y,N,Y");
   run(course::WINTXT, "0,1");
@@ -98,9 +98,9 @@ TEST_F(WindowsTest, BoxAndReverseHighlightOnAMonochromeDisplay) {
 TEST_F(WindowsTest, ItemsLinesAndEdges) {
   declare_strings("10,S1");
   declare_numbers("-99,999,F");
-  course::store_number(course::lookup("F"), 3);
-  setargs("S1,\"string\"");
-  course::SETSTR();
+  course::store_number(rt, course::lookup(rt, "F"), 3);
+  setargs(rt, "S1,\"string\"");
+  course::SETSTR(rt);
   use_frames({{1, "abcdefgh\r\nxy\r\n1\r\n2\r\n3\r\n4"}, {2, "cd\r\nef"}, {3, "@one@@two@"}});
   run(course::DEFWIN, "0,10,10,14,16,7,12,1,N,N,N,N");  // interior 5 by 3
   run(course::WINTXT, "0,1");

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "host/render.h"
+#include "libs/render/render.h"
 // After the project's headers, whose names Xlib's macros (None, Bool) would replace.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

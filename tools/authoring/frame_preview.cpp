@@ -199,20 +199,20 @@ std::optional<Preview> preview_frame(const PreviewRequest& request, std::string&
   machine->console().redirect_output(fileno(said.get()));
   Preview preview;
   {
-    course::Runtime runtime(*machine);
+    course::Runtime rt(*machine);
     config.baseName = "PREVIEW";
-    runtime.config = config;
-    runtime.frames.text = pair.text.release();
-    runtime.frames.index = pair.index.release();
+    rt.config = config;
+    rt.frames.text = pair.text.release();
+    rt.frames.index = pair.index.release();
     if (pc::mode_is_graphics(request.mode)) install_upper_characters(*machine);
-    course::setargs(std::to_string(request.mode).c_str());
-    course::SCREEN();
+    course::setargs(rt, std::to_string(request.mode).c_str());
+    course::SCREEN(rt);
     const std::string arguments =
         std::to_string(request.row) + "," + std::to_string(request.column) + "," +
         std::to_string(request.foreground) + "," + std::to_string(request.background) + "," +
         (request.down ? "V" : "H") + "," + std::to_string(request.highlight) + "," + request.item;
-    course::setargs(arguments.c_str());
-    course::SHOWTX();
+    course::setargs(rt, arguments.c_str());
+    course::SHOWTX(rt);
     machine->console().flush();
   }
   machine->copy_block(preview.screen);

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "host/render.h"
+#include "libs/render/render.h"
 
 namespace authoring {
 

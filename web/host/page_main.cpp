@@ -11,8 +11,8 @@
 
 #include "host/journal_store.h"
 #include "host/program_start.h"
-#include "host/render.h"
 #include "host/window/zoom_view.h"
+#include "libs/render/render.h"
 #include "web/host/web_host.h"
 
 namespace {

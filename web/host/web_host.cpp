@@ -4,8 +4,8 @@
 
 #include "host/course_tasks.h"
 #include "host/program_start.h"
-#include "host/render.h"
 #include "host/resume.h"
+#include "libs/render/render.h"
 
 namespace host::web {
 

@@ -1,15 +1,17 @@
-// Pure rendering of a machine block: the text dump of a screen, RGB pixels at the adapter's own
-// resolution, and PNG files.
+// Pure rendering of a machine block, for the host and the authoring tools: the text dump of a
+// screen, RGB pixels at the adapter's own resolution, and PNG files.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "host/settings.h"
 #include "pc/pc.h"
 
 namespace host {
+
+// The colours every front-end shows: the CGA's own, or a high-contrast set for low vision.
+enum class Contrast { Normal, High };
 
 // The screen in the dump format: a header line "mode M palette P cursor R C shown|hidden", then
 // in text modes 25 lines of characters (UTF-8), "attributes" and 25 lines of two lower-case hex

@@ -1,8 +1,8 @@
 // The small 3 by 8 font of GRTEXT: per character 24 dots, row by row from the top, left to
 // right; 1 is lit. Generated once from the font table; edit with care.
-#include "runtime/runtime.h"
+#include "libs/fonts/fonts.h"
 
-namespace course {
+namespace fonts {
 
 // clang-format off
 const SmallFont kSmallFont = {
@@ -137,4 +137,4 @@ const SmallFont kSmallFont = {
 };
 // clang-format on
 
-}  // namespace course
+}  // namespace fonts

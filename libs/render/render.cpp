@@ -1,4 +1,4 @@
-#include "host/render.h"
+#include "libs/render/render.h"
 
 #include <algorithm>
 #include <cmath>

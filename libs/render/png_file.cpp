@@ -8,8 +8,8 @@
 #include <string>
 #include <type_traits>
 
-#include "host/render.h"
 #include "libs/output_file/output_file.h"
+#include "libs/render/render.h"
 
 namespace host {
 namespace {

@@ -66,7 +66,8 @@ void latency(const char* name, const pc::MachineBlock& screen, int runs) {
     host::speech::UtteranceBuilder builder;
     builder.notice({pc::NoticeKind::Field, "answer: up to 2 characters, then ENTER"});
     int64_t settled = now_ns(), first = -1;
-    host::speech::Utterance utterance = builder.settle(host::speech::text_screen(screen));
+    host::speech::Utterance utterance =
+        builder.utterance_at_wait(host::speech::text_screen(screen));
     host::speech::Audio audio;
     if (!host::speech::synthesise(utterance, host::speech::Voice{}, audio, error,
                                   [&] { first = now_ns(); })) {

@@ -67,9 +67,9 @@ std::unique_ptr<Frontend> make_terminal(const Settings& settings, std::string& e
 // Headless: nothing is shown or sounded, and there is no keyboard but the key script.
 class NoFrontend : public Frontend {
  public:
-  void show(const pc::MachineBlock&) override {}
+  void show_screen(const pc::MachineBlock&) override {}
   void play_tone(unsigned, unsigned) override {}
-  int64_t step(FrontendEvents&) override { return -1; }
+  int64_t take_events_and_redraw(FrontendEvents&) override { return -1; }
   std::vector<int> input_fds() const override { return {}; }
   bool has_keyboard() const override { return false; }
 };

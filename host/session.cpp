@@ -121,7 +121,7 @@ class Session : public pc::MachineHost {
   std::atomic<int> ending_signal_{0};  // what the watchdog ends with, as the loop would
   std::thread watchdog_;
   bool wants_waits_ = false;
-  bool frontend_listens_ = false;
+  bool frontend_reads_notices_ = false;
   bool shows_display_ = false;
 
   // Shared by the two threads, under mutex_.
@@ -131,7 +131,7 @@ class Session : public pc::MachineHost {
   uint64_t answered_seq_ = 0;  // waits the host answered
   pc::WaitKind wait_kind_ = pc::WaitKind::None;
   std::deque<std::pair<unsigned, unsigned>> tones_;
-  std::vector<pc::Notice> told_;  // notices for a front-end that listens
+  std::vector<pc::Notice> notices_for_frontend_;  // notices for a front-end that listens
   bool program_ended_ = false;
   int program_status_ = 0;
   std::string program_error_;
@@ -141,7 +141,7 @@ class Session : public pc::MachineHost {
   std::atomic<bool> at_wait_{false};
 
   // The host loop's own.
-  uint64_t served_seq_ = 0;
+  uint64_t handled_wait_seq_ = 0;
   int snapshots_ = 0;
   bool failed_ = false;
   std::FILE* trace_out_ = nullptr;  // --trace-file
@@ -166,20 +166,20 @@ class Session : public pc::MachineHost {
   int64_t journal_due_ms_ = -1;
   bool journal_failed_ = false;  // said once
 
-  bool prepare(std::string& error);
+  bool prepare_session(std::string& error);
   void open_journal(bool ask);
   void load_journal(std::string path, JournalOrigin origin, bool ask);
   void keep_journal(int64_t now, int64_t& next);
   void save_journal();
-  void wake();
+  void wake_host_loop();
   void end_machine();
   void run_program();
-  void serve();
-  void serve_wait(pc::WaitKind kind);
+  void handle_program_requests();
+  void handle_program_wait(pc::WaitKind kind);
   void answer_wait();
   void release_hold();
   void type_keys(const std::string& bytes);
-  void serve_signals();
+  void handle_ending_signals();
   void watch_ending();
   [[noreturn]] void end_without_the_frontend();
   // Marks the host loop as inside a front-end call for the watchdog, for its scope.
@@ -191,7 +191,7 @@ class Session : public pc::MachineHost {
     Session& session;
   };
   void show_if_due(int64_t now, int64_t& next);
-  int finish(bool program_ended);
+  int end_session(bool program_ended);
 };
 
 Session::~Session() {
@@ -220,12 +220,13 @@ void Session::watch_ending() {
     if (loop_done_) return;
     if (ready > 0) break;
   }
-  const int64_t told = monotonic_ms();
+  const int64_t told_to_end = monotonic_ms();
   for (;;) {
     if (loop_done_) return;
     const int64_t since = in_frontend_since_.load(std::memory_order_relaxed);
     const int64_t now = monotonic_ms();
-    if (since >= 0 && now - std::max(since, told) >= kStuckFrontendMs) end_without_the_frontend();
+    if (since >= 0 && now - std::max(since, told_to_end) >= kStuckFrontendMs)
+      end_without_the_frontend();
     uint64_t count = 0;
     ssize_t taken = read(ending_fd_, &count, sizeof count);  // so that the sleep below sleeps
     (void)taken;
@@ -266,7 +267,7 @@ void Session::trace(const std::string& line) {
   if (options_.trace) std::fprintf(trace_out_ ? trace_out_ : stderr, "%s\n", line.c_str());
 }
 
-bool Session::prepare(std::string& error) {
+bool Session::prepare_session(std::string& error) {
   machine_ = prepare_machine(options_, keys_, error);
   if (!machine_) return false;
   if (!options_.trace_file.empty()) {
@@ -302,15 +303,15 @@ bool Session::prepare(std::string& error) {
     config.voice = {settings_.speech_rate, settings_.speech_voice};
     config.log_file = options_.speech_log;
     speech_ = speech::ScreenSpeech::open(
-        config, [this] { wake(); }, error);
+        config, [this] { wake_host_loop(); }, error);
     if (!speech_) return false;
     machine_->set_listening(true);
   }
 
   frontend_ = make_frontend(options_.frontend, options_, settings_, error);
   if (!frontend_) return false;
-  frontend_listens_ = frontend_->listens();
-  if (frontend_listens_) machine_->set_listening(true);
+  frontend_reads_notices_ = frontend_->reads_notices();
+  if (frontend_reads_notices_) machine_->set_listening(true);
   FrontendKind kind = resolve_frontend(options_.frontend);
   wants_waits_ = !options_.keys_file.empty() || !options_.snapshots_dir.empty() ||
                  options_.virtual_clock || kind == FrontendKind::None ||
@@ -413,7 +414,7 @@ void Session::keep_journal(int64_t now, int64_t& next) {
   next = next < 0 ? journal_due_ms_ : std::min(next, journal_due_ms_);
 }
 
-void Session::wake() {
+void Session::wake_host_loop() {
   uint64_t one = 1;
   ssize_t written = write(wake_fd_, &one, sizeof one);
   (void)written;  // a full counter still wakes the loop
@@ -435,14 +436,14 @@ void Session::waiting(pc::WaitKind kind) {
   if (shows_display_) {
     at_wait_.store(true, std::memory_order_release);
     // A change held back for the frame's end is due now; the loop may be asleep until then.
-    if (!wants_waits_ && display_dirty_.load(std::memory_order_acquire)) wake();
+    if (!wants_waits_ && display_dirty_.load(std::memory_order_acquire)) wake_host_loop();
   }
   if (!wants_waits_) return;
   std::unique_lock lock(mutex_);
   uint64_t seq = ++wait_seq_;
   wait_kind_ = kind;
   lock.unlock();
-  wake();
+  wake_host_loop();
   lock.lock();
   answered_.wait(lock, [&] { return answered_seq_ >= seq || machine_->halted(); });
   lock.unlock();
@@ -450,7 +451,7 @@ void Session::waiting(pc::WaitKind kind) {
 }
 
 void Session::display_changed() {
-  if (shows_display_ && !display_dirty_.exchange(true, std::memory_order_acq_rel)) wake();
+  if (shows_display_ && !display_dirty_.exchange(true, std::memory_order_acq_rel)) wake_host_loop();
 }
 
 void Session::tone(unsigned hz, unsigned ms) {
@@ -458,14 +459,14 @@ void Session::tone(unsigned hz, unsigned ms) {
     std::lock_guard lock(mutex_);
     tones_.emplace_back(hz, ms);
   }
-  wake();
+  wake_host_loop();
 }
 
 void Session::notice(const pc::Notice& notice) {
   if (speech_) speech_->notice(notice);
-  if (frontend_listens_) {
+  if (frontend_reads_notices_) {
     std::lock_guard lock(mutex_);
-    told_.push_back(notice);
+    notices_for_frontend_.push_back(notice);
   }
 }
 
@@ -493,35 +494,35 @@ void Session::run_program() {
     program_status_ = status;
     program_error_ = error;
   }
-  wake();
+  wake_host_loop();
 }
 
 // --- The host loop ---
 
-void Session::serve_wait(pc::WaitKind kind) {
+void Session::handle_program_wait(pc::WaitKind kind) {
   // The program is parked in its wait: one copy of the screen serves every reader below.
   machine_->copy_block(screen_);
-  if (frontend_listens_) {
-    std::vector<pc::Notice> told;
+  if (frontend_reads_notices_) {
+    std::vector<pc::Notice> notices;
     {
       std::lock_guard lock(mutex_);
-      told.swap(told_);
+      notices.swap(notices_for_frontend_);
     }
-    for (const pc::Notice& notice : told) frontend_->told(notice);
+    for (const pc::Notice& notice : notices) frontend_->read_notice(notice);
   }
   if (!options_.snapshots_dir.empty()) {
     if (!write_snapshot(options_.snapshots_dir, snapshots_, dump(screen_), snapshot_failed_))
       failed_ = true;
   }
   // A tone's hold is no pause to read in: what it shows is said at the wait that follows.
-  if (speech_ && !machine_->sounding()) speech_->settle(screen_);
+  if (speech_ && !machine_->sounding()) speech_->speak_changes_at_wait(screen_);
   // The script answers waits for a key alone: a wait that time also ends (TIMEKY, a blinking
   // sign) runs its course, as it does while a student sits at the keyboard without typing.
   // Speech keys in it are the host's, taken at the wait they come to.
   if (kind == pc::WaitKind::Key) {
     {
       InFrontend inside(*this);  // the lines front-end prints here, the terminal may draw
-      frontend_->settled(screen_, keys_.empty());
+      frontend_->at_key_wait(screen_, keys_.empty());
     }
     if (std::string key = speech::next_program_key(keys_, speech_.get(), screen_); !key.empty()) {
       machine_->keyboard().type(key);
@@ -543,7 +544,7 @@ void Session::serve_wait(pc::WaitKind kind) {
 void Session::answer_wait() {
   {
     std::lock_guard lock(mutex_);
-    answered_seq_ = served_seq_;
+    answered_seq_ = handled_wait_seq_;
   }
   answered_.notify_all();
 }
@@ -577,7 +578,7 @@ void Session::type_keys(const std::string& bytes) {
   release_hold();
 }
 
-void Session::serve() {
+void Session::handle_program_requests() {
   if (woken_) {
     uint64_t count = 0;
     ssize_t got = read(wake_fd_, &count, sizeof count);
@@ -595,13 +596,13 @@ void Session::serve() {
     for (const auto& [hz, ms] : tones) frontend_->play_tone(hz, ms);
   }
   if (holding_ && !speech_->speaking()) release_hold();
-  if (seq != served_seq_ && !machine_->halted()) {
-    served_seq_ = seq;
-    serve_wait(kind);
+  if (seq != handled_wait_seq_ && !machine_->halted()) {
+    handled_wait_seq_ = seq;
+    handle_program_wait(kind);
   }
 }
 
-void Session::serve_signals() {
+void Session::handle_ending_signals() {
   signalfd_siginfo info{};
   while (read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
     if (ended_by_signal_ == 0) {
@@ -625,11 +626,11 @@ void Session::show_if_due(int64_t now, int64_t& next) {
   display_dirty_.store(false, std::memory_order_release);
   machine_->copy_block(screen_);
   InFrontend inside(*this);
-  frontend_->show(screen_);
+  frontend_->show_screen(screen_);
   last_show_ms_ = now;
 }
 
-int Session::finish(bool program_ended) {
+int Session::end_session(bool program_ended) {
   // A course that ended by itself is over: the next run starts afresh. Ended from outside (a
   // quit, a signal, the keys used up), the place is kept.
   if (!journal_path_.empty() && machine_->inputs().recording()) {
@@ -641,7 +642,7 @@ int Session::finish(bool program_ended) {
   machine_->copy_block(screen_);
   if (shows_display_) {
     InFrontend inside(*this);
-    frontend_->show(screen_);
+    frontend_->show_screen(screen_);
   }
   bool dump_failed = false;
   if (!options_.dump_file.empty() && !write_output(options_.dump_file, dump(screen_), dump_failed))
@@ -653,7 +654,7 @@ int Session::finish(bool program_ended) {
   }
   {
     InFrontend inside(*this);
-    std::string failure = frontend_->end();
+    std::string failure = frontend_->end_frontend();
     if (frontend_failure_.empty()) frontend_failure_ = failure;
     frontend_.reset();  // the terminal is the user's again before anything is printed to it
   }
@@ -689,7 +690,7 @@ int Session::finish(bool program_ended) {
 
 int Session::run() {
   std::string error;
-  if (!prepare(error)) {
+  if (!prepare_session(error)) {
     std::fprintf(stderr, "pchost: %s\n", error.c_str());
     return kExitHostFailed;
   }
@@ -699,7 +700,7 @@ int Session::run() {
 
   bool ended = false;
   while (!ended) {
-    serve();
+    handle_program_requests();
     int64_t next = -1;
     show_if_due(monotonic_ms(), next);
     // The step comes after the show, so that what the new screen makes due (a blink) is known.
@@ -707,10 +708,10 @@ int Session::run() {
     int64_t due;
     {
       InFrontend inside(*this);
-      due = frontend_->step(events);
+      due = frontend_->take_events_and_redraw(events);
     }
     if (due >= 0) next = next < 0 ? due : std::min(next, due);
-    if (events.hush && speech_) speech_->stop();
+    if (events.stop_speech && speech_) speech_->stop();
     if (!events.keys.empty()) type_keys(events.keys);
     if (!events.failed.empty() && frontend_failure_.empty()) {
       frontend_failure_ = events.failed;
@@ -741,11 +742,11 @@ int Session::run() {
       end_machine();
     }
     woken_ = fds[0].revents & POLLIN;
-    if (fds[1].revents & POLLIN) serve_signals();
+    if (fds[1].revents & POLLIN) handle_ending_signals();
   }
   if (ended) {
     program.join();
-    return finish(true);
+    return end_session(true);
   }
   // The program is stuck where the host cannot reach it (a write into a pipe nobody reads).
   program.detach();
@@ -753,7 +754,7 @@ int Session::run() {
   std::string output_error;
   machine_->console().flush_for_host(kOutputWriteWait, output_error);
   if (!output_error.empty()) std::fprintf(stderr, "pchost: %s\n", output_error.c_str());
-  int status = finish(false);
+  int status = end_session(false);
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -611,6 +611,11 @@ class Machine {
     if (halted()) throw MachineHalted{};
   }
 
+  // Routine calls nested on the program thread's stack, counted by the programs the machine
+  // runs: a program that runs a command line runs the next one on the same stack, so both count
+  // into one depth and are held to one bound.
+  int& nested_calls() { return nested_calls_; }
+
   // Interrupt vector 1Fh and keep-resident memory.
   // Allocates `size` bytes of the resident arena and returns their linear address (segment*16 +
   // offset), or nullopt when the arena is full.
@@ -648,6 +653,7 @@ class Machine {
   bool paced_ = false;
   bool listening_ = false;
   uint32_t tones_ = 0;
+  int nested_calls_ = 0;
   ProgramLoader loader_;
   Drives drives_;
   TaskTable tasks_;

@@ -16,10 +16,10 @@ Runtime::Runtime(pc::Machine& machine)
     : machine(machine), video(machine.video()), console(machine.console()) {}
 
 Runtime::~Runtime() {
-  for (FILE* file : {frames.text, frames.index, printerStream})
+  for (FILE* file : {frames.text, frames.index, printer_stream})
     if (file) std::fclose(file);
   // As DOS closed a program's files when it ended.
-  for (int fd : numberedFiles)
+  for (int fd : numbered_files)
     if (fd >= 0) ::close(fd);
 }
 

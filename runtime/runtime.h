@@ -31,19 +31,19 @@ namespace course {
 // Configuration (start-up)
 
 struct CourseConfig {
-  std::string baseName;  // at most 10 characters
-  char colourFlag = ' ';
-  char printerName[4] = {0, 0, 0, 0};
-  int demoDelay = 0;
-  int enterKey = 13;
-  int secondKey = 0;
-  char highlightMarker = 0;
-  char runMode = ' ';
-  int trapKey12 = 0;
-  int trapKey11 = 0;
-  int boxChars[6] = {0, 0, 0, 0, 0, 0};
-  char typeAhead = ' ';
-  char frameEnd = 0;
+  std::string base_name;  // at most 10 characters
+  char colour_flag = ' ';
+  char printer_name[4] = {0, 0, 0, 0};
+  int demo_delay = 0;
+  int enter_key = 13;
+  int second_key = 0;
+  char highlight_marker = 0;
+  char run_mode = ' ';
+  int trap_key_12 = 0;
+  int trap_key_11 = 0;
+  int box_chars[6] = {0, 0, 0, 0, 0, 0};
+  char type_ahead = ' ';
+  char frame_end = 0;
 };
 
 // Parses the 51-byte configuration (missing bytes count as blanks).
@@ -162,8 +162,8 @@ struct SymbolTable {
   int capacity = 0;  // MAXSYMS, set by the first declaration
   int count = 0;
   std::unique_ptr<char[]> pool;
-  int poolSize = 0;  // STRSIZE
-  int poolUsed = 0;
+  int pool_size = 0;  // STRSIZE
+  int pool_used = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -177,9 +177,9 @@ struct DisplayState {
 struct TextWindow {
   int16_t top = 0, left = 0, bottom = 0, right = 0;
   int16_t width = 0, height = 0;
-  int16_t textAttr = 7, highAttr = 7;
-  int16_t writeRow = 1, writeCol = 1;
-  char boxFlag = 'N', shadowFlag = 'N';
+  int16_t text_attr = 7, high_attr = 7;
+  int16_t write_row = 1, write_col = 1;
+  char box_flag = 'N', shadow_flag = 'N';
   char grid[24 * 80] = {};
 };
 constexpr int kMaxWindows = 8;
@@ -238,16 +238,15 @@ class Runtime {
   InputBuffer input;
   ClockReading clock;
   TextWindow windows[kMaxWindows];
-  int numberedFiles[5] = {-1, -1, -1, -1, -1};  // slots 1..4
-  int32_t numericTable[100] = {};
-  uint32_t randomState = 0;
-  FILE* printerStream = nullptr;
-  int32_t longStack[kComputStack] = {};
-  int longDepth = 0;
-  int cursorEnd = 7;        // end scan line of the text cursor when it is shown
-  std::string scratch;      // where SETSTR gathers its text, kept to spare allocations
-  bool beepUntold = false;  // a content beep that the next input statement tells or drops
-  int call_depth = 0;       // routines running (see RoutineDepth)
+  int numbered_files[5] = {-1, -1, -1, -1, -1};  // slots 1..4
+  int32_t numeric_table[100] = {};
+  uint32_t random_state = 0;
+  FILE* printer_stream = nullptr;
+  int32_t long_stack[kComputStack] = {};
+  int long_depth = 0;
+  int cursor_end = 7;        // end scan line of the text cursor when it is shown
+  std::string scratch;       // where SETSTR gathers its text, kept to spare allocations
+  bool beep_untold = false;  // a content beep that the next input statement tells or drops
   // LOADPC's picture buffer: it keeps its bytes from one use to the next, so a short picture
   // shows stale ones.
   uint8_t picture[pc::kPictureBytes] = {};
@@ -287,8 +286,9 @@ int run_program(pc::Machine& machine, const std::vector<std::string>& args,
                 void (*entry)(Runtime& rt));
 
 // ---------------------------------------------------------------------------------------------
-// Routine calls: every compiled routine counts itself in and out; past kMaxCallDepth the program
-// ends with a message instead of running out of stack.
+// Routine calls: every compiled routine counts itself in and out of its machine's nested calls
+// (pc::Machine::nested_calls); past kMaxCallDepth the program ends with a message instead of
+// running out of stack.
 constexpr int kMaxCallDepth = 1000;
 // Exit status of a program whose routine calls nested past kMaxCallDepth.
 constexpr int kCallDepthStatus = 253;
@@ -300,7 +300,7 @@ void enter_routine(Runtime& rt);  // ends the program past kMaxCallDepth
 class RoutineDepth {
  public:
   explicit RoutineDepth(Runtime& rt) : rt_(rt) { enter_routine(rt); }
-  ~RoutineDepth() { --rt_.call_depth; }
+  ~RoutineDepth() { --rt_.machine.nested_calls(); }
   RoutineDepth(const RoutineDepth&) = delete;
   RoutineDepth& operator=(const RoutineDepth&) = delete;
 
@@ -367,7 +367,7 @@ inline void store_number(Runtime& rt, int entry, int32_t value) {
 inline char* string_storage(const SymbolTable& table, const Symbol* symbol) {
   if (!symbol || symbol->kind != 'S' || !table.pool) return nullptr;
   int64_t end = int64_t{symbol->value} + symbol->maximum + 1;
-  if (symbol->value < 0 || symbol->maximum < 0 || end > table.poolSize) return nullptr;
+  if (symbol->value < 0 || symbol->maximum < 0 || end > table.pool_size) return nullptr;
   return table.pool.get() + symbol->value;
 }
 inline char* string_text(const Runtime& rt, int entry) {

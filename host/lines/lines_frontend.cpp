@@ -31,15 +31,15 @@ class LinesFrontend : public Frontend {
       write_error_ = std::string("cannot write to standard output: ") + std::strerror(EBADF);
   }
 
-  void show(const pc::MachineBlock& screen) override;
-  void settled(const pc::MachineBlock& screen, bool user_answers) override;
-  bool listens() const override { return true; }
-  void told(const pc::Notice& notice) override;
+  void show_screen(const pc::MachineBlock& screen) override;
+  void at_key_wait(const pc::MachineBlock& screen, bool user_answers) override;
+  bool reads_notices() const override { return true; }
+  void read_notice(const pc::Notice& notice) override;
   void play_tone(unsigned, unsigned) override {}
-  int64_t step(FrontendEvents& events) override;
+  int64_t take_events_and_redraw(FrontendEvents& events) override;
   std::vector<int> input_fds() const override;
   bool has_keyboard() const override { return true; }
-  std::string end() override;
+  std::string end_frontend() override;
 
  private:
   NewLines new_lines_;
@@ -80,7 +80,7 @@ class LinesFrontend : public Frontend {
   void read_input();
 };
 
-std::string LinesFrontend::end() {
+std::string LinesFrontend::end_frontend() {
   if (have_shown_) print(*last_shown_);  // what the program left on the screen at its end
   have_shown_ = false;
   return write_error_;
@@ -199,7 +199,7 @@ void LinesFrontend::print(const pc::MachineBlock& screen) {
   write_lines(lines);
 }
 
-void LinesFrontend::told(const pc::Notice& notice) {
+void LinesFrontend::read_notice(const pc::Notice& notice) {
   switch (notice.kind) {
     case pc::NoticeKind::Figure:
       figures_.push_back(notice);
@@ -243,12 +243,12 @@ void LinesFrontend::run_command(const std::string& name) {
   write_lines(lines);
 }
 
-void LinesFrontend::show(const pc::MachineBlock& screen) {
+void LinesFrontend::show_screen(const pc::MachineBlock& screen) {
   *last_shown_ = screen;
   have_shown_ = true;
 }
 
-void LinesFrontend::settled(const pc::MachineBlock& screen, bool user_answers) {
+void LinesFrontend::at_key_wait(const pc::MachineBlock& screen, bool user_answers) {
   print(screen);
   *settled_ = screen;
   have_settled_ = true;
@@ -286,7 +286,7 @@ void LinesFrontend::read_input() {
 
 // Each line answers one settled screen, so that lines typed ahead (or piped) pass no screen
 // unprinted. Input that has ended quits once the program waits with no line left.
-int64_t LinesFrontend::step(FrontendEvents& events) {
+int64_t LinesFrontend::take_events_and_redraw(FrontendEvents& events) {
   events.failed = write_error_;
   if (!input_ended_ && typed_.size() < kLinesAhead) read_input();
   if (!at_rest_) return -1;

@@ -41,7 +41,7 @@ std::vector<std::string> split_keys(std::string_view bytes) {
 std::unique_ptr<ScreenSpeech> ScreenSpeech::open(const SpeechConfig& config,
                                                  std::function<void()> wake, std::string& error) {
   std::unique_ptr<ScreenSpeech> speech(new ScreenSpeech());
-  speech->said_ = config.said;
+  speech->on_utterance_ = config.on_utterance;
   speech->rate_ = std::clamp(config.voice.rate, 80, 450);
   if (!config.log_file.empty()) {
     speech->log_file_ = config.log_file;
@@ -74,13 +74,13 @@ void ScreenSpeech::notice(const pc::Notice& notice) {
   builder_.notice(notice);
 }
 
-void ScreenSpeech::settle(const pc::MachineBlock& screen) {
+void ScreenSpeech::speak_changes_at_wait(const pc::MachineBlock& screen) {
   Utterance utterance;
   {
     std::lock_guard lock(mutex_);
-    utterance = builder_.settle(read(screen));
+    utterance = builder_.utterance_at_wait(read(screen));
   }
-  if (!utterance.empty()) say(std::move(utterance));
+  if (!utterance.empty()) speak_utterance(std::move(utterance));
 }
 
 void ScreenSpeech::host_key(HostKey key, const pc::MachineBlock& screen) {
@@ -117,7 +117,7 @@ void ScreenSpeech::host_key(HostKey key, const pc::MachineBlock& screen) {
     }
   }
   if (key == HostKey::Stop) stop();
-  if (!utterance.empty()) say(std::move(utterance));
+  if (!utterance.empty()) speak_utterance(std::move(utterance));
 }
 
 void ScreenSpeech::key_given() {
@@ -131,12 +131,12 @@ void ScreenSpeech::stop() {
 
 bool ScreenSpeech::speaking() const { return engine_ && engine_->speaking(); }
 
-void ScreenSpeech::say(Utterance utterance) {
+void ScreenSpeech::speak_utterance(Utterance utterance) {
   if (log_fd_ >= 0 && log_error_.empty()) {
     if (!posix_files::write_all(log_fd_, utterance.text() + '\n'))
       log_error_ = log_file_ + ": " + std::strerror(errno);
   }
-  if (said_) said_(utterance.plain());
+  if (on_utterance_) on_utterance_(utterance.plain());
   if (engine_) engine_->speak(utterance);
   last_ = std::move(utterance);
 }

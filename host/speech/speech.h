@@ -86,7 +86,7 @@ class UtteranceBuilder {
   // place, and their text is never read as the screen's. Empty when nothing changed and nothing was
   // told. Between two waits that no key ended, text that only went blank is no change (a sign or a
   // cursor that blinks), and a field's notice said already is not said again.
-  Utterance settle(const TextScreen& screen);
+  Utterance utterance_at_wait(const TextScreen& screen);
   // The whole screen, input line last, the figure's description and what the current field
   // takes.
   Utterance whole_screen(const TextScreen& screen) const;
@@ -177,7 +177,7 @@ struct SpeechConfig {
   Voice voice;
   std::string log_file;  // every utterance as a line ("" none)
   // Every utterance as its line of text, as it is said (a page's live region; may be empty).
-  std::function<void(const std::string&)> said;
+  std::function<void(const std::string&)> on_utterance;
 };
 
 // Speech for one run of the host: notices from the program thread, screens at its waits and the
@@ -193,7 +193,7 @@ class ScreenSpeech {
 
   void notice(const pc::Notice& notice);  // any thread
   // The program settled at a wait with this screen: say what changed.
-  void settle(const pc::MachineBlock& screen);
+  void speak_changes_at_wait(const pc::MachineBlock& screen);
   // A speech key, with the screen as the host shows it now.
   void host_key(HostKey key, const pc::MachineBlock& screen);
   // A key went to the program (any thread).
@@ -205,7 +205,7 @@ class ScreenSpeech {
 
  private:
   ScreenSpeech() = default;
-  void say(Utterance utterance);
+  void speak_utterance(Utterance utterance);
 
   std::mutex mutex_;  // the builder's notices
   UtteranceBuilder builder_;
@@ -217,7 +217,7 @@ class ScreenSpeech {
   std::unique_ptr<Engine> engine_;
   int log_fd_ = -1;
   std::string log_file_;
-  std::function<void(const std::string&)> said_;
+  std::function<void(const std::string&)> on_utterance_;
   int rate_ = 175;
   std::string log_error_;
 };

@@ -323,7 +323,7 @@ void UtteranceBuilder::notice(const pc::Notice& notice) {
   notices_.push_back(notice);
 }
 
-Utterance UtteranceBuilder::settle(const TextScreen& screen) {
+Utterance UtteranceBuilder::utterance_at_wait(const TextScreen& screen) {
   // With no key given since the last screen, cells that only went blank are no change: the
   // spoken screen keeps them, so that their coming back is none either.
   const bool keep_blanked = !key_given_;

@@ -159,7 +159,7 @@ class Verbalizer {
   }
 
   // --- Writing ---
-  void say(std::u32string_view words) {
+  void emit_words(std::u32string_view words) {
     if (!out_.empty() && !space(out_.back()) && out_.back() != U'(') out_ += U' ';
     out_ += words;
     word_put_in_ = true;
@@ -203,7 +203,7 @@ std::size_t Verbalizer::one(std::size_t i) {
   // "3 x 4", "n x n": the letter x between two terms is times.
   if (k.kind == Kind::Word && k.text == U"x" && blank_before(i) && blank(i + 1) &&
       term_end(previous(i)) && term_start(next(i))) {
-    say(U"times");
+    emit_words(U"times");
     return i;
   }
   if (k.kind != Kind::Sign) {
@@ -214,11 +214,11 @@ std::size_t Verbalizer::one(std::size_t i) {
   const char32_t after = sign_at(i + 1);
   // Relations, with the two-character forms a keyboard writes.
   if ((c == U'<' || c == U'>') && after == U'=') {
-    say(c == U'<' ? relation(U'≤') : relation(U'≥'));
+    emit_words(c == U'<' ? relation(U'≤') : relation(U'≥'));
     return i + 1;
   }
   if ((c == U'<' && after == U'>') || (c == U'!' && after == U'=')) {
-    say(relation(U'≠'));
+    emit_words(relation(U'≠'));
     return i + 1;
   }
   if (c == U'<' || c == U'>') {
@@ -233,11 +233,11 @@ std::size_t Verbalizer::one(std::size_t i) {
       keep(k.text);
       return i;
     }
-    say(relation(c));
+    emit_words(relation(c));
     return i;
   }
   if (c == U'≤' || c == U'≥' || c == U'≠') {
-    say(relation(c));
+    emit_words(relation(c));
     return i;
   }
   if (c == U'=') {
@@ -245,7 +245,7 @@ std::size_t Verbalizer::one(std::size_t i) {
       keep(k.text);  // a rule or a programmer's ==
       return i;
     }
-    say(relation(c));
+    emit_words(relation(c));
     return i;
   }
   if (c == U'+') {
@@ -253,11 +253,11 @@ std::size_t Verbalizer::one(std::size_t i) {
       keep(k.text);
       return i;
     }
-    say(U"plus");
+    emit_words(U"plus");
     return i;
   }
   if (c == U'±') {
-    say(U"plus or minus");
+    emit_words(U"plus or minus");
     return i;
   }
   if (minus_sign(c)) {
@@ -269,7 +269,7 @@ std::size_t Verbalizer::one(std::size_t i) {
     // "from -15", "x = -2").
     bool joined_to_next = !blank(i + 1) && term_start(i + 1);
     if (joined_to_next && (blank_before(i) || !term_end(i - 1))) {
-      say(U"negative");
+      emit_words(U"negative");
       return i;
     }
     if (between_terms(i)) {
@@ -279,18 +279,18 @@ std::size_t Verbalizer::one(std::size_t i) {
         keep(k.text);
         return i;
       }
-      say(U"minus");
+      emit_words(U"minus");
       return i;
     }
     keep(k.text);
     return i;
   }
   if (c == U'×' || (c == U'*' && between_terms(i))) {
-    say(U"times");
+    emit_words(U"times");
     return i;
   }
   if (c == U'÷') {
-    say(U"divided by");
+    emit_words(U"divided by");
     return i;
   }
   if (c == U'/') {
@@ -298,7 +298,7 @@ std::size_t Verbalizer::one(std::size_t i) {
       if (std::size_t last = fraction(i); last != 0) return last;
     }
     if (blank_before(i) && blank(i + 1) && between_terms(i)) {
-      say(U"divided by");
+      emit_words(U"divided by");
       return i;
     }
     keep(k.text);
@@ -306,41 +306,41 @@ std::size_t Verbalizer::one(std::size_t i) {
   }
   if (raised(c) || lowered(c)) return powers(i);
   if (c == U'°') {
-    say(U"degrees");
+    emit_words(U"degrees");
     return i;
   }
   if (c == U'√') {
-    say(U"the square root of");
+    emit_words(U"the square root of");
     return i;
   }
   if (c == U'π') {
-    say(U"pi");
+    emit_words(U"pi");
     return i;
   }
   if (c == U'$' && number(i + 1)) {
     keep(t_[i + 1].text);
-    say(U"dollars");
+    emit_words(U"dollars");
     return i + 1;
   }
   // Ratios: "A : B :: C : D" is "A is to B as C is to D".
   if (c == U':' && blank_before(i) && after == U':' && blank(i + 2) && i > 0) {
-    say(U"as");
+    emit_words(U"as");
     return i + 1;
   }
   if (c == U':' && blank_before(i) && blank(i + 1) && i > 0 && previous(i) < t_.size() &&
       next(i) < t_.size() && t_[previous(i)].kind != Kind::Sign && t_[next(i)].kind != Kind::Sign) {
-    say(U"is to");
+    emit_words(U"is to");
     return i;
   }
   // Blanks to fill in: ".." between words, a run of underscores.
   if (c == U'.' && after == U'.' && blank_before(i) && blank(i + 2) && i > 0) {
-    say(U"blank");
+    emit_words(U"blank");
     return i + 1;
   }
   if (c == U'_' && after == U'_') {
     std::size_t j = i;
     while (sign_at(j + 1) == U'_') ++j;
-    say(U"blank");
+    emit_words(U"blank");
     return j;
   }
   keep(k.text);
@@ -359,11 +359,11 @@ std::size_t Verbalizer::fraction(std::size_t i) {
     int top = std::stoi(std::string(t_[i - 1].text.begin(), t_[i - 1].text.end()));
     int bottom = std::stoi(std::string(t_[i + 1].text.begin(), t_[i + 1].text.end()));
     if (bottom >= 2 && bottom <= 10 && top >= 1) {
-      say(kParts[bottom][top == 1 ? 0 : 1]);  // after the numerator, already written
+      emit_words(kParts[bottom][top == 1 ? 0 : 1]);  // after the numerator, already written
       return i + 1;
     }
   }
-  say(U"over");
+  emit_words(U"over");
   return i;
 }
 
@@ -383,13 +383,13 @@ std::size_t Verbalizer::powers(std::size_t i) {
     }
   }
   if (!up) {
-    say(U"sub " + digits);
+    emit_words(U"sub " + digits);
   } else if (digits == U"2") {
-    say(U"squared");
+    emit_words(U"squared");
   } else if (digits == U"3") {
-    say(U"cubed");
+    emit_words(U"cubed");
   } else {
-    say(U"to the power " + digits);
+    emit_words(U"to the power " + digits);
   }
   return j - 1;
 }

@@ -183,14 +183,14 @@ class TerminalFrontend : public Frontend {
   ~TerminalFrontend() override;
   bool open(std::string& error);
 
-  void show(const pc::MachineBlock& screen) override;
+  void show_screen(const pc::MachineBlock& screen) override;
   // A mosaic shows text the program drew: what the runtime says it drew is heard, for the text
   // no font finds in the dots (a figure's letters, raised and lowered digits).
-  bool listens() const override { return !pixels(graphics_); }
-  void told(const pc::Notice& notice) override;
-  void settled(const pc::MachineBlock& screen, bool user_answers) override;
+  bool reads_notices() const override { return !pixels(graphics_); }
+  void read_notice(const pc::Notice& notice) override;
+  void at_key_wait(const pc::MachineBlock& screen, bool user_answers) override;
   void play_tone(unsigned hz, unsigned ms) override;
-  int64_t step(FrontendEvents& events) override;
+  int64_t take_events_and_redraw(FrontendEvents& events) override;
   std::vector<int> input_fds() const override;
   bool has_keyboard() const override { return true; }
 
@@ -508,7 +508,7 @@ void TerminalFrontend::add_drawn_runs(const pc::MachineBlock& screen, std::vecto
   });
 }
 
-void TerminalFrontend::told(const pc::Notice& notice) {
+void TerminalFrontend::read_notice(const pc::Notice& notice) {
   if (notice.kind != pc::NoticeKind::GraphicsText) return;
   drawn_.add(notice);
   drawn_told_ = true;
@@ -516,7 +516,7 @@ void TerminalFrontend::told(const pc::Notice& notice) {
 
 // At a wait the screen is drawn again when the program told of text it drew meanwhile: the
 // picture was drawn before the text was told.
-void TerminalFrontend::settled(const pc::MachineBlock& screen, bool) {
+void TerminalFrontend::at_key_wait(const pc::MachineBlock& screen, bool) {
   if (!drawn_told_ || !pc::mode_is_graphics(screen.mode)) return;
   drawn_told_ = false;
   *screen_copy_ = screen;
@@ -692,12 +692,12 @@ void TerminalFrontend::take_key(const std::string& bytes, FrontendEvents& events
   events.keys += bytes;
 }
 
-void TerminalFrontend::show(const pc::MachineBlock& screen) {
+void TerminalFrontend::show_screen(const pc::MachineBlock& screen) {
   *screen_copy_ = screen;
   have_screen_ = true;
   if (pc::mode_is_graphics(screen.mode) && screen.mode == shown_mode_ &&
       monotonic_ms() - drawn_at_ms_ < gap_ms()) {
-    pending_ = true;  // step() draws it when its turn comes
+    pending_ = true;  // take_events_and_redraw() draws it when its turn comes
     return;
   }
   draw();
@@ -749,7 +749,7 @@ void TerminalFrontend::read_keys(FrontendEvents& events) {
 
 // The terminal blinks its own cursor, and bit 7 is a bright background here: nothing is due
 // by itself, so a step only reads what the terminal sent.
-int64_t TerminalFrontend::step(FrontendEvents& events) {
+int64_t TerminalFrontend::take_events_and_redraw(FrontendEvents& events) {
   char bytes[64];
   bool resized = false;
   while (read(resize_pipe[0], bytes, sizeof bytes) > 0) resized = true;

@@ -140,10 +140,10 @@ class WindowFrontend : public Frontend {
   ~WindowFrontend() override;
   bool open(std::string& error);
 
-  void show(const pc::MachineBlock& screen) override;
-  void settled(const pc::MachineBlock& screen, bool user_answers) override;
+  void show_screen(const pc::MachineBlock& screen) override;
+  void at_key_wait(const pc::MachineBlock& screen, bool user_answers) override;
   void play_tone(unsigned hz, unsigned ms) override;
-  int64_t step(FrontendEvents& events) override;
+  int64_t take_events_and_redraw(FrontendEvents& events) override;
   std::vector<int> input_fds() const override;
   bool has_keyboard() const override { return true; }
 
@@ -207,7 +207,7 @@ class WindowFrontend : public Frontend {
   int64_t next_step(int64_t now) const;
   bool events_may_wait();
   void wake_for_pending_events();
-  void wake();
+  void wake_host_loop();
   void handle(const SDL_Event& event, FrontendEvents& events);
   void key_down(const SDL_KeyboardEvent& key, FrontendEvents& events);
   void toggle_fullscreen();
@@ -459,7 +459,7 @@ std::vector<std::u32string> text_rows(const pc::MachineBlock& screen) {
 // At a wait for a key the large view goes to what is read first of what changed since the last
 // one, its whole line when it fits, with the input line too when both fit; else it follows the
 // cursor as before.
-void WindowFrontend::settled(const pc::MachineBlock& screen, bool) {
+void WindowFrontend::at_key_wait(const pc::MachineBlock& screen, bool) {
   std::vector<std::u32string> rows = text_rows(screen);
   const bool field = (screen.cursor_start & 0x20) == 0;
   std::optional<ReadingArea> area =
@@ -478,7 +478,7 @@ void WindowFrontend::settled(const pc::MachineBlock& screen, bool) {
   }
 }
 
-void WindowFrontend::show(const pc::MachineBlock& screen) {
+void WindowFrontend::show_screen(const pc::MachineBlock& screen) {
   if (screen.cursor_row != followed_row_ || screen.cursor_col != followed_column_) {
     follow_due_ = true;
     followed_row_ = screen.cursor_row;
@@ -496,7 +496,7 @@ void WindowFrontend::show(const pc::MachineBlock& screen) {
 
 void WindowFrontend::play_tone(unsigned hz, unsigned ms) {
   speaker_->play(hz, ms);
-  wake();  // a step, to learn when the speaker wants to close its device
+  wake_host_loop();  // a step, to learn when the speaker wants to close its device
 }
 
 void WindowFrontend::update_phases(int64_t now) {
@@ -521,7 +521,7 @@ int64_t WindowFrontend::next_step(int64_t now) const {
   return next;
 }
 
-void WindowFrontend::wake() {
+void WindowFrontend::wake_host_loop() {
   if (woken_) return;
   uint64_t one = 1;
   woken_ = write(wake_fd_, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
@@ -537,11 +537,11 @@ void WindowFrontend::wake_for_pending_events() {
     // SDL's own calls (a change of size or border) may have moved events into its queue.
     if (connection_.x11_pending(connection_.x11) > 0 ||
         sdl()->HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
-      wake();
+      wake_host_loop();
     return;
   }
   sdl()->PumpEvents();
-  if (sdl()->HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) wake();
+  if (sdl()->HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) wake_host_loop();
 }
 
 // Whether SDL may have events to hand out: a step that is only a blink's or a key repeat's skips
@@ -749,7 +749,7 @@ void WindowFrontend::handle(const SDL_Event& event, FrontendEvents& events) {
     case SDL_KEYUP:
       if (event.key.keysym.scancode == held_) held_ = SDL_SCANCODE_UNKNOWN;
       // As in a screen reader: Ctrl pressed and let go by itself stops the speech.
-      if (event.key.keysym.scancode == ctrl_alone_) events.hush = true;
+      if (event.key.keysym.scancode == ctrl_alone_) events.stop_speech = true;
       ctrl_alone_ = SDL_SCANCODE_UNKNOWN;
       break;
     case SDL_WINDOWEVENT:
@@ -778,7 +778,7 @@ void WindowFrontend::handle(const SDL_Event& event, FrontendEvents& events) {
   }
 }
 
-int64_t WindowFrontend::step(FrontendEvents& events) {
+int64_t WindowFrontend::take_events_and_redraw(FrontendEvents& events) {
   bool look = events_may_wait();
   if (woken_) {
     uint64_t count = 0;

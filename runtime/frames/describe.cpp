@@ -150,7 +150,7 @@ void describe(Runtime& rt, const char* item) {
   // A frame that is not found leaves the buffer as it was: empty, so nothing is told.
   frames.buffer[0] = '\0';
   const int at = frame_text(rt, item, false);
-  std::string text = substituted(rt, frames.buffer + at, rt.config.highlightMarker);
+  std::string text = substituted(rt, frames.buffer + at, rt.config.highlight_marker);
   std::memcpy(frames.buffer, saved, sizeof saved);
   std::vector<pc::CellArea> areas = take_areas(text);
   std::string spoken = pc::listener_text(text);

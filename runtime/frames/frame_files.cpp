@@ -9,7 +9,7 @@ bool open_frames(Runtime& rt) {
   close_frames(rt);
 
   FrameStore& frames = rt.frames;
-  const std::string& base = rt.config.baseName;
+  const std::string& base = rt.config.base_name;
   const std::string text_name = base + ".FRM";
   const std::string index_name = base + ".IND";
   frames.text = open_program_file_to_read(rt, text_name);

@@ -45,7 +45,7 @@ int load_frame(Runtime& rt, int32_t n, bool report) {
     if (report) message(rt, "\nERROR, FRAME %ld NOT FOUND", static_cast<long>(n));
     return -1;
   }
-  const int end = static_cast<unsigned char>(rt.config.frameEnd);
+  const int end = static_cast<unsigned char>(rt.config.frame_end);
   int length = 0;
   for (int c; length < kMaxFrameText && (c = std::fgetc(frames.text)) != EOF && c != end;) {
     frames.buffer[length++] = static_cast<char>(c);

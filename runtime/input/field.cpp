@@ -42,7 +42,7 @@ void store_text(Runtime& rt, int entry, const char* text) {
 }
 
 int field_attribute(Runtime& rt, int foreground_field, int background_field) {
-  if (rt.config.colourFlag != 'C') return 7;
+  if (rt.config.colour_flag != 'C') return 7;
   uint32_t background = static_cast<uint32_t>(getnum(rt, background_field));
   return static_cast<int>((background * 16u + static_cast<uint32_t>(getnum(rt, foreground_field))) &
                           0xFFu);
@@ -59,7 +59,7 @@ void put_at(Runtime& rt, int row, int column, uint8_t character, int attribute, 
 
 void demo_half_delay(Runtime& rt) {
   const CourseConfig& config = rt.config;
-  if (config.runMode == 'D') delay_hundredths(rt, config.demoDelay / 2);
+  if (config.run_mode == 'D') delay_hundredths(rt, config.demo_delay / 2);
 }
 
 int end_field(Runtime& rt, int result) {

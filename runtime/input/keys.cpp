@@ -29,10 +29,10 @@ int read_key(Runtime& rt) {
   }
   if (c < 0) exit_program(rt, kNoKeyboardStatus);
   c &= 0xFF;
-  if (rt.config.runMode == 'L') {
+  if (rt.config.run_mode == 'L') {
     char byte = static_cast<char>(c);
     rt.console.write(&byte, 1);
-  } else if (rt.config.runMode == 'D') {
+  } else if (rt.config.run_mode == 'D') {
     tone(rt, 1350, 5);
     rt.machine.clock().sleep_ms(
         static_cast<int64_t>(kPauseCounts * kMicrosecondsPerCount / 1000.0 + 0.5));
@@ -74,7 +74,7 @@ void error_beep(Runtime& rt) {
 }
 
 void alert_beep(Runtime& rt) {
-  rt.beepUntold = rt.machine.listening();
+  rt.beep_untold = rt.machine.listening();
   tone(rt, 50, 1000);
 }
 
@@ -92,11 +92,11 @@ int trap_key(Runtime& rt, int first) {
 }
 
 void input_prologue(Runtime& rt) {
-  if (rt.beepUntold) rt.machine.tell(pc::NoticeKind::Refused, "not accepted");
-  rt.beepUntold = false;
+  if (rt.beep_untold) rt.machine.tell(pc::NoticeKind::Refused, "not accepted");
+  rt.beep_untold = false;
   const CourseConfig& config = rt.config;
-  if (config.runMode == 'D') delay_hundredths(rt, config.demoDelay);
-  if (config.typeAhead == 'N') flush_keys(rt);
+  if (config.run_mode == 'D') delay_hundredths(rt, config.demo_delay);
+  if (config.type_ahead == 'N') flush_keys(rt);
 }
 
 }  // namespace course

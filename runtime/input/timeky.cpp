@@ -9,8 +9,8 @@ namespace course {
 using namespace input;
 
 int TIMEKY(Runtime& rt) {
-  rt.beepUntold = false;  // a beep before a timed wait calls attention; it refused nothing
-  if (rt.config.typeAhead == 'N') flush_keys(rt);
+  rt.beep_untold = false;  // a beep before a timed wait calls attention; it refused nothing
+  if (rt.config.type_ahead == 'N') flush_keys(rt);
   int left = static_cast<int16_t>(getnum(rt, 1));
   int x = find_variable(rt, 0);
   int k = find_variable(rt, 2);

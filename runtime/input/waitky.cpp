@@ -31,7 +31,7 @@ int WAITKY(Runtime& rt) {
     }
     switch (mode) {
       case '0':
-        if (c == rt.config.enterKey) {
+        if (c == rt.config.enter_key) {
           store_number(rt, x, 0);
           return 0;
         }
@@ -40,14 +40,14 @@ int WAITKY(Runtime& rt) {
       case '2':
         return 0;
       case '3':
-        if (c == rt.config.enterKey || c == ' ') {
-          store_number(rt, x, c == rt.config.enterKey ? 1 : 0);
+        if (c == rt.config.enter_key || c == ' ') {
+          store_number(rt, x, c == rt.config.enter_key ? 1 : 0);
           return 0;
         }
         break;
       case '4':
-        if (c == rt.config.enterKey || c == rt.config.secondKey) {
-          store_number(rt, x, c == rt.config.enterKey ? 0 : 1);
+        if (c == rt.config.enter_key || c == rt.config.second_key) {
+          store_number(rt, x, c == rt.config.enter_key ? 0 : 1);
           return 0;
         }
         break;

@@ -20,15 +20,15 @@ int DEFWIN(Runtime& rt) {
   window->right = static_cast<int16_t>(getnum(rt, 4));
   window->width = static_cast<int16_t>(window->right - window->left - 1);
   window->height = static_cast<int16_t>(window->bottom - window->top - 1);
-  window->boxFlag = first_character(rt, 8);
-  window->shadowFlag = first_character(rt, 11);
+  window->box_flag = first_character(rt, 8);
+  window->shadow_flag = first_character(rt, 11);
   if (colour_display(rt)) {
     const int background = static_cast<int16_t>(getnum(rt, 7));
-    window->textAttr = colour_attribute(background, static_cast<int16_t>(getnum(rt, 5)));
-    window->highAttr = colour_attribute(background, static_cast<int16_t>(getnum(rt, 6)));
+    window->text_attr = colour_attribute(background, static_cast<int16_t>(getnum(rt, 5)));
+    window->high_attr = colour_attribute(background, static_cast<int16_t>(getnum(rt, 6)));
   } else {
-    window->textAttr = 7;
-    window->highAttr = first_character(rt, 9) == 'Y' ? 112 : 7;
+    window->text_attr = 7;
+    window->high_attr = first_character(rt, 9) == 'Y' ? 112 : 7;
   }
   if (first_character(rt, 10) == 'Y') clear_window_text(*window);
   return 0;

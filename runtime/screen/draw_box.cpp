@@ -5,7 +5,7 @@
 namespace course {
 
 void draw_box(Runtime& rt, int top, int left, int bottom, int right, int attribute) {
-  const int* box = rt.config.boxChars;
+  const int* box = rt.config.box_chars;
   const uint8_t attr = static_cast<uint8_t>(attribute);
   const int width = right - left - 1;
   auto ch = [box](int k) { return static_cast<uint8_t>(box[k]); };

@@ -23,7 +23,7 @@ const char* into_frame_buffer(Runtime& rt, const ItemText& item) {
 
 void show_across(Runtime& rt, const char* text, int row, int column, int count,
                  Highlighter highlighter) {
-  const char marker = rt.config.highlightMarker;
+  const char marker = rt.config.highlight_marker;
   int offset = 0;
   for (const char* p = text; *p; ++p) {
     if (*p == '\r') {

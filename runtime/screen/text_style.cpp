@@ -5,7 +5,7 @@
 
 namespace course {
 
-bool colour_display(Runtime& rt) { return rt.config.colourFlag == 'C'; }
+bool colour_display(Runtime& rt) { return rt.config.colour_flag == 'C'; }
 
 uint8_t colour_attribute(int background, int foreground) {
   return static_cast<uint8_t>(background * 16 + foreground);

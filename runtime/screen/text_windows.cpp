@@ -27,8 +27,8 @@ void clear_window_text(TextWindow& window) {
   for (int row = 0; row <= kMaxInteriorHeight; ++row) {
     std::memset(window.grid + row * kGridColumns, ' ', kMaxInteriorWidth + 1);
   }
-  window.writeRow = 1;
-  window.writeCol = 1;
+  window.write_row = 1;
+  window.write_col = 1;
 }
 
 }  // namespace course

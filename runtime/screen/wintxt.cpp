@@ -23,36 +23,36 @@ char grid_at(const TextWindow& window, int row, int column) {
 
 // Literals and string variables continue the current row and are cut at its end.
 void place_run(TextWindow& window, const char* text, std::size_t length) {
-  const int room = std::max(0, grid_width(window) - window.writeCol + 1);
+  const int room = std::max(0, grid_width(window) - window.write_col + 1);
   const int count = static_cast<int>(std::min<std::size_t>(length, room));
-  for (int i = 0; i < count; ++i) put_grid(window, window.writeRow, window.writeCol + i, text[i]);
-  window.writeCol = static_cast<int16_t>(window.writeCol + count);
+  for (int i = 0; i < count; ++i) put_grid(window, window.write_row, window.write_col + i, text[i]);
+  window.write_col = static_cast<int16_t>(window.write_col + count);
 }
 
 // Frame text keeps its lines; a line longer than the interior is cut at the right edge.
 void place_frame(TextWindow& window, const char* text) {
   const int width = grid_width(window);
   const int height = grid_height(window);
-  for (; *text && window.writeRow <= height; ++text) {
+  for (; *text && window.write_row <= height; ++text) {
     if (*text == '\r') {
-      ++window.writeRow;
-      window.writeCol = 1;
-    } else if (*text != '\n' && window.writeCol <= width) {
-      put_grid(window, window.writeRow, window.writeCol++, *text);
+      ++window.write_row;
+      window.write_col = 1;
+    } else if (*text != '\n' && window.write_col <= width) {
+      put_grid(window, window.write_row, window.write_col++, *text);
     }
   }
-  put_grid(window, window.writeRow, window.writeCol, '\0');
+  put_grid(window, window.write_row, window.write_col, '\0');
 }
 
 void show_window(Runtime& rt, const TextWindow& window) {
-  const char marker = rt.config.highlightMarker;
-  const uint8_t text_attr = static_cast<uint8_t>(window.textAttr);
-  Highlighter highlighter(text_attr, static_cast<uint8_t>(window.highAttr));
-  if (window.shadowFlag == 'Y' && colour_display(rt)) {
+  const char marker = rt.config.highlight_marker;
+  const uint8_t text_attr = static_cast<uint8_t>(window.text_attr);
+  Highlighter highlighter(text_attr, static_cast<uint8_t>(window.high_attr));
+  if (window.shadow_flag == 'Y' && colour_display(rt)) {
     rt.video.blank_region(window.top + 1, window.left - 2, window.bottom + 1, window.right - 2, 0);
   }
   rt.video.blank_region(window.top, window.left, window.bottom, window.right, text_attr);
-  if (window.boxFlag == 'Y' && (rt.config.colourFlag == 'M' || rt.display.kind != 'T')) {
+  if (window.box_flag == 'Y' && (rt.config.colour_flag == 'M' || rt.display.kind != 'T')) {
     draw_box(rt, window.top, window.left, window.bottom, window.right, text_attr);
   }
   const int width = grid_width(window);

@@ -1,14 +1,16 @@
-// The depth of routine calls, counted in the program's runtime.
+// The depth of routine calls. Counted by the machine: programs a program runs (DOSCMD) run on
+// its thread's stack, so they share the count too.
 #include "runtime/runtime.h"
 
 namespace course {
 
 void enter_routine(Runtime& rt) {
-  if (rt.call_depth >= kMaxCallDepth) {
+  int& depth = rt.machine.nested_calls();
+  if (depth >= kMaxCallDepth) {
     message(rt, "\nERROR, ROUTINE CALLS NESTED DEEPER THAN %d", kMaxCallDepth);
     exit_program(rt, kCallDepthStatus);
   }
-  ++rt.call_depth;
+  ++depth;
 }
 
 }  // namespace course

@@ -24,20 +24,20 @@ CourseConfig parse_config(const std::string& base_name, const uint8_t* bytes, st
   if (bytes) std::memcpy(record, bytes, size < kConfigSize ? size : kConfigSize);
 
   CourseConfig config;
-  config.baseName = base_name;
-  config.colourFlag = static_cast<char>(record[0]);
+  config.base_name = base_name;
+  config.colour_flag = static_cast<char>(record[0]);
   for (int i = 0; i < 3 && record[7 + i] != 0; ++i)
-    config.printerName[i] = static_cast<char>(record[7 + i]);
-  config.demoDelay = three_digit(record + 10);
-  config.enterKey = three_digit(record + 13);
-  config.secondKey = three_digit(record + 16);
-  config.highlightMarker = static_cast<char>(record[19]);
-  config.runMode = static_cast<char>(record[20]);
-  config.trapKey12 = three_digit(record + 22);
-  config.trapKey11 = three_digit(record + 28);
-  for (int i = 0; i < 6; ++i) config.boxChars[i] = three_digit(record + 31 + 3 * i);
-  config.typeAhead = static_cast<char>(record[49]);
-  config.frameEnd = static_cast<char>(record[50]);
+    config.printer_name[i] = static_cast<char>(record[7 + i]);
+  config.demo_delay = three_digit(record + 10);
+  config.enter_key = three_digit(record + 13);
+  config.second_key = three_digit(record + 16);
+  config.highlight_marker = static_cast<char>(record[19]);
+  config.run_mode = static_cast<char>(record[20]);
+  config.trap_key_12 = three_digit(record + 22);
+  config.trap_key_11 = three_digit(record + 28);
+  for (int i = 0; i < 6; ++i) config.box_chars[i] = three_digit(record + 31 + 3 * i);
+  config.type_ahead = static_cast<char>(record[49]);
+  config.frame_end = static_cast<char>(record[50]);
   return config;
 }
 

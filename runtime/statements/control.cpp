@@ -8,7 +8,7 @@ void inline_CURSOR(Runtime& rt) {
   if (getnum(rt, 0) == 0) {
     rt.video.cursor_lines(32, 13);
   } else {
-    rt.video.cursor_lines(7, rt.cursorEnd);
+    rt.video.cursor_lines(7, rt.cursor_end);
   }
 }
 

@@ -73,9 +73,9 @@ int COMPUT(Runtime& rt) {
       push(rt, values, depth, symbol ? symbol->value : 0);
     }
   }
-  static_assert(sizeof rt.longStack == sizeof values);
-  std::memcpy(rt.longStack, values, sizeof values);  // a fixed size: a few moves
-  rt.longDepth = depth;
+  static_assert(sizeof rt.long_stack == sizeof values);
+  std::memcpy(rt.long_stack, values, sizeof values);  // a fixed size: a few moves
+  rt.long_depth = depth;
   int32_t result = depth > 0 ? values[depth - 1] : 0;
   Symbol* symbol = symbol_at(rt, target);
   if (!symbol) return 0;
@@ -91,8 +91,8 @@ void inline_RANDOM(Runtime& rt) {
   int target = lookup_field(rt, 0);
   int high = static_cast<int16_t>(getnum(rt, 2));
   int low = static_cast<int16_t>(getnum(rt, 1));
-  rt.randomState = rt.randomState * 0x41C64E6Du + 0x3039u;
-  int x = static_cast<int>((rt.randomState >> 16) & 0x7FFF);
+  rt.random_state = rt.random_state * 0x41C64E6Du + 0x3039u;
+  int x = static_cast<int>((rt.random_state >> 16) & 0x7FFF);
   int32_t value = low;
   if (high >= low) value = static_cast<int16_t>(low + x % (high - low + 1));
   store_number(rt, target, value);
@@ -107,19 +107,19 @@ int NUMTAB(Runtime& rt) {
       int to = static_cast<int16_t>(getnum(rt, 2));
       int32_t value = getnum(rt, 3);
       for (int k = from; k <= to; ++k)
-        if (in_table(k)) rt.numericTable[k] = value;
+        if (in_table(k)) rt.numeric_table[k] = value;
       break;
     }
     case 'P': {
       int k = static_cast<int16_t>(getnum(rt, 1));
       int32_t value = getnum(rt, 2);
-      if (in_table(k)) rt.numericTable[k] = value;
+      if (in_table(k)) rt.numeric_table[k] = value;
       break;
     }
     case 'G': {
       int k = static_cast<int16_t>(getnum(rt, 1));
       int entry = lookup_field(rt, 2);
-      if (in_table(k)) store_number(rt, entry, rt.numericTable[k]);
+      if (in_table(k)) store_number(rt, entry, rt.numeric_table[k]);
       break;
     }
     default:

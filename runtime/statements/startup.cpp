@@ -31,9 +31,9 @@ bool is_own_file(std::string extension) {
 // The printer file is opened for writing and emptied: a damaged configuration must never make it
 // one of the files the program runs from.
 FILE* open_printer(Runtime& rt, const pc::Drives& drives, const CourseConfig& config) {
-  if (std::strcmp(config.printerName, "LPT") == 0) return drives.fopen("PRN", "w");
-  std::string name = config.baseName + "." + config.printerName;
-  if (is_own_file(config.printerName)) {
+  if (std::strcmp(config.printer_name, "LPT") == 0) return drives.fopen("PRN", "w");
+  std::string name = config.base_name + "." + config.printer_name;
+  if (is_own_file(config.printer_name)) {
     message(rt, "\nERROR, PRINTER FILE %s IS A PROGRAM FILE", name.c_str());
     return drives.fopen("NUL", "w");
   }
@@ -43,8 +43,8 @@ FILE* open_printer(Runtime& rt, const pc::Drives& drives, const CourseConfig& co
 }  // namespace
 
 void start_up(Runtime& rt, const char* base_name) {
-  rt.config.baseName = base_name ? base_name : "";
-  std::string config_name = rt.config.baseName + ".CFG";
+  rt.config.base_name = base_name ? base_name : "";
+  std::string config_name = rt.config.base_name + ".CFG";
   FILE* config_file = open_program_file_to_read(rt, config_name);
   if (!config_file) {
     message(rt, "\nUnable to open %s", config_name.c_str());
@@ -54,21 +54,21 @@ void start_up(Runtime& rt, const char* base_name) {
     std::fclose(config_file);
     exit_program(rt, kStartUpFailureStatus);
   }
-  rt.cursorEnd = 7;
+  rt.cursor_end = 7;
   rt.video.cursor_lines(32, 13);
   rt.video.clear_screen();
-  rt.randomState = packed_date_time(rt.machine.clock().now());
+  rt.random_state = packed_date_time(rt.machine.clock().now());
 
   uint8_t record[51];
   std::size_t size = std::fread(record, 1, sizeof record, config_file);
   std::fclose(config_file);
-  rt.config = parse_config(rt.config.baseName, record, size);
-  rt.printerStream = open_printer(rt, rt.machine.drives(), rt.config);
-  rt.traps.slot[10] = static_cast<int16_t>(rt.config.trapKey11);  // the two configured keys
-  rt.traps.slot[11] = static_cast<int16_t>(rt.config.trapKey12);
+  rt.config = parse_config(rt.config.base_name, record, size);
+  rt.printer_stream = open_printer(rt, rt.machine.drives(), rt.config);
+  rt.traps.slot[10] = static_cast<int16_t>(rt.config.trap_key_11);  // the two configured keys
+  rt.traps.slot[11] = static_cast<int16_t>(rt.config.trap_key_12);
 
   rt.display.kind = 'T';
-  rt.symbols.poolUsed = 0;
+  rt.symbols.pool_used = 0;
   rt.symbols.count = 0;
   rt.symbols.changed();
 }
@@ -77,9 +77,9 @@ void close_down(Runtime& rt) {
   rt.video.set_mode(3);
   rt.video.cursor_lines(7, 7);
   close_frames(rt);
-  if (rt.printerStream) {
-    std::fclose(rt.printerStream);
-    rt.printerStream = nullptr;
+  if (rt.printer_stream) {
+    std::fclose(rt.printer_stream);
+    rt.printer_stream = nullptr;
   }
 }
 

@@ -58,7 +58,7 @@ class StepTrace {
     if (symbol.kind != 'S') return std::to_string(symbol.value);
     const SymbolTable& table = rt_.symbols;
     std::string text = "\"";
-    for (int k = symbol.value; k >= 0 && k < table.poolSize && table.pool[k]; ++k) {
+    for (int k = symbol.value; k >= 0 && k < table.pool_size && table.pool[k]; ++k) {
       auto c = static_cast<unsigned char>(table.pool[k]);
       static constexpr char kHex[] = "0123456789abcdef";
       if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"')

@@ -20,8 +20,8 @@ void allocate(SymbolTable& table, int maxsyms, int strsize) {
     table.entries = std::make_unique<Symbol[]>(table.capacity);
   }
   if (strsize >= 0 && !table.pool) {
-    table.poolSize = std::clamp(strsize, 0, kMaxPool);
-    table.pool = std::make_unique<char[]>(table.poolSize + 1);
+    table.pool_size = std::clamp(strsize, 0, kMaxPool);
+    table.pool = std::make_unique<char[]>(table.pool_size + 1);
   }
 }
 
@@ -51,9 +51,9 @@ void append(SymbolTable& table, const DeclaredItem& item, int made, char kind, i
     symbol.kind = kind;
     symbol.count = static_cast<uint16_t>(made);
     if (kind == 'S') {
-      symbol.value = table.poolUsed;
-      table.pool[table.poolUsed] = 0;
-      table.poolUsed += maximum + 1;
+      symbol.value = table.pool_used;
+      table.pool[table.pool_used] = 0;
+      table.pool_used += maximum + 1;
     } else {
       symbol.value = 0;
     }
@@ -82,11 +82,11 @@ void DCLSTR(Runtime& rt, int maxsyms, int strsize) {
   allocate(table, maxsyms, strsize);
   int32_t length = std::max<int32_t>(static_cast<int16_t>(getnum(rt, 0)), 0);
   int limit = std::min(std::max(maxsyms, 0), table.capacity);
-  int pool_limit = std::min(std::max(strsize, 0), table.poolSize);
+  int pool_limit = std::min(std::max(strsize, 0), table.pool_size);
   const StatementArgs& args = rt.args;
   for (int k = 1; args.present(k); ++k) {
     DeclaredItem item = declared_item(args.field(k));
-    int fit_in_pool = (pool_limit - table.poolUsed) / (length + 1);
+    int fit_in_pool = (pool_limit - table.pool_used) / (length + 1);
     int made = std::clamp(std::min(limit - table.count, fit_in_pool), 0, item.count);
     append(table, item, made, 'S', 0, length);
     for (int i = made; i < item.count; ++i)

@@ -82,8 +82,8 @@ int OPENFL(Runtime& rt) {
   }
   if (option[0] == 'a') ::lseek(fd, 0, SEEK_END);
   if (number >= 1 && number <= 4) {
-    if (rt.numberedFiles[number] >= 0) ::close(rt.numberedFiles[number]);
-    rt.numberedFiles[number] = fd;
+    if (rt.numbered_files[number] >= 0) ::close(rt.numbered_files[number]);
+    rt.numbered_files[number] = fd;
   } else {
     ::close(fd);
     message(rt, "\nERROR, INVALID FILE NUMBER %d", number);

@@ -380,10 +380,10 @@ TEST_F(WindowTest, StepsAreDueForBlinksAlone) {
     c.draw(machine->video());
     auto screen = std::make_unique<pc::MachineBlock>();
     machine->copy_block(*screen);
-    window->show(*screen);
+    window->show_screen(*screen);
     host::FrontendEvents events;
     int64_t before = host::monotonic_ms();
-    int64_t next = window->step(events);
+    int64_t next = window->take_events_and_redraw(events);
     int64_t after = host::monotonic_ms();
     if (c.period_ms == 0) {
       EXPECT_EQ(next, -1);

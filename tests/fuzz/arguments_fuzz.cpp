@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The string pool stays whole: every string keeps its terminator within its room.
   const course::SymbolTable& table = rt.symbols;
-  if (table.poolUsed > table.poolSize) __builtin_trap();
+  if (table.pool_used > table.pool_size) __builtin_trap();
   for (int e = 0; e < table.count; ++e) {
     const course::Symbol& symbol = table.entries[e];
     if (symbol.kind != 'S') continue;

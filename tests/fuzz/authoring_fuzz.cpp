@@ -23,14 +23,14 @@ void check_config(const std::string& source) {
   if (record.size() != authoring::kConfigSize) __builtin_trap();
   const course::CourseConfig read = course::parse_config(
       "COURSE", reinterpret_cast<const uint8_t*>(record.data()), record.size());
-  if (read.colourFlag != config.colourFlag || read.demoDelay != config.demoDelay ||
-      read.enterKey != config.enterKey || read.secondKey != config.secondKey ||
-      read.highlightMarker != config.highlightMarker || read.runMode != config.runMode ||
-      read.trapKey11 != config.trapKey11 || read.trapKey12 != config.trapKey12 ||
-      read.typeAhead != config.typeAhead || read.frameEnd != config.frameEnd)
+  if (read.colour_flag != config.colour_flag || read.demo_delay != config.demo_delay ||
+      read.enter_key != config.enter_key || read.second_key != config.second_key ||
+      read.highlight_marker != config.highlight_marker || read.run_mode != config.run_mode ||
+      read.trap_key_11 != config.trap_key_11 || read.trap_key_12 != config.trap_key_12 ||
+      read.type_ahead != config.type_ahead || read.frame_end != config.frame_end)
     __builtin_trap();
   for (int i = 0; i < 6; ++i)
-    if (read.boxChars[i] != config.boxChars[i]) __builtin_trap();
+    if (read.box_chars[i] != config.box_chars[i]) __builtin_trap();
 }
 
 void check_frames(const std::string& source) {
@@ -47,7 +47,7 @@ void check_frames(const std::string& source) {
   fuzz::write_file("COURSE.IND", files.index);
   auto runtime = fuzz::fresh_runtime();
   course::Runtime& rt = *runtime;
-  rt.config.frameEnd = set.endCharacter;
+  rt.config.frame_end = set.endCharacter;
   if (!course::open_frames(rt)) __builtin_trap();
   for (const auto& [number, text] : set.frames) {
     // The course shows and stores texts up to a zero byte: none may stand inside a frame.

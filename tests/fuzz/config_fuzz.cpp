@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::enter_scratch_folder();
   write_frames();
   course::CourseConfig parsed = course::parse_config("COURSE", data, size);
-  if (parsed.baseName != "COURSE" || parsed.printerName[3] != 0) __builtin_trap();
+  if (parsed.base_name != "COURSE" || parsed.printer_name[3] != 0) __builtin_trap();
 
   fuzz::write_file("COURSE.CFG", data, size < 128 ? size : 128);
   auto runtime = fuzz::fresh_runtime();

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto runtime = fuzz::fresh_runtime();
   course::Runtime& rt = *runtime;
-  rt.config.frameEnd = end;
+  rt.config.frame_end = end;
   if (!course::open_frames(rt)) __builtin_trap();
   course::setargs(rt, "-32768,32767,N,F,G[3]");
   course::DCLNUM(rt, 20);

@@ -63,15 +63,15 @@ inline std::unique_ptr<course::Runtime> fresh_runtime() {
   m.video().set_mode(3);
   auto runtime = std::make_unique<course::Runtime>(m);
   course::Runtime& rt = *runtime;
-  rt.config.baseName = "COURSE";
-  rt.config.colourFlag = 'C';
-  rt.config.enterKey = 13;
-  rt.config.secondKey = 27;
-  rt.config.highlightMarker = '~';
-  rt.config.frameEnd = '`';
-  rt.config.typeAhead = 'Y';
+  rt.config.base_name = "COURSE";
+  rt.config.colour_flag = 'C';
+  rt.config.enter_key = 13;
+  rt.config.second_key = 27;
+  rt.config.highlight_marker = '~';
+  rt.config.frame_end = '`';
+  rt.config.type_ahead = 'Y';
   const int box[6] = {201, 205, 187, 186, 200, 188};
-  for (int i = 0; i < 6; ++i) rt.config.boxChars[i] = box[i];
+  for (int i = 0; i < 6; ++i) rt.config.box_chars[i] = box[i];
   return runtime;
 }
 

@@ -136,14 +136,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t settings = data[1];
   auto runtime = fuzz::fresh_runtime();
   course::Runtime& rt = *runtime;
-  rt.config.runMode = " LD"[settings % 3];
-  rt.config.typeAhead = (settings & 4) ? 'N' : 'Y';
-  rt.config.colourFlag = (settings & 8) ? 'M' : 'C';
+  rt.config.run_mode = " LD"[settings % 3];
+  rt.config.type_ahead = (settings & 4) ? 'N' : 'Y';
+  rt.config.colour_flag = (settings & 8) ? 'M' : 'C';
   if (settings & 16) {
-    rt.config.trapKey11 = 72;  // Up
-    rt.config.trapKey12 = 80;  // Down
+    rt.config.trap_key_11 = 72;  // Up
+    rt.config.trap_key_12 = 80;  // Down
   }
-  rt.config.demoDelay = (settings & 32) ? 5 : 0;
+  rt.config.demo_delay = (settings & 32) ? 5 : 0;
   declare(rt);
   course::flush_keys(rt);
   const bool recorded = settings & 64;

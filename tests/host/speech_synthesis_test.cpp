@@ -55,7 +55,8 @@ TEST(EspeakSynthesis, RelationSignsAndNegativeNumbersHaveTheirOwnPhonemes) {
       screen.rows.push_back(cells);
     }
     std::string out, error;
-    EXPECT_TRUE(host::speech::phonemes(builder.settle(screen), {175, "en"}, out, error)) << error;
+    EXPECT_TRUE(host::speech::phonemes(builder.utterance_at_wait(screen), {175, "en"}, out, error))
+        << error;
     return out;
   };
   const std::string less = heard("9 + -10 < 10 + -10."), greater = heard("9 + -10 > 10 + -10.");

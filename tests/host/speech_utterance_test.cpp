@@ -35,7 +35,7 @@ TextScreen screen(const std::vector<std::u32string>& rows,
 }
 
 std::string said(UtteranceBuilder& builder, const TextScreen& s) {
-  return builder.settle(s).text();
+  return builder.utterance_at_wait(s).text();
 }
 
 TEST(UtteranceBuilder, JoinsTheRowsOfASentenceAndKeepsItemsAndHeadingsApart) {
@@ -106,7 +106,7 @@ TEST(UtteranceBuilder, RepeatsTheWholeScreenWithItsFieldAndReadsTheCursorsLine) 
   UtteranceBuilder builder;
   std::vector<std::u32string> rows = {U"Question one.", U"Press ENTER."};
   builder.notice({pc::NoticeKind::Field, "a number from 1 to 5, then ENTER"});
-  builder.settle(screen(rows, {}, 1, true));
+  builder.utterance_at_wait(screen(rows, {}, 1, true));
   EXPECT_EQ(builder.whole_screen(screen(rows, {}, 1, true)).text(),
             "Question one. Press ENTER. a number from 1 to 5, then ENTER.");
   EXPECT_EQ(builder.current_line(screen(rows, {}, 0, false)).text(), "Question one.");
@@ -147,16 +147,16 @@ TEST(UtteranceBuilder, KeepsTheFigureForItsScreen) {
   UtteranceBuilder builder;
   EXPECT_EQ(builder.figure().text(), "No figure.");
   builder.notice({pc::NoticeKind::Figure, "The bar of X ends at -1."});
-  builder.settle(screen({U"9 + -10 < 10 + -10.", U"PRESS ENTER."}));
+  builder.utterance_at_wait(screen({U"9 + -10 < 10 + -10.", U"PRESS ENTER."}));
   EXPECT_EQ(builder.figure().text(), "The bar of X ends at negative 1.");
   builder.key_given();
-  builder.settle(screen({U"9 + -9 < 10 + -9.", U"PRESS ENTER."}));
+  builder.utterance_at_wait(screen({U"9 + -9 < 10 + -9.", U"PRESS ENTER."}));
   EXPECT_EQ(builder.whole_screen(screen({U"9 + -9 < 10 + -9.", U"PRESS ENTER."})).text(),
             "9 plus negative 9 is less than 10 plus negative 9. PRESS ENTER. The bar of X ends "
             "at negative 1.")
       << "the figure of a screen that kept some of its text";
   builder.key_given();
-  builder.settle(screen({U"Question 2."}));
+  builder.utterance_at_wait(screen({U"Question 2."}));
   EXPECT_EQ(builder.figure().text(), "No figure.") << "a new screen has none";
 }
 

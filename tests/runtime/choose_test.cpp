@@ -22,7 +22,7 @@ class ChooseTest : public InputTest {
 };
 
 TEST_F(ChooseTest, ValidChoiceIsStoredAndLineCleared) {
-  rt.config.colourFlag = 'C';
+  rt.config.colour_flag = 'C';
   type("3\r");
   EXPECT_EQ(run(CHOOSE, kMenu), 0);
   EXPECT_EQ(number("OPT"), 3);
@@ -65,7 +65,7 @@ TEST_F(ChooseTest, EchoedChoiceClearsTheMessageWithTheNextKey) {
 }
 
 TEST_F(ChooseTest, MessageStaysWithoutEcho) {
-  rt.config.colourFlag = 'C';
+  rt.config.colour_flag = 'C';
   type("9\r2\r");
   EXPECT_EQ(run(CHOOSE, "1,1,5,OPT,N,4,1,N"), 0);
   EXPECT_EQ(number("OPT"), 2);

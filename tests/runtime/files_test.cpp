@@ -93,8 +93,8 @@ class FilesTest : public InputTest {
     write_file(folder_ / "TEST.IND", index);
   }
   void open_test_frames() {
-    rt.config.baseName = "TEST";
-    rt.config.frameEnd = '#';
+    rt.config.base_name = "TEST";
+    rt.config.frame_end = '#';
     make_frames("FIRST FRAME");
     ASSERT_TRUE(open_frames(rt));
   }
@@ -108,9 +108,9 @@ TEST_F(FilesTest, ModuleFileFoundOnDriveB) {
   write_file(folder_ / "b" / "vek1.exe", "MZ");
   EXPECT_EQ(run(OPENFL, "1,\"B:VEK1.EXE\",r,X"), 0);
   EXPECT_EQ(number("X"), 0);
-  ASSERT_GE(rt.numberedFiles[1], 0);
+  ASSERT_GE(rt.numbered_files[1], 0);
   char bytes[3] = {};
-  EXPECT_EQ(::read(rt.numberedFiles[1], bytes, 2), 2);
+  EXPECT_EQ(::read(rt.numbered_files[1], bytes, 2), 2);
   EXPECT_STREQ(bytes, "MZ");
   EXPECT_EQ(output(), "");
 }
@@ -118,7 +118,7 @@ TEST_F(FilesTest, ModuleFileFoundOnDriveB) {
 TEST_F(FilesTest, MissingFileGivesMinusOne) {
   EXPECT_EQ(run(OPENFL, "2,\"B:VEK2.EXE\",r,X"), 0);
   EXPECT_EQ(number("X"), -1);
-  EXPECT_EQ(rt.numberedFiles[2], -1);
+  EXPECT_EQ(rt.numbered_files[2], -1);
   EXPECT_EQ(output(), "");
 }
 
@@ -134,16 +134,16 @@ TEST_F(FilesTest, WhatIsNoRegularFileOpensAsAMissingOne) {
     EXPECT_EQ(run(OPENFL, options), 0);
     EXPECT_EQ(number("X"), -1);
   }
-  EXPECT_EQ(rt.numberedFiles[1], -1);
-  EXPECT_EQ(rt.numberedFiles[2], -1);
+  EXPECT_EQ(rt.numbered_files[1], -1);
+  EXPECT_EQ(rt.numbered_files[2], -1);
   EXPECT_EQ(open_program_file_to_read(rt, "B:VEK1.EXE"), nullptr);
   EXPECT_EQ(run(OPENFL, "4,\"NUL\",x,X"), 0);
   EXPECT_EQ(number("X"), 0) << "the null device is DOS's own";
-  EXPECT_GE(rt.numberedFiles[4], 0);
+  EXPECT_GE(rt.numbered_files[4], 0);
 
   ASSERT_EQ(::mkfifo((folder_ / "FIFO.FRM").c_str(), 0600), 0);
   write_file(folder_ / "FIFO.IND", "0000000\r\n");
-  rt.config.baseName = "FIFO";
+  rt.config.base_name = "FIFO";
   EXPECT_FALSE(open_frames(rt));
   EXPECT_EQ(output(), "\r\nUnable to open FIFO.FRM");
 }
@@ -153,7 +153,7 @@ TEST_F(FilesTest, InvalidOptionAndFileNumberAreReported) {
   EXPECT_EQ(run(OPENFL, "1,\"B:VEK3.EXE\",q,X"), 0);
   EXPECT_EQ(number("X"), 0);
   EXPECT_EQ(output(), "\r\nERROR, INVALID OPEN OPTION q");
-  EXPECT_EQ(rt.numberedFiles[1], -1);
+  EXPECT_EQ(rt.numbered_files[1], -1);
 
   store_number(rt, lookup(rt, "X"), 5);
   EXPECT_EQ(run(OPENFL, "7,\"B:VEK3.EXE\",r,X"), 0);
@@ -177,14 +177,14 @@ TEST_F(FilesTest, OpenOptions) {
   for (const Case& c : cases) {
     fs::remove(folder_ / "DATA");
     if (c.before) write_file(folder_ / "DATA", c.before);
-    rt.numberedFiles[1] = -1;
+    rt.numbered_files[1] = -1;
     EXPECT_EQ(run(OPENFL, c.args), 0);
     EXPECT_EQ(number("X"), c.error) << c.args;
     if (c.error != 0) {
       EXPECT_FALSE(fs::exists(folder_ / "DATA")) << c.args;
       continue;
     }
-    int fd = rt.numberedFiles[1];
+    int fd = rt.numbered_files[1];
     ASSERT_GE(fd, 0) << c.args;
     if (c.written) {
       std::string w = c.written;

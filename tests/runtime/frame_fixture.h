@@ -26,10 +26,10 @@ class FrameTest : public RuntimeTest {
     folder_ = mkdtemp(pattern);
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
-    rt.config.baseName = "COURSE";
-    rt.config.frameEnd = kEnd;
-    rt.config.highlightMarker = kMarker;
-    rt.config.colourFlag = 'C';
+    rt.config.base_name = "COURSE";
+    rt.config.frame_end = kEnd;
+    rt.config.highlight_marker = kMarker;
+    rt.config.colour_flag = 'C';
     rt.video.clear_screen();
   }
   ~FrameTest() override {

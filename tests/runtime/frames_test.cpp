@@ -81,7 +81,7 @@ TEST_F(FramesTest, OpeningReportsTheMissingFile) {
   EXPECT_FALSE(course::open_frames(rt));
   EXPECT_EQ(output_lf(), "\nUnable to open COURSE.IND");
   EXPECT_EQ(rt.frames.text, nullptr);
-  rt.config.baseName = "OTHER";
+  rt.config.base_name = "OTHER";
   EXPECT_FALSE(course::open_frames(rt));
   EXPECT_EQ(output_lf(), "\nUnable to open COURSE.IND\nUnable to open OTHER.FRM");
   EXPECT_EQ(load_frame(rt, 0), -1);  // no files: nothing is read

@@ -31,7 +31,7 @@ class FieldTest : public InputTest {
 // INPNUM
 
 TEST_F(FieldTest, NumberOfOneDigitEchoesRefusesAndErases) {
-  rt.config.colourFlag = 'C';
+  rt.config.colour_flag = 'C';
   fill_row(23, '.');
   uint32_t before = tones();
   type("78\b5\r");
@@ -97,8 +97,8 @@ TEST_F(FieldTest, TrappedNumberKeepsTheDigitsTyped) {
 }
 
 TEST_F(FieldTest, DemonstrationHalfDelayFollowsTheField) {
-  rt.config.runMode = 'D';
-  rt.config.demoDelay = 41;
+  rt.config.run_mode = 'D';
+  rt.config.demo_delay = 41;
   type("7\r");
   int64_t start = now_ms();
   EXPECT_EQ(run(INPNUM, "X,Y,7,0,22,22,1,N"), 0);
@@ -109,7 +109,7 @@ TEST_F(FieldTest, DemonstrationHalfDelayFollowsTheField) {
 
 TEST_F(FieldTest, StringOfOneCharacterUpperCased) {
   store_number(rt, lookup(rt, "COLM"), 30);
-  rt.config.colourFlag = 'C';
+  rt.config.colour_flag = 'C';
   uint32_t before = tones();
   type("bc\r");
   EXPECT_EQ(run(INPSTR, "ANSWER,Y,2,0,U,12,COLM,1,Y"), 0);

@@ -74,7 +74,7 @@ TEST_F(KeysTest, PrologueDiscardsTypeAheadOnlyWhenConfigured) {
   type("q");
   input_prologue(rt);
   EXPECT_TRUE(key_waiting(rt));
-  rt.config.typeAhead = 'N';
+  rt.config.type_ahead = 'N';
   input_prologue(rt);
   EXPECT_FALSE(key_waiting(rt));
 }
@@ -91,7 +91,7 @@ TEST_F(KeysTest, ErrorBeepIsShortHighToneThatHoldsTheProgram) {
 }
 
 TEST_F(KeysTest, DemonstrationClickIsLowAndBriefAfterEveryKeyByte) {
-  rt.config.runMode = 'D';
+  rt.config.run_mode = 'D';
   type(extended(kF3));
   KeyHost host(*machine);
   uint32_t before = tones();
@@ -106,15 +106,15 @@ TEST_F(KeysTest, DemonstrationClickIsLowAndBriefAfterEveryKeyByte) {
 }
 
 TEST_F(KeysTest, KeyLogRecordsEveryByteWithLineFeedAsCrLf) {
-  rt.config.runMode = 'L';
+  rt.config.run_mode = 'L';
   type("7\n" + extended(kRight));
   for (int i = 0; i < 4; ++i) read_key(rt);
   EXPECT_EQ(output(), std::string("7\r\n") + extended(kRight));
 }
 
 TEST_F(KeysTest, DiscardedTypeAheadIsNotLogged) {
-  rt.config.runMode = 'L';
-  rt.config.typeAhead = 'N';
+  rt.config.run_mode = 'L';
+  rt.config.type_ahead = 'N';
   type("Z" + extended(kF3));
   input_prologue(rt);
   EXPECT_FALSE(key_waiting(rt));
@@ -131,7 +131,7 @@ TEST_F(KeysTest, RecordedRunReplaysFromStandardInput) {
     EXPECT_EQ(run(INPKEY, statements[2][1]), 0);
   };
 
-  rt.config.runMode = 'L';
+  rt.config.run_mode = 'L';
   type(extended(kRight) + "42\b3\r" + "yes\r");
   run_all();
   std::string recording = output();
@@ -145,8 +145,8 @@ TEST_F(KeysTest, RecordedRunReplaysFromStandardInput) {
   FILE* keys = std::tmpfile();
   std::fwrite(recording.data(), 1, recording.size(), keys);
   std::rewind(keys);
-  rt.config.runMode = 'D';
-  rt.config.demoDelay = 20;
+  rt.config.run_mode = 'D';
+  rt.config.demo_delay = 20;
   machine->console().redirect_input(fileno(keys));
   uint32_t before = tones();
   run_all();

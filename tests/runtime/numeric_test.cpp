@@ -127,16 +127,16 @@ TEST_F(NumericTest, SetIncDecStoreWithoutRangeCheck) {
 }
 
 TEST_F(NumericTest, RandomFollowsTheLinearCongruentialGenerator) {
-  rt.randomState = 0;
+  rt.random_state = 0;
   run("MLT,1,4", [](course::Runtime& rt) {
     course::inline_RANDOM(rt);
     return 0;
   });
   EXPECT_EQ(number("MLT"), 1);
-  EXPECT_EQ(rt.randomState, 12345u);
+  EXPECT_EQ(rt.random_state, 12345u);
 
   uint32_t state = 0x1234ABCDu;
-  rt.randomState = state;
+  rt.random_state = state;
   std::set<int32_t> seen;
   for (int i = 0; i < 200; ++i) {
     setargs(rt, "MLT,1,4");
@@ -171,10 +171,10 @@ TEST_F(NumericTest, RandomEdges) {
 
 TEST_F(NumericTest, NumtabFillsPutsAndGets) {
   run("I,0,10,7", course::NUMTAB);
-  for (int k = 0; k <= 10; ++k) EXPECT_EQ(rt.numericTable[k], 7);
-  EXPECT_EQ(rt.numericTable[11], 0);
+  for (int k = 0; k <= 10; ++k) EXPECT_EQ(rt.numeric_table[k], 7);
+  EXPECT_EQ(rt.numeric_table[11], 0);
   run("I,0,10,0", course::NUMTAB);
-  for (int k = 0; k <= 10; ++k) EXPECT_EQ(rt.numericTable[k], 0);
+  for (int k = 0; k <= 10; ++k) EXPECT_EQ(rt.numeric_table[k], 0);
 
   set("MAX", 321);
   run("P,1,MAX", course::NUMTAB);
@@ -184,24 +184,24 @@ TEST_F(NumericTest, NumtabFillsPutsAndGets) {
   run("G,ITEM,X", course::NUMTAB);
   EXPECT_EQ(number("X"), 321);
   run("I,5,2,9", course::NUMTAB);  // from > to: nothing
-  EXPECT_EQ(rt.numericTable[3], 0);
+  EXPECT_EQ(rt.numeric_table[3], 0);
   run("Q,1,2", course::NUMTAB);
   run("", course::NUMTAB);
   EXPECT_EQ(output_lf(), "");
 }
 
 TEST_F(NumericTest, NumtabIndexOutsideTheTableDoesNothing) {
-  int32_t guard_before = rt.longDepth;
+  int32_t guard_before = rt.long_depth;
   run("I,-5,104,9", course::NUMTAB);
-  for (int k = 0; k < 100; ++k) EXPECT_EQ(rt.numericTable[k], 9);
+  for (int k = 0; k < 100; ++k) EXPECT_EQ(rt.numeric_table[k], 9);
   run("P,100,5", course::NUMTAB);
   run("P,-1,5", course::NUMTAB);
   set("R1", 44);
   run("G,100,R1", course::NUMTAB);
   run("G,-1,R1", course::NUMTAB);
   EXPECT_EQ(number("R1"), 44);
-  EXPECT_EQ(rt.longDepth, guard_before);
-  EXPECT_EQ(rt.randomState, 0u);
+  EXPECT_EQ(rt.long_depth, guard_before);
+  EXPECT_EQ(rt.random_state, 0u);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ namespace {
 class ScreenTest : public RuntimeTest {
  protected:
   ScreenTest() {
-    rt.config.colourFlag = 'C';
+    rt.config.colour_flag = 'C';
     const int box[6] = {201, 205, 187, 186, 200, 188};
-    std::copy(box, box + 6, rt.config.boxChars);
+    std::copy(box, box + 6, rt.config.box_chars);
     paint(0x4E);
   }
   void run(int (*statement)(course::Runtime&), const char* args) {
@@ -43,7 +43,7 @@ TEST_F(ScreenTest, ClrscrUsesTheBackgroundInColourText) {
   EXPECT_TRUE(filled(0, 0, 24, 79, ' ', 112));
   EXPECT_EQ(machine->block().cursor_row, 4);
   EXPECT_EQ(machine->block().cursor_col, 9);
-  rt.config.colourFlag = 'c';
+  rt.config.colour_flag = 'c';
   run(course::CLRSCR, "7");
   EXPECT_TRUE(filled(0, 0, 24, 79, ' ', 7));
 }
@@ -63,7 +63,7 @@ TEST_F(ScreenTest, WindowWithoutBox) {
   EXPECT_TRUE(filled(5, 0, 5, 79, '#', 0x4E));
   EXPECT_TRUE(filled(6, 18, 15, 18, '#', 0x4E));
   EXPECT_TRUE(filled(6, 62, 15, 62, '#', 0x4E));
-  rt.config.colourFlag = 'M';
+  rt.config.colour_flag = 'M';
   run(course::WINDOW, "6,19,15,61,1");
   EXPECT_TRUE(filled(6, 19, 15, 61, ' ', 7));
 }
@@ -98,7 +98,7 @@ TEST_F(ScreenTest, WindowOpensFromTheMiddleOutwards) {
 
 TEST_F(ScreenTest, WindowInGraphicsDrawsTheBoxInItsColourOverBlack) {
   const int box[6] = {'+', '-', '+', '|', '+', '+'};
-  std::copy(box, box + 6, rt.config.boxChars);
+  std::copy(box, box + 6, rt.config.box_chars);
   run(course::SCREEN, "4");
   for (int y = 0; y < 200; ++y) rt.video.plot_dot(y, 20, 1);
   run(course::WINDOW, "1,1,3,5,7,2,O");

@@ -120,7 +120,7 @@ TEST_F(ShowtxTest, Down) {
 }
 
 TEST_F(ShowtxTest, Monochrome) {
-  rt.config.colourFlag = 'c';
+  rt.config.colour_flag = 'c';
   show("1,0,7,1,H,1,\"a^b^c\"");
   EXPECT_EQ(row_text(1, 0, 4), "a b c");
   EXPECT_EQ(styles(1, 0, 4, 7, 112), "NNHNN");

@@ -29,7 +29,7 @@ struct ContentRun {
 } content_run;
 
 void content_that_falls_off(course::Runtime& rt) {
-  content_run.base_name = rt.config.baseName;
+  content_run.base_name = rt.config.base_name;
   rt.video.set_mode(6);
 }
 void content_that_ends_with_7(course::Runtime& rt) {
@@ -41,7 +41,7 @@ void content_that_waits_for_a_key(course::Runtime& rt) {
   course::DCLNUM(rt, 10);
   course::setargs(rt, "1,\"TUTOR.CFG\",r,X");
   course::OPENFL(rt);
-  content_run.opened_file = rt.numberedFiles[1];
+  content_run.opened_file = rt.numbered_files[1];
   course::read_key(rt);  // no key and no host: the program ends
 }
 
@@ -92,22 +92,22 @@ TEST_F(StartupTest, ReadsTheConfigurationAndPreparesTheScreen) {
   course::start_up(rt, base.c_str());
 
   const course::CourseConfig& c = rt.config;
-  EXPECT_EQ(c.baseName, base);
-  EXPECT_EQ(c.colourFlag, 'C');
-  EXPECT_STREQ(c.printerName, "LOG");
-  EXPECT_EQ(c.demoDelay, 20);
-  EXPECT_EQ(c.enterKey, 13);
-  EXPECT_EQ(c.secondKey, 32);
-  EXPECT_EQ(c.highlightMarker, '^');
-  EXPECT_EQ(c.runMode, 'N');
-  EXPECT_EQ(c.trapKey12, 73);
-  EXPECT_EQ(c.trapKey11, 81);
+  EXPECT_EQ(c.base_name, base);
+  EXPECT_EQ(c.colour_flag, 'C');
+  EXPECT_STREQ(c.printer_name, "LOG");
+  EXPECT_EQ(c.demo_delay, 20);
+  EXPECT_EQ(c.enter_key, 13);
+  EXPECT_EQ(c.second_key, 32);
+  EXPECT_EQ(c.highlight_marker, '^');
+  EXPECT_EQ(c.run_mode, 'N');
+  EXPECT_EQ(c.trap_key_12, 73);
+  EXPECT_EQ(c.trap_key_11, 81);
   EXPECT_EQ(rt.traps.slot[10], 81);  // trapped from the start as -11
   EXPECT_EQ(rt.traps.slot[11], 73);  // and -12
   const int box[6] = {201, 205, 187, 186, 200, 188};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(c.boxChars[i], box[i]) << i;
-  EXPECT_EQ(c.typeAhead, 'N');
-  EXPECT_EQ(c.frameEnd, '~');
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(c.box_chars[i], box[i]) << i;
+  EXPECT_EQ(c.type_ahead, 'N');
+  EXPECT_EQ(c.frame_end, '~');
 
   const pc::MachineBlock& b = machine->block();
   EXPECT_EQ(b.cursor_start, 32);
@@ -116,12 +116,12 @@ TEST_F(StartupTest, ReadsTheConfigurationAndPreparesTheScreen) {
   EXPECT_EQ(b.cursor_col, 0);
   EXPECT_EQ(cell_char(5, 5), ' ');
   EXPECT_EQ(cell_attr(5, 5), 7);
-  EXPECT_EQ(rt.cursorEnd, 7);
+  EXPECT_EQ(rt.cursor_end, 7);
   EXPECT_EQ(rt.display.kind, 'T');
   EXPECT_EQ(rt.symbols.count, 0);
   EXPECT_NE(rt.frames.text, nullptr);
   EXPECT_NE(rt.frames.index, nullptr);
-  EXPECT_NE(rt.printerStream, nullptr);
+  EXPECT_NE(rt.printer_stream, nullptr);
   EXPECT_TRUE(fs::exists(dir / "TUTOR.LOG"));
   EXPECT_EQ(output_lf(), "");
 }
@@ -145,7 +145,7 @@ TEST_F(StartupTest, RandomStateIsTheDateAndTimePacked) {
   ASSERT_EQ(now.minute, 15);
   ASSERT_EQ(now.second, 9);
   course::start_up(rt, base.c_str());
-  EXPECT_EQ(rt.randomState, 7u << 25 | 3u << 21 | 3u << 16 | 14u << 11 | 15u << 5 | 4u);
+  EXPECT_EQ(rt.random_state, 7u << 25 | 3u << 21 | 3u << 16 | 14u << 11 | 15u << 5 | 4u);
 }
 
 TEST_F(StartupTest, MissingConfigurationEndsBeforeTheScreenIsTouched) {
@@ -184,7 +184,7 @@ TEST_F(StartupTest, PrinterNameSelectsDeviceOrFile) {
     config.replace(7, 3, c.name);
     write_program(config);
     course::start_up(rt, base.c_str());
-    EXPECT_NE(rt.printerStream, nullptr);
+    EXPECT_NE(rt.printer_stream, nullptr);
     EXPECT_TRUE(fs::exists(dir / c.file));
     course::close_down(rt);
   }
@@ -205,8 +205,8 @@ TEST_F(StartupTest, PrinterNeverOverwritesTheProgramsOwnFiles) {
     write("TUTOR.COM", "\xCD\x20");
     std::size_t said = output_lf().size();
     course::start_up(rt, base.c_str());
-    EXPECT_NE(rt.printerStream, nullptr);
-    std::fputs("printed", rt.printerStream);
+    EXPECT_NE(rt.printer_stream, nullptr);
+    std::fputs("printed", rt.printer_stream);
     course::close_down(rt);
     EXPECT_EQ(output_lf().substr(said),
               "\nERROR, PRINTER FILE " + base + "." + name + " IS A PROGRAM FILE");
@@ -238,19 +238,19 @@ TEST_F(StartupTest, ThreeDigitFieldsAndShortFiles) {
     bytes.replace(13, 3, c.digits);
     course::CourseConfig config =
         course::parse_config("T", reinterpret_cast<const uint8_t*>(bytes.data()), 51);
-    EXPECT_EQ(config.enterKey, c.value);
+    EXPECT_EQ(config.enter_key, c.value);
   }
   course::CourseConfig lower = course::parse_config("T", reinterpret_cast<const uint8_t*>("c"), 1);
-  EXPECT_EQ(lower.colourFlag, 'c');
-  EXPECT_STREQ(lower.printerName, "   ");  // missing bytes are blanks
-  EXPECT_EQ(lower.enterKey, 0);
-  EXPECT_EQ(lower.frameEnd, ' ');
+  EXPECT_EQ(lower.colour_flag, 'c');
+  EXPECT_STREQ(lower.printer_name, "   ");  // missing bytes are blanks
+  EXPECT_EQ(lower.enter_key, 0);
+  EXPECT_EQ(lower.frame_end, ' ');
 
   std::string with_zero = kConfig;
   with_zero[8] = 0;
   course::CourseConfig cut =
       course::parse_config("T", reinterpret_cast<const uint8_t*>(with_zero.data()), 51);
-  EXPECT_STREQ(cut.printerName, "L");
+  EXPECT_STREQ(cut.printer_name, "L");
 }
 
 TEST_F(StartupTest, EndrunClosesDownAndExitsWithTheLowEightBits) {
@@ -274,7 +274,7 @@ TEST_F(StartupTest, EndrunClosesDownAndExitsWithTheLowEightBits) {
     EXPECT_EQ(b.cursor_end, 7);
     EXPECT_EQ(rt.frames.text, nullptr);
     EXPECT_EQ(rt.frames.index, nullptr);
-    EXPECT_EQ(rt.printerStream, nullptr);
+    EXPECT_EQ(rt.printer_stream, nullptr);
   }
 }
 
@@ -293,7 +293,7 @@ TEST_F(StartupTest, RunProgramStartsUpRunsTheContentAndEnds) {
        course::kStartUpFailureStatus, "", 4},
       {"no keyboard", &content_task<content_that_waits_for_a_key>, true, 255, "", 4},
   };
-  rt.config.baseName = "OUTER";
+  rt.config.base_name = "OUTER";
   declare_numbers("0,99,KEPT");
   course::setargs(rt, "42,KEPT");
   course::SETNUM(rt);
@@ -307,7 +307,7 @@ TEST_F(StartupTest, RunProgramStartsUpRunsTheContentAndEnds) {
     EXPECT_EQ(content_run.base_name, c.content_saw);
     EXPECT_EQ(machine->block().mode, c.mode_after);
     // The program ran on a runtime of its own: the one the test holds is as it was.
-    EXPECT_EQ(rt.config.baseName, "OUTER");
+    EXPECT_EQ(rt.config.base_name, "OUTER");
     EXPECT_EQ(number("KEPT"), 42);
   }
 }
@@ -339,6 +339,21 @@ TEST_F(StartupTest, EachRuntimeKeepsItsOwnState) {
   }
   EXPECT_EQ(number("X"), 5);
   EXPECT_EQ(rt.args.field(1), std::string("X"));
+}
+
+// A program that another one runs (DOSCMD) nests its routine calls on the same stack: one bound
+// holds for the calls of both, and every call counted is counted out again.
+TEST_F(StartupTest, AProgramRunByAnotherSharesItsBoundOfNestedCalls) {
+  std::vector<std::unique_ptr<course::RoutineDepth>> outer;
+  for (int i = 0; i < course::kMaxCallDepth; ++i)
+    outer.push_back(std::make_unique<course::RoutineDepth>(rt));
+  {
+    course::Runtime inner(*machine);
+    EXPECT_EQ(exit_status([&] { course::RoutineDepth one_more(inner); }), course::kCallDepthStatus);
+  }
+  EXPECT_EQ(output_lf(), "\nERROR, ROUTINE CALLS NESTED DEEPER THAN 1000");
+  outer.clear();
+  EXPECT_EQ(machine->nested_calls(), 0);
 }
 
 TEST_F(StartupTest, ExitProgramKeepsTheLowEightBits) {

@@ -179,12 +179,12 @@ TEST_F(StringsTest, UndeclaredNamesStoreNothing) {
 TEST_F(StringsTest, StringStatementsOnNumericVariablesWriteNothing) {
   num("V", 3);
   char before[512];
-  std::memcpy(before, rt.symbols.pool.get(), rt.symbols.poolSize);
+  std::memcpy(before, rt.symbols.pool.get(), rt.symbols.pool_size);
   run("V,\"abcdef\"", course::SETSTR);
   run("V,S1,1,1", course::SUBSTR);
   run("V,BIG", course::NUMSTR);
   EXPECT_EQ(number("V"), 3);
-  EXPECT_EQ(std::memcmp(before, rt.symbols.pool.get(), rt.symbols.poolSize), 0);
+  EXPECT_EQ(std::memcmp(before, rt.symbols.pool.get(), rt.symbols.pool_size), 0);
 }
 
 }  // namespace

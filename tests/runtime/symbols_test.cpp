@@ -27,7 +27,7 @@ TEST_F(SymbolsTest, TutorDeclarationsMakeSixtyNineEntriesAndUse356PoolCharacters
   for (const char* args : strings) declare_strings(args, 80, 400);
   for (const char* args : numbers) declare_numbers(args, 80);
   EXPECT_EQ(rt.symbols.count, 69);
-  EXPECT_EQ(rt.symbols.poolUsed, 356);
+  EXPECT_EQ(rt.symbols.pool_used, 356);
   EXPECT_EQ(output_lf(), "");
 
   struct Expected {
@@ -136,10 +136,10 @@ TEST_F(SymbolsTest, FullTableReportsEachEntryNotMade) {
 
 TEST_F(SymbolsTest, StringsOwnTheirLengthPlusOneAndThePoolMayBeFilledExactly) {
   declare_strings("2,U,NULL", 80, 9);
-  EXPECT_EQ(rt.symbols.poolUsed, 6);
+  EXPECT_EQ(rt.symbols.pool_used, 6);
   EXPECT_EQ(entry(1).value, 3);
   declare_strings("2,V,W", 80, 9);  // V fills the pool exactly, W does not fit
-  EXPECT_EQ(rt.symbols.poolUsed, 9);
+  EXPECT_EQ(rt.symbols.pool_used, 9);
   EXPECT_EQ(rt.symbols.count, 3);
   EXPECT_EQ(output_lf(), "DCLSTR ERROR, MAXSYMS=80 STRSIZE=9\n");
   declare_strings("0,E", 3, 9);
@@ -148,7 +148,7 @@ TEST_F(SymbolsTest, StringsOwnTheirLengthPlusOneAndThePoolMayBeFilledExactly) {
 
 TEST_F(SymbolsTest, NegativeStringLengthOwnsOnlyItsTerminator) {
   declare_strings("-5,T,U");
-  EXPECT_EQ(rt.symbols.poolUsed, 2);
+  EXPECT_EQ(rt.symbols.pool_used, 2);
   EXPECT_EQ(entry(0).maximum, 0);
   EXPECT_EQ(entry(1).value, 1);
 }

@@ -47,7 +47,7 @@ TEST_F(WaitTest, WithoutTrapFlagABoundKeyIsJustRefused) {
 }
 
 TEST_F(WaitTest, ModesGiveTheirCodes) {
-  rt.config.secondKey = 'N';
+  rt.config.second_key = 'N';
   struct Case {
     const char* args;
     std::string keys;
@@ -110,7 +110,7 @@ TEST_F(WaitTest, TypeAheadAnswersUnlessDiscarded) {
   EXPECT_EQ(run(WAITKY, "6,X"), 0);
   EXPECT_EQ(number("X"), 'Z');
 
-  rt.config.typeAhead = 'N';
+  rt.config.type_ahead = 'N';
   type("Z");
   KeyHost host(*machine, {"\r"});
   EXPECT_EQ(run(WAITKY, "6,X"), 0);
@@ -119,8 +119,8 @@ TEST_F(WaitTest, TypeAheadAnswersUnlessDiscarded) {
 }
 
 TEST_F(WaitTest, DemonstrationDelayComesBeforeTheKey) {
-  rt.config.runMode = 'D';
-  rt.config.demoDelay = 150;
+  rt.config.run_mode = 'D';
+  rt.config.demo_delay = 150;
   type("a");
   int64_t start = now_ms();
   EXPECT_EQ(run(WAITKY, "1,X"), 0);
@@ -176,7 +176,7 @@ TEST_F(WaitTest, TimedWaitOfNoTimeStoresItsValue) {
 }
 
 TEST_F(WaitTest, TimedWaitDiscardsTypeAheadWhenConfigured) {
-  rt.config.typeAhead = 'N';
+  rt.config.type_ahead = 'N';
   type("Q");
   EXPECT_EQ(run(TIMEKY, "X,2,LEN"), 0);
   EXPECT_EQ(number("X"), 0);

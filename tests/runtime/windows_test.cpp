@@ -20,7 +20,7 @@ class WindowsTest : public FrameTest {
  protected:
   WindowsTest() {
     const int box[6] = {201, 205, 187, 186, 200, 188};
-    std::copy(box, box + 6, rt.config.boxChars);
+    std::copy(box, box + 6, rt.config.box_chars);
     for (int r = 0; r < 25; ++r) {
       rt.video.move_cursor(r, 0);
       rt.video.put_cell('#', kUntouched, 80);
@@ -69,7 +69,7 @@ TEST_F(WindowsTest, IntroductionWindowInColour) {
 }
 
 TEST_F(WindowsTest, IntroductionWindowInMonochrome) {
-  rt.config.colourFlag = ' ';
+  rt.config.colour_flag = ' ';
   use_frames({{373, kFrame373}});
   run(course::DEFWIN, "0,6,10,13,70,7,12,1,N,N,N,Y");
   run(course::WINTXT, "0,373");
@@ -81,7 +81,7 @@ TEST_F(WindowsTest, IntroductionWindowInMonochrome) {
 }
 
 TEST_F(WindowsTest, BoxAndReverseHighlightOnAMonochromeDisplay) {
-  rt.config.colourFlag = 'M';
+  rt.config.colour_flag = 'M';
   use_frames({{1, "a ^b^ c"}});
   run(course::DEFWIN, "0,2,2,5,12,7,12,1,Y,Y,N,Y");
   run(course::WINTXT, "0,1");

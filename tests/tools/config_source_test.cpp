@@ -43,19 +43,19 @@ TEST(ConfigSource, TheRuntimeReadsBackEverySetting) {
   const std::string record = authoring::config_record(written);
   const course::CourseConfig read =
       course::parse_config("TUTOR", reinterpret_cast<const uint8_t*>(record.data()), record.size());
-  EXPECT_EQ(read.colourFlag, 'C');
-  EXPECT_STREQ(read.printerName, "LPT");
-  EXPECT_EQ(read.demoDelay, 50);
-  EXPECT_EQ(read.enterKey, 13);
-  EXPECT_EQ(read.secondKey, 27);
-  EXPECT_EQ(read.highlightMarker, '~');
-  EXPECT_EQ(read.runMode, 'N');
-  EXPECT_EQ(read.trapKey12, 73);
-  EXPECT_EQ(read.trapKey11, -5);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(read.boxChars[k], written.boxChars[k]) << k;
-  EXPECT_EQ(read.boxChars[0], 201);
-  EXPECT_EQ(read.typeAhead, 'Y');
-  EXPECT_EQ(read.frameEnd, '`');
+  EXPECT_EQ(read.colour_flag, 'C');
+  EXPECT_STREQ(read.printer_name, "LPT");
+  EXPECT_EQ(read.demo_delay, 50);
+  EXPECT_EQ(read.enter_key, 13);
+  EXPECT_EQ(read.second_key, 27);
+  EXPECT_EQ(read.highlight_marker, '~');
+  EXPECT_EQ(read.run_mode, 'N');
+  EXPECT_EQ(read.trap_key_12, 73);
+  EXPECT_EQ(read.trap_key_11, -5);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(read.box_chars[k], written.box_chars[k]) << k;
+  EXPECT_EQ(read.box_chars[0], 201);
+  EXPECT_EQ(read.type_ahead, 'Y');
+  EXPECT_EQ(read.frame_end, '`');
 }
 
 TEST(ConfigSource, SettingsNotGiven) {

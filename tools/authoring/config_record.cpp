@@ -15,19 +15,19 @@ void put_number(std::string& record, std::size_t offset, int value) {
 
 std::string config_record(const course::CourseConfig& config) {
   std::string record(kConfigSize, ' ');
-  record[0] = config.colourFlag;
-  for (std::size_t k = 0; k < 3 && config.printerName[k]; ++k)
-    record[7 + k] = config.printerName[k];
-  put_number(record, 10, config.demoDelay);
-  put_number(record, 13, config.enterKey);
-  put_number(record, 16, config.secondKey);
-  record[19] = config.highlightMarker;
-  record[20] = config.runMode;
-  put_number(record, 22, config.trapKey12);
-  put_number(record, 28, config.trapKey11);
-  for (std::size_t k = 0; k < 6; ++k) put_number(record, 31 + 3 * k, config.boxChars[k]);
-  record[49] = config.typeAhead;
-  record[50] = config.frameEnd;
+  record[0] = config.colour_flag;
+  for (std::size_t k = 0; k < 3 && config.printer_name[k]; ++k)
+    record[7 + k] = config.printer_name[k];
+  put_number(record, 10, config.demo_delay);
+  put_number(record, 13, config.enter_key);
+  put_number(record, 16, config.second_key);
+  record[19] = config.highlight_marker;
+  record[20] = config.run_mode;
+  put_number(record, 22, config.trap_key_12);
+  put_number(record, 28, config.trap_key_11);
+  for (std::size_t k = 0; k < 6; ++k) put_number(record, 31 + 3 * k, config.box_chars[k]);
+  record[49] = config.type_ahead;
+  record[50] = config.frame_end;
   return record;
 }
 

@@ -44,20 +44,20 @@ struct CharacterSetting {
   char course::CourseConfig::*field;
 };
 constexpr CharacterSetting kCharacters[] = {
-    {"colourFlag", &course::CourseConfig::colourFlag},
-    {"highlightMarker", &course::CourseConfig::highlightMarker},
-    {"runMode", &course::CourseConfig::runMode},
-    {"typeAhead", &course::CourseConfig::typeAhead},
-    {"frameEnd", &course::CourseConfig::frameEnd}};
+    {"colourFlag", &course::CourseConfig::colour_flag},
+    {"highlightMarker", &course::CourseConfig::highlight_marker},
+    {"runMode", &course::CourseConfig::run_mode},
+    {"typeAhead", &course::CourseConfig::type_ahead},
+    {"frameEnd", &course::CourseConfig::frame_end}};
 struct NumberSetting {
   const char* name;
   int course::CourseConfig::*field;
 };
-constexpr NumberSetting kNumbers[] = {{"demoDelay", &course::CourseConfig::demoDelay},
-                                      {"enterKey", &course::CourseConfig::enterKey},
-                                      {"secondKey", &course::CourseConfig::secondKey},
-                                      {"trapKey12", &course::CourseConfig::trapKey12},
-                                      {"trapKey11", &course::CourseConfig::trapKey11}};
+constexpr NumberSetting kNumbers[] = {{"demoDelay", &course::CourseConfig::demo_delay},
+                                      {"enterKey", &course::CourseConfig::enter_key},
+                                      {"secondKey", &course::CourseConfig::second_key},
+                                      {"trapKey12", &course::CourseConfig::trap_key_12},
+                                      {"trapKey11", &course::CourseConfig::trap_key_11}};
 constexpr const char* kTextSettings[] = {"printerName", "boxChars"};
 
 bool setting(course::CourseConfig& config, const std::string& name, const std::string& value,
@@ -75,8 +75,8 @@ bool setting(course::CourseConfig& config, const std::string& name, const std::s
       error = "printerName has more than 3 characters";
       return false;
     }
-    std::memset(config.printerName, 0, sizeof config.printerName);
-    std::memcpy(config.printerName, bytes.data(), bytes.size());
+    std::memset(config.printer_name, 0, sizeof config.printer_name);
+    std::memcpy(config.printer_name, bytes.data(), bytes.size());
     return true;
   }
   if (name == "boxChars") {
@@ -86,7 +86,7 @@ bool setting(course::CourseConfig& config, const std::string& name, const std::s
       return false;
     }
     for (std::size_t k = 0; k < 6; ++k) {
-      if (!box_value(list[k], config.boxChars[k], error)) return false;
+      if (!box_value(list[k], config.box_chars[k], error)) return false;
     }
     return true;
   }
@@ -107,8 +107,8 @@ std::vector<std::string_view> setting_names() {
 
 course::CourseConfig default_config() {
   course::CourseConfig config;
-  config.colourFlag = config.highlightMarker = config.runMode = ' ';
-  config.typeAhead = config.frameEnd = ' ';
+  config.colour_flag = config.highlight_marker = config.run_mode = ' ';
+  config.type_ahead = config.frame_end = ' ';
   return config;
 }
 

@@ -180,15 +180,15 @@ std::optional<Preview> preview_frame(const PreviewRequest& request, std::string&
                           : compile_sources(request.origin.sources, pair, error);
   if (!opened) return std::nullopt;
   course::CourseConfig config;
-  config.colourFlag = 'C';
+  config.colour_flag = 'C';
   if (const std::optional<std::string> path = config_path(request)) {
     if (!read_config(*path, config, error)) return std::nullopt;
   }
-  if (pair.end) config.frameEnd = *pair.end;
-  if (pair.marker) config.highlightMarker = *pair.marker;
-  if (request.endCharacter) config.frameEnd = *request.endCharacter;
-  if (request.marker) config.highlightMarker = *request.marker;
-  if (request.monochrome) config.colourFlag = *request.monochrome ? 'M' : 'C';
+  if (pair.end) config.frame_end = *pair.end;
+  if (pair.marker) config.highlight_marker = *pair.marker;
+  if (request.endCharacter) config.frame_end = *request.endCharacter;
+  if (request.marker) config.highlight_marker = *request.marker;
+  if (request.monochrome) config.colour_flag = *request.monochrome ? 'M' : 'C';
 
   File said(std::tmpfile(), &std::fclose);
   if (!said) {
@@ -200,7 +200,7 @@ std::optional<Preview> preview_frame(const PreviewRequest& request, std::string&
   Preview preview;
   {
     course::Runtime rt(*machine);
-    config.baseName = "PREVIEW";
+    config.base_name = "PREVIEW";
     rt.config = config;
     rt.frames.text = pair.text.release();
     rt.frames.index = pair.index.release();

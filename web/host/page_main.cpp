@@ -164,8 +164,8 @@ int main() {
     change_told = true;
   };
   hooks.tone = [](unsigned hz, unsigned ms) { page_tone(hz, ms); };
-  hooks.settled = [](pc::WaitKind kind) { page_settled(static_cast<int>(kind)); };
-  hooks.said = [](const std::string& line) { said += line + '\n'; };
+  hooks.program_waits = [](pc::WaitKind kind) { page_settled(static_cast<int>(kind)); };
+  hooks.on_utterance = [](const std::string& line) { said += line + '\n'; };
   static host::web::WebHost host(options, true, hooks);
   std::string error;
   if (chdir(kCourseFolder) != 0) error = std::string("no course folder ") + kCourseFolder;

@@ -18,10 +18,10 @@ bool WebHost::prepare(std::string& error) {
   for (const pc::Task& task : course_tasks()) machine_->tasks().add(task);
   machine_->set_paced(options_.speed == Speed::Classic);
   machine_->set_host(this);
-  if (!options_.speech_log.empty() || hooks_.said) {
+  if (!options_.speech_log.empty() || hooks_.on_utterance) {
     speech::SpeechConfig config;
     config.log_file = options_.speech_log;
-    config.said = hooks_.said;
+    config.on_utterance = hooks_.on_utterance;
     speech_ = speech::ScreenSpeech::open(config, {}, error);
     if (!speech_) return false;
     machine_->set_listening(true);
@@ -35,7 +35,7 @@ void WebHost::waiting(pc::WaitKind kind) {
   if (!options_.snapshots_dir.empty()) {
     write_snapshot(options_.snapshots_dir, snapshots_, dump(screen), snapshot_reported_);
   }
-  if (speech_ && !machine_->sounding()) speech_->settle(screen);
+  if (speech_ && !machine_->sounding()) speech_->speak_changes_at_wait(screen);
   if (kind == pc::WaitKind::Key) {
     if (std::string key = speech::next_program_key(keys_, speech_.get(), screen); !key.empty()) {
       machine_->keyboard().type(key);
@@ -45,7 +45,7 @@ void WebHost::waiting(pc::WaitKind kind) {
       return;
     }
   }
-  if (hooks_.settled) hooks_.settled(kind);
+  if (hooks_.program_waits) hooks_.program_waits(kind);
 }
 
 void WebHost::type(const std::string& key) {

@@ -19,10 +19,11 @@ namespace host::web {
 
 // What the page listens to; each may be empty.
 struct PageHooks {
-  std::function<void()> display_changed;         // a change to draw at the next frame
-  std::function<void(unsigned, unsigned)> tone;  // hz, ms: a square wave, started at once
-  std::function<void(pc::WaitKind)> settled;     // the program waits (before it sleeps)
-  std::function<void(const std::string&)> said;  // what speech says at a wait, as a line of text
+  std::function<void()> display_changed;            // a change to draw at the next frame
+  std::function<void(unsigned, unsigned)> tone;     // hz, ms: a square wave, started at once
+  std::function<void(pc::WaitKind)> program_waits;  // the program waits (before it sleeps)
+  std::function<void(const std::string&)>
+      on_utterance;  // what speech says at a wait, as a line of text
 };
 
 class WebHost : public pc::MachineHost {

@@ -7,7 +7,9 @@
 //   keys:    from a key typed at tutor's main menu (a digit, then Backspace, in turn) to its
 //            echo shown whole: the window's key through XTest until the field's pixels are those
 //            of the settled echo, the terminal's through a tmux control client until the last
-//            output the key brought (goal: 90th percentile at most 5 ms)
+//            output the key brought (goal: 90th percentile at most 5 ms); beside the window,
+//            DOSBox where it is installed (/usr/bin/dosbox, run with a private configuration),
+//            the same keys at its prompt, timed until its pixels show the echo
 //   idle:    CPU time of the host and its program while the program waits for a key with the
 //            cursor blinking, window and terminal, against --frontend=none while the program
 //            sleeps (goal: at most 0.1% of one core); and the terminal on a graphics screen
@@ -103,6 +105,18 @@ void stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// The same for a program that may not end when asked: killed after `ms`.
+void stop_within(pid_t pid, int ms) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int waited = 0; waited < ms; waited += 10) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    pause_ms(10);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
 struct Scratch {
   std::string path;
   Scratch() {
@@ -180,15 +194,19 @@ std::string probe_steps(const std::string& ready, const std::string& times, int 
 
 using frontend_test::XServer;
 
-// Whether a window's title is the host's, as this build or an older one names it.
-bool is_host_title(const char* name) {
-  for (const char* title : {"VEK Practice Course", "Course PC"})
-    if (std::strncmp(name, title, std::strlen(title)) == 0) return true;
+// The host's window titles, as this build or an older one names it.
+const std::vector<std::string> kHostTitles = {"VEK Practice Course", "Course PC"};
+
+bool title_starts(const char* name, const std::vector<std::string>& titles) {
+  for (const std::string& title : titles)
+    if (std::strncmp(name, title.c_str(), title.size()) == 0) return true;
   return false;
 }
 
-// The host's window (a child of the root: Xvfb has no window manager), or 0.
-Window find_window(Display* d, int limit_ms = 10000) {
+// The window whose title starts with one of `titles` (a child of the root: Xvfb has no window
+// manager), or 0.
+Window find_window(Display* d, const std::vector<std::string>& titles = kHostTitles,
+                   int limit_ms = 10000) {
   for (int waited = 0; waited < limit_ms; waited += 50) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -197,7 +215,7 @@ Window find_window(Display* d, int limit_ms = 10000) {
       for (unsigned i = 0; i < count && !found; ++i) {
         char* name = nullptr;
         XWindowAttributes attributes{};
-        if (XFetchName(d, children[i], &name) && name && is_host_title(name) &&
+        if (XFetchName(d, children[i], &name) && name && title_starts(name, titles) &&
             XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable)
           found = children[i];
         if (name) XFree(name);
@@ -325,20 +343,11 @@ int next_gap_ms(unsigned& seed) {
   return 80 + static_cast<int>(seed >> 16) % 160;
 }
 
-// The answer field's cells as the window shows them, above the cursor's lines (the cursor blinks
-// at the bottom of its cell), as the X server has them.
-struct FieldPixels {
-  Display* d;
-  Window window;
+// A rectangle of a window's pixels, as the X server has them.
+struct WindowPixels {
+  Display* d = nullptr;
+  Window window = 0;
   int x = 0, y = 0, width = 0, height = 0;
-  FieldPixels(Display* display, Window w, int window_width, int window_height, int columns)
-      : d(display), window(w) {
-    // The window is 4:3 (320x240 times its scale), so the picture fills it.
-    double row_height = window_height / 25.0, line = row_height / 8;
-    y = static_cast<int>(kFieldRow * row_height + line) + 1;
-    height = std::max(1, static_cast<int>(kFieldRow * row_height + 5 * line) - y);
-    width = window_width * kFieldColumns / columns;
-  }
   std::vector<uint32_t> grab() const {
     std::vector<uint32_t> pixels;
     XImage* image = XGetImage(d, window, x, y, static_cast<unsigned>(width),
@@ -353,6 +362,28 @@ struct FieldPixels {
   }
 };
 
+// The answer field's cells as the window shows them, above the cursor's lines (the cursor blinks
+// at the bottom of its cell).
+WindowPixels answer_field(Display* d, Window window, int window_width, int window_height,
+                          int columns) {
+  // The window is 4:3 (320x240 times its scale), so the picture fills it.
+  double row_height = window_height / 25.0, line = row_height / 8;
+  WindowPixels field{d, window};
+  field.y = static_cast<int>(kFieldRow * row_height + line) + 1;
+  field.height = std::max(1, static_cast<int>(kFieldRow * row_height + 5 * line) - field.y);
+  field.width = window_width * kFieldColumns / columns;
+  return field;
+}
+
+// Whether `got` is `want`, leaving out the pixels `ignored` marks (those that blink).
+bool same_pixels(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want,
+                 const std::vector<bool>& ignored) {
+  if (got.size() != want.size()) return false;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    if (got[i] != want[i] && (ignored.empty() || !ignored[i])) return false;
+  return true;
+}
+
 void fake_key(Display* d, KeyCode code) {
   XTestFakeKeyEvent(d, code, True, CurrentTime);
   XTestFakeKeyEvent(d, code, False, CurrentTime);
@@ -360,13 +391,39 @@ void fake_key(Display* d, KeyCode code) {
 }
 
 // Milliseconds from the key to the field showing `want`, or -1 after a second without it.
-double until_field(const FieldPixels& field, const std::vector<uint32_t>& want, int64_t typed) {
+double until_shown(const WindowPixels& field, const std::vector<uint32_t>& want,
+                   const std::vector<bool>& ignored, int64_t typed) {
   int64_t give_up = typed + 1000000000LL;
   while (now_ns() < give_up) {
-    if (field.grab() == want) return static_cast<double>(now_ns() - typed) / 1e6;
+    if (same_pixels(field.grab(), want, ignored))
+      return static_cast<double>(now_ns() - typed) / 1e6;
     usleep(100);
   }
   return -1;
+}
+
+// A field's pixels with the digit typed and with it erased, each as it stands once settled.
+struct Echo {
+  std::vector<uint32_t> empty, echoed;
+  std::vector<bool> ignored;  // pixels that blink, left out (none: every pixel counts)
+};
+
+// `keys` keys in the focused window, a digit and Backspace in turn, each timed until the field
+// shows its echo whole.
+std::vector<double> time_echoes(Display* d, const WindowPixels& field, const Echo& echo, int keys) {
+  std::vector<double> delays;
+  KeyCode digit = XKeysymToKeycode(d, XK_1), erase = XKeysymToKeycode(d, XK_BackSpace);
+  unsigned seed = 1;
+  for (int i = 0; i < keys; ++i) {
+    pause_ms(next_gap_ms(seed));
+    bool typing = i % 2 == 0;
+    int64_t typed = now_ns();
+    fake_key(d, typing ? digit : erase);
+    double delay = until_shown(field, typing ? echo.echoed : echo.empty, echo.ignored, typed);
+    if (delay < 0) break;  // out of step with the field: what follows would measure nothing
+    delays.push_back(delay);
+  }
+  return delays;
 }
 
 std::vector<double> window_key_latency(const Subject& s, const XServer& x, int keys,
@@ -388,35 +445,121 @@ std::vector<double> window_key_latency(const Subject& s, const XServer& x, int k
   pause_ms(kMenuSettleMs);
   XWindowAttributes attributes{};
   XGetWindowAttributes(d, window, &attributes);
-  FieldPixels field(d, window, attributes.width, attributes.height, 80);
+  WindowPixels field = answer_field(d, window, attributes.width, attributes.height, 80);
   KeyCode digit = XKeysymToKeycode(d, XK_1), erase = XKeysymToKeycode(d, XK_BackSpace);
   // The field empty and with the digit, each as it stands once settled.
-  std::vector<uint32_t> empty = field.grab();
+  Echo echo;
+  echo.empty = field.grab();
   fake_key(d, digit);
   pause_ms(kEchoSettleMs);
-  std::vector<uint32_t> echoed = field.grab();
+  echo.echoed = field.grab();
   fake_key(d, erase);
   pause_ms(kEchoSettleMs);
-  if (echoed == empty || field.grab() != empty) {
+  if (echo.echoed == echo.empty || field.grab() != echo.empty) {
     std::size_t changed = 0;
-    for (std::size_t i = 0; i < std::min(echoed.size(), empty.size()); ++i)
-      changed += echoed[i] != empty[i];
+    for (std::size_t i = 0; i < std::min(echo.echoed.size(), echo.empty.size()); ++i)
+      changed += echo.echoed[i] != echo.empty[i];
     std::printf("  window    %-7s no echo of a key at the main menu (%zu of %zu pixels changed)\n",
-                s.name.c_str(), changed, empty.size());
+                s.name.c_str(), changed, echo.empty.size());
     keys = 0;
   }
-  unsigned seed = 1;
-  for (int i = 0; i < keys; ++i) {
-    pause_ms(next_gap_ms(seed));
-    bool typing = i % 2 == 0;
-    int64_t typed = now_ns();
-    fake_key(d, typing ? digit : erase);
-    double delay = until_field(field, typing ? echoed : empty, typed);
-    if (delay < 0) break;  // out of step with the field: what follows would measure nothing
-    delays.push_back(delay);
-  }
+  delays = time_echoes(d, field, echo, keys);
   XCloseDisplay(d);
   stop(host);
+  return delays;
+}
+
+// --- DOSBox beside the window: the same keys at its prompt ---
+
+constexpr const char* kDosbox = "/usr/bin/dosbox";
+constexpr int kDosboxSettleMs = 3000;  // started, its autoexec run, at the prompt
+constexpr int kBlinkSampleMs = 800;    // longer than the cursor's blink, on and off
+
+// A private configuration: in a window, no sound, fixed cycles as DOSBox's own default (3000, what
+// its "auto" gives a real-mode program), drive C an empty folder of the scratch.
+std::string dosbox_config(const std::string& drive) {
+  return "[sdl]\nfullscreen=false\noutput=surface\nautolock=false\nwaitonerror=false\n"
+         "[render]\nframeskip=0\naspect=false\nscaler=none\n"
+         "[cpu]\ncore=auto\ncycles=fixed 3000\n"
+         "[mixer]\nnosound=true\n"
+         "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
+         "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\nmididevice=none\n"
+         "[autoexec]\nmount c \"" +
+         drive + "\"\nc:\n";
+}
+
+// The window's pixels over `ms`, grabbed again and again: the first grab, with every pixel that
+// changed meanwhile (the cursor's blink) marked in `changing`.
+std::vector<uint32_t> settled_pixels(const WindowPixels& all, std::vector<bool>& changing, int ms) {
+  std::vector<uint32_t> first = all.grab();
+  changing.resize(first.size());
+  for (int64_t until = now_ns() + ms * 1000000LL; now_ns() < until;) {
+    pause_ms(10);
+    std::vector<uint32_t> again = all.grab();
+    for (std::size_t i = 0; i < std::min(again.size(), first.size()); ++i)
+      if (again[i] != first[i]) changing[i] = true;
+  }
+  return first;
+}
+
+std::vector<double> dosbox_key_latency(const XServer& x, const Scratch& dir, int keys) {
+  std::vector<double> delays;
+  std::string home = dir / "dosbox", drive = dir / "dosbox/c", config = dir / "dosbox/dosbox.conf";
+  std::error_code ignored;
+  std::filesystem::create_directories(drive, ignored);
+  std::ofstream(config) << dosbox_config(drive);
+  // Its own HOME: DOSBox writes no configuration of the user's.
+  pid_t dosbox = spawn({kDosbox, "-conf", config},
+                       {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "HOME=" + home}, home);
+  Display* d = XOpenDisplay(x.display().c_str());
+  Window window = d ? find_window(d, {"DOSBox"}) : 0;
+  if (!window) {
+    std::printf("  window    dosbox  no window\n");
+    if (d) XCloseDisplay(d);
+    stop_within(dosbox, 3000);
+    return delays;
+  }
+  XSetInputFocus(d, window, RevertToParent, CurrentTime);
+  XSync(d, False);
+  pause_ms(kDosboxSettleMs);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(d, window, &attributes);
+  WindowPixels all{d, window, 0, 0, attributes.width, attributes.height};
+  // The whole window at the prompt, with the digit, and with it erased, each settled; what blinks
+  // meanwhile is left out. The field is the rectangle of the pixels the digit changes.
+  std::vector<bool> blinking;
+  std::vector<uint32_t> empty = settled_pixels(all, blinking, kBlinkSampleMs);
+  fake_key(d, XKeysymToKeycode(d, XK_1));
+  pause_ms(kEchoSettleMs);
+  std::vector<uint32_t> echoed = settled_pixels(all, blinking, kBlinkSampleMs);
+  fake_key(d, XKeysymToKeycode(d, XK_BackSpace));
+  pause_ms(kEchoSettleMs);
+  std::vector<uint32_t> erased = settled_pixels(all, blinking, kBlinkSampleMs);
+  int left = all.width, top = all.height, right = -1, bottom = -1;
+  for (std::size_t i = 0; i < std::min(empty.size(), echoed.size()); ++i)
+    if (empty[i] != echoed[i] && !blinking[i]) {
+      int px = static_cast<int>(i % static_cast<std::size_t>(all.width)),
+          py = static_cast<int>(i / static_cast<std::size_t>(all.width));
+      left = std::min(left, px), right = std::max(right, px);
+      top = std::min(top, py), bottom = std::max(bottom, py);
+    }
+  if (right < 0 || !same_pixels(erased, empty, blinking)) {
+    std::printf("  window    dosbox  no echo of a key at its prompt\n");
+    keys = 0;
+  }
+  WindowPixels field{d, window, left, top, right - left + 1, bottom - top + 1};
+  Echo echo;
+  for (int py = top; py <= bottom; ++py)
+    for (int px = left; px <= right && keys > 0; ++px) {
+      std::size_t i = static_cast<std::size_t>(py) * static_cast<std::size_t>(all.width) +
+                      static_cast<std::size_t>(px);
+      echo.empty.push_back(empty[i]);
+      echo.echoed.push_back(echoed[i]);
+      echo.ignored.push_back(blinking[i]);
+    }
+  delays = time_echoes(d, field, echo, keys);
+  XCloseDisplay(d);
+  stop_within(dosbox, 3000);
   return delays;
 }
 
@@ -725,8 +868,9 @@ std::vector<double> compare_idle(const char* name, const std::vector<Subject>& s
 }
 
 template <typename Measure>
-void compare_latency(const char* name, const std::vector<Subject>& subjects, int changes,
-                     Measure measure, const char* what = "changes") {
+std::vector<Percentiles> compare_latency(const char* name, const std::vector<Subject>& subjects,
+                                         int changes, Measure measure,
+                                         const char* what = "changes") {
   std::vector<Percentiles> got;
   for (const Subject& s : subjects) {
     got.push_back(percentiles(measure(s)));
@@ -735,6 +879,7 @@ void compare_latency(const char* name, const std::vector<Subject>& subjects, int
   if (got.size() == 2)
     std::printf("  %-9s now/before: median %s, 90th percentile %s\n", name,
                 ratio(got[0].median, got[1].median).c_str(), ratio(got[0].p90, got[1].p90).c_str());
+  return got;
 }
 
 }  // namespace
@@ -786,10 +931,21 @@ int main(int argc, char** argv) {
   for (const char* speed : {"classic", "fast"}) {
     std::string window = std::string("window ") + speed,
                 terminal = std::string("terminal ") + speed;
-    if (!x.display().empty())
-      compare_latency(
+    if (!x.display().empty()) {
+      std::vector<Percentiles> ours = compare_latency(
           window.c_str(), subjects, keys,
           [&](const Subject& s) { return window_key_latency(s, x, keys, speed); }, "keys");
+      // DOSBox has one pace: beside the classic speed.
+      if (std::strcmp(speed, "classic") == 0 && !exists(kDosbox)) {
+        std::printf("  %-9s dosbox  skipped: no %s (Debian's dosbox)\n", window.c_str(), kDosbox);
+      } else if (std::strcmp(speed, "classic") == 0) {
+        Percentiles dosbox = percentiles(dosbox_key_latency(x, dir, keys));
+        print_latency(window.c_str(), {"dosbox", kDosbox, "", ""}, dosbox, keys, "keys");
+        std::printf("  %-9s now/dosbox: median %s, 90th percentile %s\n", window.c_str(),
+                    ratio(ours[0].median, dosbox.median).c_str(),
+                    ratio(ours[0].p90, dosbox.p90).c_str());
+      }
+    }
     if (have_tmux)
       compare_latency(
           terminal.c_str(), subjects, keys,

@@ -2,7 +2,7 @@
 // The page's figures, run by hand (not a test):
 //
 //   node bench/web_bench.js [--site=build-web/site] [--before=DIR] [--chromium=/usr/bin/chromium]
-//                           [--runs=10] [--throttled-runs=3] [--idle=5]
+//                           [--runs=10] [--throttled-runs=3] [--idle=10] [--menu=60]
 //
 // For the site (and, with --before, another build's site beside it): the transfer size of what a
 // visit over HTTP downloads, compressed with gzip as a web server sends it (goal: at most
@@ -10,11 +10,13 @@
 // (goal: at most 300 ms); and over HTTP through a server that throttles like a Fast 3G network
 // (562 ms a request, 180 KB/s), the first visit and a repeat visit (service worker installed),
 // and on Slow 3G (2 s, 50 KB/s) the time until the page first shows anything (the loading line
-// or the course). Then, for each site, the page's CPU while the course waits (--idle=5 seconds):
-// on the title picture (a timed wait, nothing blinks) and at the main menu's key wait with the
-// cursor blinking (the only wake-ups the page should have): the page's main thread, and the whole
-// browser (every Chromium process: browser, renderer, GPU, audio and other services, from /proc)
-// against a blank page in the same browser (goal: at most 1% of a core above it).
+// or the course). Then, for each site, the page's CPU while the course waits: on the title
+// picture (a timed wait, nothing blinks; 4 s) and at the main menu's key wait for --menu=60
+// seconds after the last key: while the cursor blinks (2 to 9.5 s after the key), once it rests
+// (the page stops its blink 10 s after the last key; from 12 s on) and on average over the whole
+// time. Each as the page's main thread, and as the whole browser (every Chromium process:
+// browser, renderer, GPU, audio and other services, from /proc) against a blank page in the same
+// browser over --idle=10 seconds (goal: at most 1% of a core above it).
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
@@ -27,7 +29,8 @@ const options = {
   chromium: '/usr/bin/chromium',
   runs: '10',
   'throttled-runs': '3',
-  idle: '5',
+  idle: '10',
+  menu: '60',
 };
 for (const arg of process.argv.slice(2)) {
   const named = /^--([\w-]+)=(.*)$/.exec(arg);
@@ -260,27 +263,40 @@ function browserCpu(group) {
 }
 
 // The page's main-thread task time, the frames it drew and the whole browser's CPU by kind of
-// process, over `ms` milliseconds of waiting, in percent of a core.
-async function idle(browser, ms) {
-  const drawn = () => browser.evaluate('window.courseFramesDrawn || 0');
-  const group = browser.child.pid;
-  const before = await metrics(browser), framesBefore = await drawn(), cpuBefore = browserCpu(group);
-  const began = Date.now();
-  await sleep(ms);
-  const cpuAfter = browserCpu(group), elapsed = Date.now() - began;
-  const after = await metrics(browser), framesAfter = await drawn();
+// process so far.
+async function snapshot(browser) {
+  const cpu = browserCpu(browser.child.pid), at = Date.now();
+  return {
+    at,
+    cpu,
+    metrics: await metrics(browser),
+    frames: await browser.evaluate('window.courseFramesDrawn || 0')
+  };
+}
+
+// What was spent from snapshot `a` to snapshot `b`, in percent of a core.
+function between(a, b) {
+  const elapsed = b.at - a.at;
   const kinds = {};
   let whole = 0;
-  for (const [kind, seconds] of Object.entries(cpuAfter)) {
-    kinds[kind] = (seconds - (cpuBefore[kind] || 0)) * 1000 / elapsed * 100;
+  for (const [kind, seconds] of Object.entries(b.cpu)) {
+    kinds[kind] = (seconds - (a.cpu[kind] || 0)) * 1000 / elapsed * 100;
     whole += kinds[kind];
   }
   return {
-    cpu: (after.TaskDuration - before.TaskDuration) * 1000 / ms * 100,
-    frames: framesAfter - framesBefore,
+    cpu: (b.metrics.TaskDuration - a.metrics.TaskDuration) * 1000 / elapsed * 100,
+    frames: b.frames - a.frames,
     whole,
-    kinds
+    kinds,
+    seconds: elapsed / 1000
   };
+}
+
+// The same over `ms` milliseconds of waiting from now.
+async function idle(browser, ms) {
+  const start = await snapshot(browser);
+  await sleep(ms);
+  return between(start, await snapshot(browser));
 }
 
 const share = got => Object.entries(got.kinds)
@@ -291,34 +307,62 @@ const share = got => Object.entries(got.kinds)
 // The whole browser while the page waits, against a blank page in the same browser.
 function printIdle(label, what, got, blank) {
   console.log(
-      `  ${label} ${what}: page ${got.cpu.toFixed(3)}% of a core, ${got.frames} frames drawn; ` +
+      `  ${label} ${what} (${got.seconds.toFixed(1)} s): page ${got.cpu.toFixed(3)}% of a core, ` +
+      `${got.frames} frames drawn; ` +
       `whole browser ${got.whole.toFixed(2)}% (${share(got)}), ` +
       `${(got.whole - blank.whole).toFixed(2)}% above the blank page (goal: at most 1%)`);
 }
 
-// A blank page, then the title picture and the main menu of `site`'s page, each waited on for
-// `ms` (the title for at most 4 s: it lasts seven), in one browser.
-async function idleFigures(label, site, ms) {
+// The main menu's wait, measured from the last key: while the cursor blinks, once it rests (the
+// page rests it 10 s after the last key or change), and the whole time.
+const MENU_SPANS = [
+  ['blinking', 'at the main menu, 2 to 9.5 s after the last key, the cursor blinking', 2, 9.5],
+  ['resting', 'at the main menu, from 12 s after the last key, the cursor at rest', 12, null],
+  ['average', 'at the main menu, the whole time from the last key', 0, null],
+];
+
+// A blank page, then the title picture and the main menu of `site`'s page, in one browser (the
+// title for at most 4 s: it lasts seven). The figures above the blank page, by name.
+async function idleFigures(label, site, ms, menuMs) {
   const page = url.pathToFileURL(path.resolve(site, 'index.html')).href;
   const browser = await launch();
+  const above = {};
   try {
     await browser.command('Performance.enable');
-    await sleep(1000);
+    await sleep(5000);  // past the browser's own work after its start
     const blank = await idle(browser, ms);
-    console.log(`  ${label} blank page: whole browser ${blank.whole.toFixed(2)}% (${share(blank)})`);
+    above.blank = blank.whole;
+    console.log(
+        `  ${label} blank page: whole browser ${blank.whole.toFixed(2)}% (${share(blank)})`);
     await visit(browser, page, 'courseDump().startsWith(\'mode 4\')');  // the title picture
     await sleep(300);
-    printIdle(label, 'on the title picture', await idle(browser, Math.min(ms, 4000)), blank);
+    const title = await idle(browser, Math.min(ms, 4000));
+    printIdle(label, 'on the title picture', title, blank);
+    above.title = title.whole - blank.whole;
     await browser.until('courseDump().includes(\'Press ENTER.\')', 10000);
     await browser.evaluate('document.getElementById(\'screen\').focus()');
     await press(browser, 'Enter');
     await press(browser, 'Enter');
+    const key = await snapshot(browser);
     await browser.until('courseDump().includes(\'MAIN MENU\')');
-    await sleep(2000);  // past the audio's rest after the keys
-    printIdle(label, 'waiting for a key, the cursor blinking', await idle(browser, ms), blank);
+    const at = async seconds => {
+      await sleep(key.at + seconds * 1000 - Date.now());
+      return snapshot(browser);
+    };
+    const times = [...new Set(MENU_SPANS.flatMap(([, , from, to]) => [from, to || menuMs / 1000]))];
+    const taken = new Map([[0, key]]);
+    for (const seconds of times.sort((a, b) => a - b))
+      if (!taken.has(seconds)) taken.set(seconds, await at(seconds));
+    for (const [name, what, from, to] of MENU_SPANS) {
+      const got = between(taken.get(from), taken.get(to || menuMs / 1000));
+      printIdle(label, what, got, blank);
+      above[name] = got.whole - blank.whole;
+      above[`${name} frames`] = got.frames;
+    }
   } finally {
     await browser.close();
   }
+  return above;
 }
 
 async function main() {
@@ -343,9 +387,28 @@ async function main() {
   for (const [name, value] of rows)
     console.log(`${name.padEnd(width)}  ${
         figures.map(([, f]) => String(value(f)).padStart(10)).join('  ')}`);
-  // Idle figures in a fresh browser each, for every site.
-  console.log(`idle: the page waiting, CPU over ${options.idle} s`);
-  for (const [label, site] of sites) await idleFigures(label, site, Number(options.idle) * 1000);
+  // Idle figures in a fresh browser each, for every site, then side by side.
+  console.log(
+      `idle: the page waiting (the blank page over ${options.idle} s, the title 4 s, ` +
+      `the main menu ${options.menu} s from the last key)`);
+  const idles = [];
+  for (const [label, site] of sites)
+    idles.push(await idleFigures(
+        label, site, Number(options.idle) * 1000, Math.max(13, Number(options.menu)) * 1000));
+  const idleRows = [
+    ['blank page, whole browser (% of a core)', 'blank'],
+    ['title picture, above the blank page (%)', 'title'],
+    ['main menu, cursor blinking, above blank (%)', 'blinking'],
+    ['main menu, cursor at rest, above blank (%)', 'resting'],
+    [`main menu, ${options.menu} s average, above blank (%)`, 'average'],
+    ['main menu, frames drawn at rest', 'resting frames'],
+  ];
+  const idleWidth = Math.max(...idleRows.map(([name]) => name.length));
+  console.log(`${''.padEnd(idleWidth)}  ${sites.map(([label]) => label.padStart(10)).join('  ')}`);
+  for (const [name, key] of idleRows)
+    console.log(`${name.padEnd(idleWidth)}  ${
+        idles.map(f => (key.endsWith('frames') ? String(f[key]) : f[key].toFixed(2)).padStart(10))
+            .join('  ')}  ${key === 'resting' || key === 'average' ? '(goal: at most 1)' : ''}`);
 }
 
 main().catch(error => {

@@ -250,7 +250,7 @@ class Runtime {
   bool beep_untold = false;  // a content beep that the next input statement tells or drops
   // LOADPC's picture buffer: it keeps its bytes from one use to the next, so a short picture
   // shows stale ones.
-  uint8_t picture[pc::kPictureBytes] = {};
+  uint8_t picture[pc::kDisplayBytes] = {};
 };
 
 // Ends the program: the exit status is the low 8 bits of `status` (standard output flushed). It

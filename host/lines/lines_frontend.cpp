@@ -109,7 +109,7 @@ std::string figure_line(const std::string& description) {
 
 // The screen's rows; in graphics modes with the text the program drew as dots in its place.
 std::vector<std::string> LinesFrontend::rows(const pc::MachineBlock& screen) {
-  if (!pc::mode_is_graphics(screen.mode)) return screen_text(screen);
+  if (!pc::mode_is_graphics(screen.mode)) return render::screen_text(screen);
   std::vector<std::string> out;
   for (const auto& row : speech::text_screen(screen, drawn_.shown(screen)).rows) {
     std::string line;

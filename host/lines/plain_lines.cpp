@@ -28,7 +28,7 @@ std::string plain_line(std::string_view row) {
 }
 
 std::vector<std::string> NewLines::take(const pc::MachineBlock& screen) {
-  return take(screen_text(screen));
+  return take(render::screen_text(screen));
 }
 
 std::vector<std::string> NewLines::take(const std::vector<std::string>& rows) {

@@ -71,7 +71,7 @@ TextScreen text_screen(const pc::MachineBlock& block, const std::vector<DrawnTex
   }
   // The characters recognised on the 8 by 8 cells, as the dump has them.
   std::vector<std::vector<Cell>> recognised;
-  for (const std::string& line : screen_text(block)) {
+  for (const std::string& line : render::screen_text(block)) {
     if (static_cast<int>(recognised.size()) == pc::kTextRows) break;
     std::vector<Cell> cells;
     for (std::size_t at = 0, length = 0; at < line.size(); at += length)

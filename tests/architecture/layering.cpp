@@ -11,8 +11,10 @@ const Layering& declared_layering() {
               // Libraries on the PC alone that the runtime, the compiler, the tools and the host
               // share (libs/NAME).
               {"libs"},
-              // The programs the PC runs: the course runtime, PIXSHOW, chrtab.
-              {"runtime", "pixshow", "chrtab"},
+              // PIXSHOW, and the compressed screen pictures it owns, which LOADPC reads too.
+              {"pixshow"},
+              // The other programs the PC runs: the course runtime, chrtab.
+              {"runtime", "chrtab"},
               // The statement compiler.
               {"compiler"},
               // The statement reference and its pages, made from the statement table and the

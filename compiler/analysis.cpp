@@ -85,7 +85,7 @@ struct Declaration {
   Location where;
   int count;
   int length;        // DCLSTR's maximum length
-  std::string name;  // as written, which may be longer than the six characters that count
+  std::string name;  // as written, which may be longer than the kNameLength characters that count
 };
 
 // One argument text being checked: where it stands and its fields.

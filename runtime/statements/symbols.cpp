@@ -25,7 +25,7 @@ void allocate(SymbolTable& table, int maxsyms, int strsize) {
   }
 }
 
-// A declared item: NAME or NAME[n]. The name is cut to six characters.
+// A declared item: NAME or NAME[n]. The name is cut to kNameLength characters.
 struct DeclaredItem {
   char name[kNameLength + 1] = {};
   int count = 1;
@@ -96,7 +96,7 @@ void DCLSTR(Runtime& rt, int maxsyms, int strsize) {
 
 namespace {
 
-// The first entry of the first group whose name is the first six characters of `name`, or
+// The first entry of the first group whose name is the first kNameLength characters of `name`, or
 // kNotFound. Only the first entry of each group is compared, so an array is skipped whole.
 int find_group(const SymbolTable& table, std::string_view name) {
   char key[kNameLength + 1] = {};

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "compiler/describe_item.h"
 #include "compiler/keytrap_paths.h"
 #include "compiler/text.h"
 #include "runtime/compiled_content.h"
@@ -183,6 +184,16 @@ class Analysis {
     return near.empty() ? std::string() : "did you mean " + near + "?";
   }
 
+  // Our describe line: its item written as GETTXT takes one (an error, since the line is ours to
+  // define), then the variables and frames it names, as GETTXT's are checked.
+  void check_describe(const Step& step) {
+    if (std::string message = describe_item_error(step.argument); !message.empty())
+      return report(DiagnosticId::DescribeItem,
+                    {step.where.file, step.where.line, step.argument_column}, std::move(message),
+                    "", static_cast<int>(step.argument.size()));
+    check_form(arguments_of(step), kDescribeForm);
+  }
+
   void check_label(Location where, const std::string& name, int width) {
     reached_[routine_->name].insert(name);
     const auto& own = labels_[routine_->name];
@@ -357,7 +368,7 @@ class Analysis {
           paths_.jump(step.name);
           break;
         case StepKind::Describe:
-          check_form(arguments_of(step), kDescribeForm);
+          check_describe(step);
           break;
         case StepKind::Label:
           paths_.label(step.name);

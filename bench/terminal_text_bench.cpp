@@ -16,6 +16,7 @@
 #include "host/terminal/terminal_pictures.h"
 #include "libs/render/render.h"
 #include "pc/pc.h"
+#include "pixshow/picture.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ int main(int argc, char** argv) {
   }
   auto block = std::make_unique<pc::MachineBlock>();
   block->mode = 6;
-  pc::expand_picture(compressed.data(), compressed.size(), block->display, 0);
-  const host::Image image = host::render(*block);
+  pixshow::expand_picture(compressed.data(), compressed.size(), block->display, 0);
+  const render::Image image = render::render(*block);
   const std::vector<uint8_t> dots = host::cga_numbers(image);
   std::size_t runs_found = 0;
   const double find_us =

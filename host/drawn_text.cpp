@@ -20,7 +20,7 @@ bool small_character_shows(const pc::MachineBlock& screen, const DotBox& box, ui
   for (int r = 0; r < 8; ++r)
     for (int k = 0; k < 3; ++k) {
       if (dots[r * 3 + k] == 0) continue;
-      int dot = dot_at(screen, box.top + r, box.left + k);
+      int dot = render::dot_at(screen, box.top + r, box.left + k);
       if (dot <= 0 || (!exclusive && dot != (colour & mask))) return false;
     }
   return true;
@@ -32,7 +32,7 @@ bool lit_in(const pc::MachineBlock& screen, const DotBox& box, uint8_t colour) {
   const bool exclusive = (colour & 0x80) != 0;
   for (int y = box.top; y < box.top + box.height; ++y)
     for (int x = box.left; x < box.left + box.width; ++x) {
-      int dot = dot_at(screen, y, x);
+      int dot = render::dot_at(screen, y, x);
       if (dot > 0 && (exclusive || dot == (colour & mask))) return true;
     }
   return false;

@@ -78,7 +78,7 @@ std::vector<std::string> console_rows(const pc::MachineBlock& screen, int limit)
   if (pc::mode_is_graphics(screen.mode)) return rows;
   int last = std::min<int>(screen.cursor_row, pc::kTextRows - 1);
   for (int row = std::max(0, last - limit + 1); row <= last; ++row) {
-    std::string text = text_row(screen, row);
+    std::string text = render::text_row(screen, row);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (!text.empty() || !rows.empty()) rows.push_back(text);
   }
@@ -246,9 +246,10 @@ void Session::end_without_the_frontend() {
   std::string error;
   bool failed = false;
   if (!options_.dump_file.empty() &&
-      !authoring::write_output_file(options_.dump_file, dump(screen), error))
+      !authoring::write_output_file(options_.dump_file, render::dump(screen), error))
     failed = true;
-  if (!options_.png_file.empty() && !write_png(render(screen), options_.png_file)) failed = true;
+  if (!options_.png_file.empty() && !render::write_png(render::render(screen), options_.png_file))
+    failed = true;
   // The loop is held in a write of its front-end and touches none of the journal's state.
   save_journal();
   std::string output_error;
@@ -511,7 +512,8 @@ void Session::handle_program_wait(pc::WaitKind kind) {
     for (const pc::Notice& notice : notices) frontend_->read_notice(notice);
   }
   if (!options_.snapshots_dir.empty()) {
-    if (!write_snapshot(options_.snapshots_dir, snapshots_, dump(screen_), snapshot_failed_))
+    if (!write_snapshot(options_.snapshots_dir, snapshots_, render::dump(screen_),
+                        snapshot_failed_))
       failed_ = true;
   }
   // A tone's hold is no pause to read in: what it shows is said at the wait that follows.
@@ -645,9 +647,11 @@ int Session::end_session(bool program_ended) {
     frontend_->show_screen(screen_);
   }
   bool dump_failed = false;
-  if (!options_.dump_file.empty() && !write_output(options_.dump_file, dump(screen_), dump_failed))
+  if (!options_.dump_file.empty() &&
+      !write_output(options_.dump_file, render::dump(screen_), dump_failed))
     failed_ = true;
-  if (!options_.png_file.empty() && !write_png(render(screen_), options_.png_file)) {
+  if (!options_.png_file.empty() &&
+      !render::write_png(render::render(screen_), options_.png_file)) {
     std::fprintf(stderr, "pchost: cannot write %s: %s\n", options_.png_file.c_str(),
                  std::strerror(errno));
     failed_ = true;

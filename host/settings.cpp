@@ -126,7 +126,7 @@ const std::vector<SettingRule>& rules() {
       {"contrast", false, "normal|high", "colours: the CGA's own, or high contrast for low vision",
        [](Settings& s, std::string_view v) {
          if (!one_of(v, {"normal", "high"})) return false;
-         s.contrast = v == "high" ? Contrast::High : Contrast::Normal;
+         s.contrast = v == "high" ? render::Contrast::High : render::Contrast::Normal;
          return true;
        }},
       {"zoom", false, "1|2|3", "the window magnified around the cursor (Alt+Z changes it)",

@@ -33,7 +33,7 @@ struct Settings {
   TerminalColours colours = TerminalColours::Auto;
   bool ctrl_c_interrupts = false;  // Ctrl+C is SIGINT to the process group, not the quit question
   // Low vision.
-  Contrast contrast = Contrast::Normal;
+  render::Contrast contrast = render::Contrast::Normal;
   int zoom = 1;  // the window's magnification around the cursor: 1 (none), 2 or 3
   TerminalGraphics graphics = TerminalGraphics::Auto;
   // Defaults for the host's own options; empty when the settings leave them to the host.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "pixshow/picture.h"
+
 int pixshow_main(pc::Machine& machine, const std::vector<std::string>& args) {
   pc::Console& console = machine.console();
   if (args.size() < 2) {
@@ -17,11 +19,11 @@ int pixshow_main(pc::Machine& machine, const std::vector<std::string>& args) {
     return 1;
   }
   // A picture file fits the 16 KB input buffer; anything beyond it is not read.
-  std::vector<uint8_t> records(pc::kPictureBytes), image(pc::kPictureBytes, 0);
+  std::vector<uint8_t> records(pixshow::kPictureBytes), image(pixshow::kPictureBytes, 0);
   const std::size_t size = std::fread(records.data(), 1, records.size(), file);
   std::fclose(file);
-  pc::expand_picture(records.data(), size, image.data(), 0);
-  pc::show_picture(machine.video(), image.data(), false);
-  pc::tell_picture_description(machine, args[1]);
+  pixshow::expand_picture(records.data(), size, image.data(), 0);
+  pixshow::show_picture(machine.video(), image.data(), false);
+  pixshow::tell_picture_description(machine, args[1]);
   return 0;
 }

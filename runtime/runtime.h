@@ -6,7 +6,8 @@
 //
 // Several machines in one process: allowed, each machine's programs on that machine's own thread.
 // A `Runtime` belongs to one program on one machine and is used only on the thread that runs it;
-// the runtime keeps no state of its own outside it. What machines share is the compiled content
+// the runtime keeps no state outside it but the depth of nested routine calls, which its machine
+// counts for every program on its stack (RoutineDepth). What machines share is the compiled content
 // (routine tables, argument texts and their name bindings), which is read-only but for the
 // bindings: each is one atomic word that names the symbol table state it was made for (a
 // generation no other table in the process has had), so a binding made by one machine is only a
@@ -249,7 +250,7 @@ class Runtime {
   bool beep_untold = false;  // a content beep that the next input statement tells or drops
   // LOADPC's picture buffer: it keeps its bytes from one use to the next, so a short picture
   // shows stale ones.
-  uint8_t picture[pc::kPictureBytes] = {};
+  uint8_t picture[pc::kDisplayBytes] = {};
 };
 
 // Ends the program: the exit status is the low 8 bits of `status` (standard output flushed). It

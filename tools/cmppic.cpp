@@ -16,6 +16,7 @@
 
 #include "libs/output_file/output_file.h"
 #include "pc/pc.h"
+#include "pixshow/picture.h"
 #include "tools/authoring/usage.h"
 
 namespace {
@@ -67,7 +68,7 @@ int to_cmp(const char* png_path, const char* cmp_path) {
     std::fprintf(stderr, "cmppic: %s: %s\n", png_path, png.message);
     return 1;
   }
-  std::vector<uint8_t> image(pc::kPictureBytes, 0);
+  std::vector<uint8_t> image(pixshow::kPictureBytes, 0);
   for (int y = 0; y < kScanLines; ++y) {
     for (int x = 0; x < static_cast<int>(png.width); ++x) {
       const uint8_t* pixel = &rgb[(y * png.width + x) * 3];
@@ -78,10 +79,10 @@ int to_cmp(const char* png_path, const char* cmp_path) {
         byte |= 0x80 >> (x % 8);
     }
   }
-  const std::vector<uint8_t> records = pc::compress_picture(image.data(), image.size());
-  if (records.size() > pc::kPictureBytes)
+  const std::vector<uint8_t> records = pixshow::compress_picture(image.data(), image.size());
+  if (records.size() > pixshow::kPictureBytes)
     std::fprintf(stderr, "cmppic: warning: %s is %zu bytes; PIXSHOW reads only the first %zu\n",
-                 cmp_path, records.size(), pc::kPictureBytes);
+                 cmp_path, records.size(), pixshow::kPictureBytes);
   std::string error;
   if (!authoring::write_output_file(
           cmp_path, {reinterpret_cast<const char*>(records.data()), records.size()}, error)) {
@@ -97,10 +98,10 @@ int to_png(const char* cmp_path, const char* png_path, int mode, int palette) {
     std::fprintf(stderr, "cmppic: cannot open %s\n", cmp_path);
     return 1;
   }
-  std::vector<uint8_t> records(pc::kPictureBytes), image(pc::kPictureBytes, 0);
+  std::vector<uint8_t> records(pixshow::kPictureBytes), image(pixshow::kPictureBytes, 0);
   const std::size_t size = std::fread(records.data(), 1, records.size(), in);
   std::fclose(in);
-  pc::expand_picture(records.data(), size, image.data(), 0);
+  pixshow::expand_picture(records.data(), size, image.data(), 0);
 
   const bool medium = mode == 4;
   const int width = medium ? 320 : 640;

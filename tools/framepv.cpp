@@ -139,7 +139,7 @@ int show(const Options& options) {
     return 1;
   }
   if (!options.png.empty()) {
-    if (!host::write_png(host::render(preview->screen), options.png)) {
+    if (!render::write_png(render::render(preview->screen), options.png)) {
       std::fprintf(stderr, "framepv: cannot write %s: %s\n", options.png.c_str(),
                    std::strerror(errno));
       return 1;
@@ -148,7 +148,7 @@ int show(const Options& options) {
   }
   const Format format =
       options.format.value_or(isatty(STDOUT_FILENO) ? Format::Ansi : Format::Text);
-  const std::string shown = format == Format::Dump   ? host::dump(preview->screen)
+  const std::string shown = format == Format::Dump   ? render::dump(preview->screen)
                             : format == Format::Ansi ? authoring::ansi_screen(preview->screen)
                                                      : authoring::plain_screen(preview->screen);
   std::fwrite(shown.data(), 1, shown.size(), stdout);

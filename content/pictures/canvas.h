@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "pixshow/picture.h"
 
 class Canvas {
  public:
   // bits_per_dot: 1 for the 640 by 200 mode, 2 for the 320 by 200 mode. Dots at rows from
   // `rows` on are left alone.
   explicit Canvas(int bits_per_dot, int rows = 200)
-      : bits_(bits_per_dot), width_(640 / bits_per_dot), rows_(rows), image_(pc::kPictureBytes) {}
+      : bits_(bits_per_dot),
+        width_(640 / bits_per_dot),
+        rows_(rows),
+        image_(pixshow::kPictureBytes) {}
 
   void dot(int x, int y, int colour) {
     if (x < 0 || x >= width_ || y < 0 || y >= rows_) return;
@@ -60,7 +64,7 @@ class Canvas {
 
   // Writes the picture's records; false when the file cannot be written.
   bool write_cmp(const char* path) const {
-    const std::vector<uint8_t> records = pc::compress_picture(image_.data(), image_.size());
+    const std::vector<uint8_t> records = pixshow::compress_picture(image_.data(), image_.size());
     FILE* out = std::fopen(path, "wb");
     if (!out) return false;
     const bool written = std::fwrite(records.data(), 1, records.size(), out) == records.size();

@@ -39,7 +39,7 @@ int nearest_palette_256(uint32_t rgb) {
 int nearest_palette_256(uint32_t rgb, uint32_t against, double least_contrast) {
   int best = -1;
   for (int index = 16; index < 256; ++index)
-    if (contrast_ratio(palette_256_colour(index), against) >= least_contrast &&
+    if (render::contrast_ratio(palette_256_colour(index), against) >= least_contrast &&
         (best < 0 ||
          distance(palette_256_colour(index), rgb) < distance(palette_256_colour(best), rgb)))
       best = index;
@@ -49,7 +49,8 @@ int nearest_palette_256(uint32_t rgb, uint32_t against, double least_contrast) {
 int nearest_cga(uint32_t rgb) {
   int best = 0;
   for (int index = 1; index < 16; ++index)
-    if (distance(cga_colour(index), rgb) < distance(cga_colour(best), rgb)) best = index;
+    if (distance(render::cga_colour(index), rgb) < distance(render::cga_colour(best), rgb))
+      best = index;
   return best;
 }
 
@@ -59,7 +60,7 @@ int ansi_colour(int cga) {
   return kAnsi[cga & 7] + (cga & 8);
 }
 
-void TerminalPalette::start(TerminalColours wanted, Contrast contrast) {
+void TerminalPalette::start(TerminalColours wanted, render::Contrast contrast) {
   colour_ = has_colors();
   colours_ = COLORS;
   contrast_ = contrast;
@@ -86,7 +87,8 @@ int TerminalPalette::terminal_colour(uint32_t rgb) const {
     default: {
       int best = 0;
       for (int cga = 1; cga < 16; ++cga)
-        if (distance(cga_colour(cga), rgb) < distance(cga_colour(best), rgb)) best = cga;
+        if (distance(render::cga_colour(cga), rgb) < distance(render::cga_colour(best), rgb))
+          best = cga;
       return colours_ >= 16 ? ansi_colour(best) : ansi_colour(best) & 7;
     }
   }
@@ -97,7 +99,7 @@ int TerminalPalette::colour_pair(int slot, uint32_t foreground, uint32_t backgro
   if (pair == 0 && next_pair_ < COLOR_PAIRS) {
     int ink = terminal_colour(foreground), paper = terminal_colour(background);
     // The palette's steps are coarse: high-contrast text keeps its contrast on the paper it gets.
-    if (kind_ == TerminalColours::Palette256 && contrast_ == Contrast::High &&
+    if (kind_ == TerminalColours::Palette256 && contrast_ == render::Contrast::High &&
         foreground != background && slot < 256)
       ink = nearest_palette_256(foreground, palette_256_colour(paper), kHighContrastLeast);
     if (init_extended_pair(next_pair_, ink, paper) == OK) pair = next_pair_++;
@@ -113,11 +115,11 @@ int TerminalPalette::pair(int foreground, int background, attr_t& attributes) {
     if (background > foreground) attributes |= A_REVERSE;
     return 0;
   }
-  CellColours colours = text_colours(foreground, background, contrast_);
+  render::CellColours colours = render::text_colours(foreground, background, contrast_);
   if (colours.bold) attributes |= A_BOLD;
-  if (contrast_ == Contrast::Normal && kind_ == TerminalColours::Sixteen && colours_ < 16) {
+  if (contrast_ == render::Contrast::Normal && kind_ == TerminalColours::Sixteen && colours_ < 16) {
     if (foreground & 8) attributes |= A_BOLD;  // bright text the only way an 8-colour terminal can
-    colours.ink = cga_colour(foreground & 7);
+    colours.ink = render::cga_colour(foreground & 7);
   }
   return colour_pair(foreground * 16 + background, colours.ink, colours.paper);
 }
@@ -127,8 +129,8 @@ int TerminalPalette::dot_pair(int upper, int lower, attr_t& attributes) {
   upper &= 15;
   lower &= 15;
   if (!colour_) return pair(upper, lower, attributes);
-  return colour_pair(256 + upper * 16 + lower, dot_colour(upper, contrast_),
-                     dot_colour(lower, contrast_));
+  return colour_pair(256 + upper * 16 + lower, render::dot_colour(upper, contrast_),
+                     render::dot_colour(lower, contrast_));
 }
 
 }  // namespace host

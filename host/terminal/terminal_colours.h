@@ -25,7 +25,7 @@ int ansi_colour(int cga);
 class TerminalPalette {
  public:
   // Chooses how colours are given; call after start_color().
-  void start(TerminalColours wanted, Contrast contrast = Contrast::Normal);
+  void start(TerminalColours wanted, render::Contrast contrast = render::Contrast::Normal);
   // The colour pair number and extra attributes for a text cell of CGA foreground and
   // background 0-15, and for two graphics dots of CGA colours 0-15.
   int pair(int foreground, int background, attr_t& attributes);
@@ -36,7 +36,7 @@ class TerminalPalette {
   TerminalColours kind_ = TerminalColours::Sixteen;
   bool colour_ = false;
   int colours_ = 8;
-  Contrast contrast_ = Contrast::Normal;
+  render::Contrast contrast_ = render::Contrast::Normal;
   std::array<int, 512> pairs_{};  // text cells, then dots; 0: not made yet
   int next_pair_ = 1;
   int terminal_colour(uint32_t rgb) const;

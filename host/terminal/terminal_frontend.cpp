@@ -25,6 +25,7 @@
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_pictures.h"
+#include "libs/posix_files/posix_files.h"
 #include "libs/render/render.h"
 
 namespace host {
@@ -86,15 +87,6 @@ int follow(int first, int place, int view, int total) {
 
 bool pixels(TerminalGraphics kind) {
   return kind == TerminalGraphics::Sixel || kind == TerminalGraphics::Kitty;
-}
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
@@ -236,7 +228,7 @@ class TerminalFrontend : public Frontend {
   void draw_question();
   void draw_notice(int columns, const char* detail);
   void choose_graphics_kind();
-  void draw_pixels(const Image& image, int rows);
+  void draw_pixels(const render::Image& image, int rows);
   void add_drawn_runs(const pc::MachineBlock& screen, std::vector<TextRun>& runs);
   void draw_mosaic_hint(const std::vector<uint8_t>& dots, int dots_width, int top, int height);
   void draw_text_runs(const std::vector<TextRun>& runs, const std::vector<uint8_t>& dots,
@@ -439,16 +431,16 @@ void TerminalFrontend::choose_graphics_kind() {
 // bottom row and shows the picture scaled above it.
 void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
   curs_set(0);
-  Image image = render(b);
+  render::Image image = render::render(b);
   int columns = pc::mode_columns(b.mode);
   bool small = LINES < pc::kTextRows || COLS < 80;
   int lines = small ? LINES - 1 : LINES;
   if (small) draw_notice(80, "; the picture is scaled to fit");
   if (pixels(graphics_)) {
     // The bottom row stays free: a picture that reaches it makes the terminal scroll.
-    RenderOptions shown;
+    render::RenderOptions shown;
     shown.contrast = settings_.contrast;
-    draw_pixels(settings_.contrast == Contrast::Normal ? image : render(b, shown),
+    draw_pixels(settings_.contrast == render::Contrast::Normal ? image : render::render(b, shown),
                 std::min(lines, LINES - 1));
     return;
   }
@@ -463,7 +455,7 @@ void TerminalFrontend::draw_graphics(const pc::MachineBlock& b) {
   std::vector<uint8_t> dots = cga_numbers(image);
   std::vector<TextRun> runs = find_text(b, dots, image.width);
   add_drawn_runs(b, runs);
-  Image picture = image;
+  render::Image picture = image;
   for (const TextRun& run : runs)
     for (int y = run.y; y < run.y + 8; ++y) {
       uint8_t* line = &picture.rgb[static_cast<std::size_t>(y) * image.width * 3];
@@ -588,7 +580,7 @@ void TerminalFrontend::draw_text_runs(const std::vector<TextRun>& runs,
 
 // The picture as pixels, as large as `rows` rows and the terminal's width allow at 4:3, placed
 // after curses has drawn (see draw()).
-void TerminalFrontend::draw_pixels(const Image& image, int rows) {
+void TerminalFrontend::draw_pixels(const render::Image& image, int rows) {
   int64_t height = static_cast<int64_t>(rows) * cell_height_;
   int64_t width = std::min<int64_t>(static_cast<int64_t>(COLS) * cell_width_, height * 4 / 3);
   if (graphics_ == TerminalGraphics::Sixel) {
@@ -628,7 +620,7 @@ void TerminalFrontend::draw() {
     // Pixels curses knows nothing of: the whole terminal is cleared and drawn again.
     if (graphics_ == TerminalGraphics::Kitty) {
       std::fflush(stdout);
-      write_all(STDOUT_FILENO, kDeleteKittyImages);
+      posix_files::write_all(STDOUT_FILENO, kDeleteKittyImages);
     }
     clear();
     picture_shown_ = false;
@@ -644,7 +636,7 @@ void TerminalFrontend::draw() {
   refresh();
   if (!picture_.empty()) {
     std::fflush(stdout);
-    write_all(STDOUT_FILENO, picture_);
+    posix_files::write_all(STDOUT_FILENO, picture_);
     picture_.clear();
     picture_shown_ = true;
   }

@@ -34,9 +34,9 @@ std::vector<int> numbers_of(std::string_view parameters) {
 
 }  // namespace
 
-std::vector<uint8_t> cga_numbers(const Image& image) {
+std::vector<uint8_t> cga_numbers(const render::Image& image) {
   std::array<uint32_t, 16> rgb{};
-  for (int i = 0; i < 16; ++i) rgb[i] = cga_colour(i);
+  for (int i = 0; i < 16; ++i) rgb[i] = render::cga_colour(i);
   std::vector<uint8_t> numbers(static_cast<std::size_t>(image.width) * image.height);
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     uint32_t value = static_cast<uint32_t>(image.rgb[i * 3]) << 16 |
@@ -64,8 +64,9 @@ void source_span(int at, int count, int total, int& first, int& end) {
 // `image` at `width` by `height`: each pixel takes the colour that covers most of its part of
 // the image, colour 0 counting an eighth: a line one dot wide survives a reduction, a dotted grid
 // of one dot in four does not.
-Image scaled(const Image& image, int width, int height) {
-  Image out{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 3)};
+render::Image scaled(const render::Image& image, int width, int height) {
+  render::Image out{width, height,
+                    std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 3)};
   if (image.width <= 0 || image.height <= 0) return out;
   std::vector<uint8_t> colour = cga_numbers(image);
   for (int y = 0; y < height; ++y) {
@@ -79,7 +80,8 @@ Image scaled(const Image& image, int width, int height) {
         for (int sx = x0; sx < x1; ++sx)
           count[colour[static_cast<std::size_t>(sy) * image.width + sx]] += 8;
       count[0] /= 8;
-      uint32_t rgb = cga_colour(static_cast<int>(std::max_element(count, count + 16) - count));
+      uint32_t rgb =
+          render::cga_colour(static_cast<int>(std::max_element(count, count + 16) - count));
       uint8_t* pixel = &out.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
       pixel[0] = static_cast<uint8_t>(rgb >> 16);
       pixel[1] = static_cast<uint8_t>(rgb >> 8);
@@ -98,7 +100,7 @@ template <typename T>
 using ChafaPointer = std::unique_ptr<T, ChafaFree>;
 
 // A canvas of `columns` by `rows` cells that has drawn `image` (already at its pixel size).
-ChafaPointer<ChafaCanvas> drawn_canvas(const Image& image, int columns, int rows,
+ChafaPointer<ChafaCanvas> drawn_canvas(const render::Image& image, int columns, int rows,
                                        ChafaPixelMode mode, ChafaSymbolTags tags, int cell_width,
                                        int cell_height) {
   ChafaPointer<ChafaCanvasConfig> config(chafa_canvas_config_new());
@@ -197,8 +199,8 @@ TerminalGraphics choose_graphics(TerminalGraphics wanted, const TerminalAnswer& 
   return TerminalGraphics::Braille;
 }
 
-std::vector<MosaicCell> mosaic(const Image& image, int columns, int rows, TerminalGraphics kind,
-                               bool unicode) {
+std::vector<MosaicCell> mosaic(const render::Image& image, int columns, int rows,
+                               TerminalGraphics kind, bool unicode) {
   std::vector<MosaicCell> cells;
   if (columns <= 0 || rows <= 0) return cells;
   ChafaSymbolTags tags = CHAFA_SYMBOL_TAG_ASCII;
@@ -216,7 +218,7 @@ std::vector<MosaicCell> mosaic(const Image& image, int columns, int rows, Termin
   const int grain = unicode && kind == TerminalGraphics::Braille    ? 4
                     : unicode && kind == TerminalGraphics::Sextants ? 3
                                                                     : 2;
-  Image reduced = scaled(image, columns * 2, rows * grain);
+  render::Image reduced = scaled(image, columns * 2, rows * grain);
   const int width = columns * CHAFA_SYMBOL_WIDTH_PIXELS, height = rows * CHAFA_SYMBOL_HEIGHT_PIXELS;
   auto canvas =
       drawn_canvas(scaled(reduced, width, height), columns, rows, CHAFA_PIXEL_MODE_SYMBOLS, tags,
@@ -234,7 +236,7 @@ std::vector<MosaicCell> mosaic(const Image& image, int columns, int rows, Termin
   return cells;
 }
 
-std::string pixel_picture(const Image& image, int columns, int rows, int cell_width,
+std::string pixel_picture(const render::Image& image, int columns, int rows, int cell_width,
                           int cell_height, TerminalGraphics kind) {
   if (columns <= 0 || rows <= 0 || cell_width <= 0 || cell_height <= 0) return {};
   cell_width = std::min(cell_width, std::max(1, kMostPictureWidth / columns));

@@ -43,7 +43,7 @@ TerminalAnswer ask_terminal(int in_fd, int out_fd, int timeout_ms);
 TerminalGraphics choose_graphics(TerminalGraphics wanted, const TerminalAnswer& answer);
 
 // The dots of a rendered screen (render() uses the 16 CGA colours only) as CGA colour numbers.
-std::vector<uint8_t> cga_numbers(const Image& image);
+std::vector<uint8_t> cga_numbers(const render::Image& image);
 
 struct MosaicCell {
   char32_t character = U' ';
@@ -52,13 +52,13 @@ struct MosaicCell {
 
 // `image` as `columns` by `rows` cells of the symbols of `kind` (Blocks, Sextants or Braille;
 // plain ASCII when `unicode` is false), row by row.
-std::vector<MosaicCell> mosaic(const Image& image, int columns, int rows, TerminalGraphics kind,
-                               bool unicode);
+std::vector<MosaicCell> mosaic(const render::Image& image, int columns, int rows,
+                               TerminalGraphics kind, bool unicode);
 
 // `image` scaled to `columns` by `rows` cells of `cell_width` by `cell_height` pixels as a sixel
 // or kitty picture, drawn from the cursor's place (a kitty picture goes at no more than about the
 // image's own resolution, for the terminal to scale).
-std::string pixel_picture(const Image& image, int columns, int rows, int cell_width,
+std::string pixel_picture(const render::Image& image, int columns, int rows, int cell_width,
                           int cell_height, TerminalGraphics kind);
 
 }  // namespace host

@@ -10,7 +10,7 @@ namespace {
 constexpr int kCell = 8;
 constexpr uint32_t kInk = 0x000000, kPaper = 0xAAAAAA;  // CGA black on light grey
 
-void put_dot(Image& picture, int x, int y, uint32_t colour) {
+void put_dot(render::Image& picture, int x, int y, uint32_t colour) {
   uint8_t* dot = &picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3];
   dot[0] = static_cast<uint8_t>(colour >> 16);
   dot[1] = static_cast<uint8_t>(colour >> 8);
@@ -19,7 +19,7 @@ void put_dot(Image& picture, int x, int y, uint32_t colour) {
 
 }  // namespace
 
-void draw_notice_bar(Image& picture, std::string_view text) {
+void draw_notice_bar(render::Image& picture, std::string_view text) {
   const int columns = picture.width / kCell;
   if (text.empty() || columns <= 0 || picture.height < kCell ||
       picture.rgb.size() < static_cast<std::size_t>(picture.width) * picture.height * 3)

@@ -12,6 +12,6 @@ namespace host {
 // Draws `text` (ASCII; any other byte shows as '?') in a bar over the bottom 8 dot rows of
 // `picture`, in the adapter's font, one character per 8 dots across. A text longer than the bar
 // keeps its end (a file name), after "...". An empty text draws nothing.
-void draw_notice_bar(Image& picture, std::string_view text);
+void draw_notice_bar(render::Image& picture, std::string_view text);
 
 }  // namespace host

@@ -35,8 +35,8 @@ PictureLayout layout_picture(int output_width, int output_height, int source_wid
   return layout;
 }
 
-Image enlarge(const Image& image, int factor_x, int factor_y) {
-  Image out;
+render::Image enlarge(const render::Image& image, int factor_x, int factor_y) {
+  render::Image out;
   out.width = image.width * factor_x;
   out.height = image.height * factor_y;
   out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
@@ -72,7 +72,7 @@ std::vector<Tap> axis_taps(int source, int output, int factor) {
   return taps;
 }
 
-uint32_t pixel(const Image& image, int x, int y) {
+uint32_t pixel(const render::Image& image, int x, int y) {
   const uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
   return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
 }
@@ -105,13 +105,13 @@ SharpScaler::SharpScaler(int source_width, int source_height, int width, int hei
   }
 }
 
-void SharpScaler::scale_rows(const Image& image, int first, int last, uint32_t* out,
+void SharpScaler::scale_rows(const render::Image& image, int first, int last, uint32_t* out,
                              int pitch) const {
   scale_area(image, first, last, 0, width(), out, pitch);
 }
 
-void SharpScaler::scale_area(const Image& image, int first_row, int last_row, int first_column,
-                             int last_column, uint32_t* out, int pitch) const {
+void SharpScaler::scale_area(const render::Image& image, int first_row, int last_row,
+                             int first_column, int last_column, uint32_t* out, int pitch) const {
   if (image.width != source_width_ || columns_.empty()) return;
   first_row = std::max(first_row, 0);
   last_row = std::min(last_row, height());
@@ -178,8 +178,8 @@ void SharpScaler::output_columns(int first, int last, int& out_first, int& out_l
   reached(columns_, first, last, out_first, out_last);
 }
 
-Image scale_sharp(const Image& image, int width, int height) {
-  Image out;
+render::Image scale_sharp(const render::Image& image, int width, int height) {
+  render::Image out;
   if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0) return out;
   SharpScaler scaler(image.width, image.height, width, height);
   std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);

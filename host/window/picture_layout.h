@@ -25,7 +25,7 @@ PictureLayout layout_picture(int output_width, int output_height, int source_wid
                              int source_height, Aspect aspect);
 
 // The image enlarged by whole factors (nearest neighbour).
-Image enlarge(const Image& image, int factor_x, int factor_y);
+render::Image enlarge(const render::Image& image, int factor_x, int factor_y);
 
 // Scales adapter images of one size to one output size.
 class SharpScaler {
@@ -36,10 +36,10 @@ class SharpScaler {
   int height() const { return static_cast<int>(rows_.size()); }
   // Output rows [first, last) of `image` as 0xRRGGBB pixels, `pitch` pixels a row, row `first`
   // at `out`.
-  void scale_rows(const Image& image, int first, int last, uint32_t* out, int pitch) const;
+  void scale_rows(const render::Image& image, int first, int last, uint32_t* out, int pitch) const;
   // Output rows [first_row, last_row) by columns [first_column, last_column), the pixel of
   // (first_row, first_column) at `out`.
-  void scale_area(const Image& image, int first_row, int last_row, int first_column,
+  void scale_area(const render::Image& image, int first_row, int last_row, int first_column,
                   int last_column, uint32_t* out, int pitch) const;
   // The output rows (columns) that adapter rows (columns) [first, last) reach (for partial
   // redraws).
@@ -56,6 +56,6 @@ class SharpScaler {
 };
 
 // The image at `width` x `height` through the same scaling as the window (the 4:3 screenshot).
-Image scale_sharp(const Image& image, int width, int height);
+render::Image scale_sharp(const render::Image& image, int width, int height);
 
 }  // namespace host

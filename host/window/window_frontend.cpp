@@ -14,13 +14,13 @@
 #include <cstring>
 #include <optional>
 
-#include "host/utf8.h"
 #include "host/window/notice_bar.h"
 #include "host/window/picture_layout.h"
 #include "host/window/sdl_library.h"
 #include "host/window/speaker.h"
 #include "host/window/window_keys.h"
 #include "host/window/zoom_view.h"
+#include "libs/cp437_utf8/cp437_utf8.h"
 #include "libs/output_file/output_file.h"
 #include "libs/render/render.h"
 
@@ -162,7 +162,7 @@ class WindowFrontend : public Frontend {
   bool have_screen_ = false;
   // The adapter's picture of the screen in each blink phase (cursor, characters off), rendered
   // when first needed: a blink then costs the rows it changes.
-  std::array<Image, 4> pictures_;
+  std::array<render::Image, 4> pictures_;
   std::array<bool, 4> rendered_{};
   bool stale_ = true;                                         // the whole window needs drawing
   bool cursor_changed_ = false, characters_changed_ = false;  // only what blinks does
@@ -197,12 +197,12 @@ class WindowFrontend : public Frontend {
   std::string bar_;    // the bar the picture has ("": none)
 
   void draw();
-  const Image& picture();
-  bool prepare_surface(const Image& image);
+  const render::Image& picture();
+  bool prepare_surface(const render::Image& image);
   SDL_Surface* canvas() const { return staging_ ? staging_ : surface_; }
-  void compose(const Image& image, int first_row, int last_row);
-  void add_cells(const Image& image, int row, Span columns, std::vector<SDL_Rect>& rects);
-  Image shown_picture();
+  void compose(const render::Image& image, int first_row, int last_row);
+  void add_cells(const render::Image& image, int row, Span columns, std::vector<SDL_Rect>& rects);
+  render::Image shown_picture();
   void update_phases(int64_t now);
   int64_t next_step(int64_t now) const;
   bool events_may_wait();
@@ -308,7 +308,7 @@ bool WindowFrontend::open(std::string& error) {
 
 // The window's pixels for an adapter image of this size; the layout and the scaler follow the
 // window's size. False when the window has no pixels to draw on.
-bool WindowFrontend::prepare_surface(const Image& image) {
+bool WindowFrontend::prepare_surface(const render::Image& image) {
   if (!surface_) {
     surface_ = sdl()->GetWindowSurface(window_);
     if (!surface_) return false;
@@ -332,7 +332,7 @@ bool WindowFrontend::prepare_surface(const Image& image) {
 }
 
 // Picture rows [first_row, last_row) (window pixels from the picture's top) onto the canvas.
-void WindowFrontend::compose(const Image& image, int first_row, int last_row) {
+void WindowFrontend::compose(const render::Image& image, int first_row, int last_row) {
   SDL_Surface* target = canvas();
   if (SDL_MUSTLOCK(target)) sdl()->LockSurface(target);
   int pitch = target->pitch / 4;
@@ -344,16 +344,16 @@ void WindowFrontend::compose(const Image& image, int first_row, int last_row) {
 }
 
 // The picture of the screen in the current blink phases (only the phases of what blinks count).
-const Image& WindowFrontend::picture() {
+const render::Image& WindowFrontend::picture() {
   bool cursor = blinking_.cursor && cursor_phase_;
   bool characters_off = blinking_.characters && !character_phase_;
   int index = (cursor ? 2 : 0) + (characters_off ? 1 : 0);
   if (!rendered_[index]) {
-    RenderOptions options;
+    render::RenderOptions options;
     options.cursor = cursor;
     options.blink_phase = characters_off;
     options.contrast = settings_.contrast;
-    Image whole = render(*screen_, options);
+    render::Image whole = render::render(*screen_, options);
     zoom_.set_picture(whole.width, whole.height);
     if (follow_due_) zoom_.follow(screen_->cursor_row, screen_->cursor_col);
     follow_due_ = false;
@@ -366,7 +366,7 @@ const Image& WindowFrontend::picture() {
 
 // Cells `columns` of text row `row` of the picture onto the canvas, and their part of the window
 // into `rects`.
-void WindowFrontend::add_cells(const Image& image, int row, Span columns,
+void WindowFrontend::add_cells(const render::Image& image, int row, Span columns,
                                std::vector<SDL_Rect>& rects) {
   constexpr int kCellDots = 8;  // a character cell is 8 dots wide and high in every mode
   int top = 0, bottom = 0, left = 0, right = 0;
@@ -391,7 +391,7 @@ void WindowFrontend::add_cells(const Image& image, int row, Span columns,
 void WindowFrontend::draw() {
   if (!have_screen_) return;
   if (!stale_ && !cursor_changed_ && !characters_changed_ && surface_) return;
-  const Image& image = picture();
+  const render::Image& image = picture();
   if (!prepare_surface(image)) return;
   std::vector<SDL_Rect> rects;
   if (stale_) {
@@ -417,8 +417,8 @@ void WindowFrontend::draw() {
 }
 
 // The picture as the window shows it.
-Image WindowFrontend::shown_picture() {
-  Image shown;
+render::Image WindowFrontend::shown_picture() {
+  render::Image shown;
   SDL_Surface* source = canvas();
   if (!source || layout_.width <= 0) return shown;
   shown.width = layout_.width;
@@ -445,12 +445,10 @@ namespace {
 
 std::vector<std::u32string> text_rows(const pc::MachineBlock& screen) {
   std::vector<std::u32string> rows;
-  for (const std::string& line : screen_text(screen)) {
+  for (const std::string& line : render::screen_text(screen)) {
     std::u32string row;
-    for (std::size_t at = 0, length = 0; at < line.size(); at += length) {
-      char32_t c = next_code_point(line, at, length);
+    for (char32_t c : cp437_utf8::utf8_to_utf32(line))
       row += c == U'?' && pc::mode_is_graphics(screen.mode) ? U' ' : c;  // a figure's dots
-    }
     rows.push_back(std::move(row));
   }
   return rows;
@@ -621,10 +619,10 @@ void WindowFrontend::screenshot() {
   if (folder.empty()) folder = default_screenshots_folder();
   notice_until_ms_ = monotonic_ms() + kNoticeMs;
   // The number is taken with the file, so two windows saving at once never share one.
-  Image adapter = render(*screen_);
+  render::Image adapter = render::render(*screen_);
   std::string bytes, path, error;
   int number = 1;
-  if (!encode_png(adapter, bytes) ||
+  if (!render::encode_png(adapter, bytes) ||
       !authoring::write_numbered_file(folder + "/screen-", ".png", number, bytes, path, error)) {
     if (error.empty()) error = folder + ": " + std::strerror(errno);
     std::fprintf(stderr, "pchost: cannot write the screenshot %s\r\n", error.c_str());
@@ -633,7 +631,7 @@ void WindowFrontend::screenshot() {
   }
   const std::string base = path.substr(0, path.size() - 4);
 
-  Image shown;
+  render::Image shown;
   if (settings_.aspect == Aspect::FourThree) {
     if (!bar_.empty()) {  // the screen's own picture, without the host's notice
       bar_.clear();
@@ -644,7 +642,7 @@ void WindowFrontend::screenshot() {
     shown = shown_picture();
   }
   if (shown.width == 0) shown = scale_sharp(adapter, 960, 720);
-  bool saved = write_png(shown, base + "-4x3.png");
+  bool saved = render::write_png(shown, base + "-4x3.png");
   if (!saved) std::fprintf(stderr, "pchost: cannot write the screenshot %s.png\r\n", base.c_str());
   notice_ = std::string(saved ? "saved " : "cannot save ") + base + ".png";
 }

@@ -121,11 +121,11 @@ std::optional<ReadingArea> reading_area(const std::vector<std::u32string>& befor
   return area;
 }
 
-Image ZoomView::crop(const Image& picture) const {
+render::Image ZoomView::crop(const render::Image& picture) const {
   if (zoom_ == 1 || width_ <= 0 || height_ <= 0 || picture.width != picture_width_ ||
       picture.height != picture_height_)
     return picture;
-  Image part;
+  render::Image part;
   part.width = width_;
   part.height = height_;
   part.rgb.resize(static_cast<std::size_t>(width_) * height_ * 3);

@@ -30,7 +30,7 @@ class ZoomView {
   // Moves the view by `across` and `down` halves of its size, inside the picture.
   void move(int across, int down);
   // The part of `picture` in view (the picture itself at zoom 1).
-  Image crop(const Image& picture) const;
+  render::Image crop(const render::Image& picture) const;
   // The view's place in the picture, in dots.
   int x() const { return x_; }
   int y() const { return y_; }

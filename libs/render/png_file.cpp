@@ -11,7 +11,7 @@
 #include "libs/output_file/output_file.h"
 #include "libs/render/render.h"
 
-namespace host {
+namespace render {
 namespace {
 
 // The libpng calls made here, from libpng16.so.16.
@@ -102,4 +102,4 @@ bool write_png(const Image& image, const std::string& path) {
   return encode_png(image, bytes) && authoring::write_output_file(path, bytes, error);
 }
 
-}  // namespace host
+}  // namespace render

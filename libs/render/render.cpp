@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace host {
+namespace render {
 namespace {
 
 constexpr uint32_t kCgaColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
@@ -240,4 +240,4 @@ Image render(const pc::MachineBlock& b, const RenderOptions& options) {
   return image;
 }
 
-}  // namespace host
+}  // namespace render

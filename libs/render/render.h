@@ -8,7 +8,7 @@
 
 #include "pc/pc.h"
 
-namespace host {
+namespace render {
 
 // The colours every front-end shows: the CGA's own, or a high-contrast set for low vision.
 enum class Contrast { Normal, High };
@@ -69,4 +69,4 @@ bool encode_png(const Image& image, std::string& bytes);
 // The image as the PNG file `path`, written as every output file is (false, errno set).
 bool write_png(const Image& image, const std::string& path);
 
-}  // namespace host
+}  // namespace render

@@ -6,13 +6,17 @@ const Layering& declared_layering() {
   static const Layering kLayering{
       .order =
           {
+              // The system calls on files that every layer makes (libs/posix_files).
+              {"posix_files"},
               // The emulated PC and its DOS.
               {"pc"},
               // Libraries on the PC alone that the runtime, the compiler, the tools and the host
               // share (libs/NAME).
               {"libs"},
-              // The programs the PC runs: the course runtime, PIXSHOW, chrtab.
-              {"runtime", "pixshow", "chrtab"},
+              // PIXSHOW, and the compressed screen pictures it owns, which LOADPC reads too.
+              {"pixshow"},
+              // The other programs the PC runs: the course runtime, chrtab.
+              {"runtime", "chrtab"},
               // The statement compiler.
               {"compiler"},
               // The statement reference and its pages, made from the statement table and the
@@ -30,6 +34,7 @@ const Layering& declared_layering() {
           },
       .prefixes =
           {
+              {"libs/posix_files/", "posix_files"},
               {"pc/", "pc"},
               {"runtime/", "runtime"},
               {"pixshow/", "pixshow"},

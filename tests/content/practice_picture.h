@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "pixshow/picture.h"
 
 namespace course_data {
 
@@ -31,8 +32,8 @@ class Picture {
   Picture() {
     std::ifstream in(COURSE_DIR "/PRACT.CMP", std::ios::binary);
     std::vector<uint8_t> records{std::istreambuf_iterator<char>(in), {}};
-    image_.assign(pc::kPictureBytes, 0);
-    pc::expand_picture(records.data(), records.size(), image_.data(), 0);
+    image_.assign(pixshow::kPictureBytes, 0);
+    pixshow::expand_picture(records.data(), records.size(), image_.data(), 0);
   }
   bool lit(int row, int column) const {
     return image_[(row & 1) * 8192 + (row >> 1) * 80 + column / 8] & (0x80 >> (column % 8));

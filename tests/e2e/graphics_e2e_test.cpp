@@ -9,6 +9,7 @@
 
 #include "course_run.h"
 #include "pc/pc.h"
+#include "pixshow/picture.h"
 
 namespace {
 
@@ -92,9 +93,9 @@ TEST_F(GraphicsEndToEnd, DoscmdRunsPixshowAndItsPictureIsInTheNextSnapshot) {
   build("PIXDOS", "pixshow_doscmd.crs");
   fs::copy_file(fs::path(COURSE_DIR) / "PRACT.CMP", dir_ / "PRACT.CMP");
   const std::string records = read(dir_ / "PRACT.CMP");
-  std::vector<uint8_t> image(pc::kPictureBytes, 0);
-  pc::expand_picture(reinterpret_cast<const uint8_t*>(records.data()),
-                     std::min(records.size(), pc::kPictureBytes), image.data(), 0);
+  std::vector<uint8_t> image(pixshow::kPictureBytes, 0);
+  pixshow::expand_picture(reinterpret_cast<const uint8_t*>(records.data()),
+                          std::min(records.size(), pixshow::kPictureBytes), image.data(), 0);
 
   e2e::Screen screen;
   ASSERT_EQ(run_under_host({"PIXDOS PIXDOS"}, screen), 0) << dir_.output();

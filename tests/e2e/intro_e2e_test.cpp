@@ -6,6 +6,7 @@
 
 #include "course_run.h"
 #include "pc/pc.h"
+#include "pixshow/picture.h"
 
 namespace {
 
@@ -33,8 +34,9 @@ TEST(Intro, ShowsThePictureThenTwoWindowsAndEndsWithOne) {
   const e2e::Screen& title = screens[0];
   EXPECT_EQ(title.header().substr(0, 16), "mode 4 palette 1");
   std::string file = e2e::read(course.folder() / "VEK.CMP");
-  std::vector<uint8_t> image(pc::kPictureBytes, 0);
-  pc::expand_picture(reinterpret_cast<const uint8_t*>(file.data()), file.size(), image.data(), 0);
+  std::vector<uint8_t> image(pixshow::kPictureBytes, 0);
+  pixshow::expand_picture(reinterpret_cast<const uint8_t*>(file.data()), file.size(), image.data(),
+                          0);
   int differences = 0;
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) differences += title.dot(y, x) != picture_dot(image, y, x);

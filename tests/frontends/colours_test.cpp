@@ -25,7 +25,7 @@ TEST(TerminalColours, EachCgaColourIsTheAnsiColourThatShowsIt) {
     ASSERT_GE(ansi, 0);
     ASSERT_LT(ansi, 16);
     used.insert(ansi);
-    EXPECT_EQ(pc_palette_ansi(ansi), cga_colour(cga)) << "CGA colour " << cga;
+    EXPECT_EQ(pc_palette_ansi(ansi), render::cga_colour(cga)) << "CGA colour " << cga;
   }
   EXPECT_EQ(used.size(), 16u);
 }
@@ -50,10 +50,10 @@ TEST(TerminalColours, ThePaletteIsXtermsAndItsColoursMapToThemselves) {
 TEST(TerminalColours, CgaColoursStayDistinctAndCloseInThe256ColourPalette) {
   std::set<int> used;
   for (int cga = 0; cga < 16; ++cga) {
-    const int index = nearest_palette_256(cga_colour(cga));
+    const int index = nearest_palette_256(render::cga_colour(cga));
     used.insert(index);
     for (int shift : {0, 8, 16}) {
-      const int want = static_cast<int>(cga_colour(cga) >> shift & 0xFF);
+      const int want = static_cast<int>(render::cga_colour(cga) >> shift & 0xFF);
       const int got = static_cast<int>(palette_256_colour(index) >> shift & 0xFF);
       EXPECT_LE(std::abs(want - got), 48) << "CGA colour " << cga << " as " << index;
     }

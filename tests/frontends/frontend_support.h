@@ -162,7 +162,7 @@ inline std::vector<pid_t> find_processes(const std::string& path, const std::str
   return found;
 }
 
-inline bool read_png(const std::string& path, host::Image& image) {
+inline bool read_png(const std::string& path, render::Image& image) {
   png_image reader{};
   reader.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&reader, path.c_str())) return false;

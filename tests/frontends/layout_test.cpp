@@ -35,8 +35,8 @@ TEST(PictureLayout, FitsCentresAndEnlargesByWholeFactors) {
   EXPECT_EQ(layout_picture(0, 0, 640, 200, Aspect::FourThree).width, 0);
 }
 
-Image checkerboard() {
-  Image image;
+render::Image checkerboard() {
+  render::Image image;
   image.width = 4;
   image.height = 2;
   for (int y = 0; y < 2; ++y)
@@ -46,29 +46,29 @@ Image checkerboard() {
 }
 
 TEST(PictureLayout, SharpScalingKeepsWholeMultiplesExactAndBlendsOnlyAtEdges) {
-  Image image = checkerboard();
-  Image doubled = scale_sharp(image, 8, 6);
+  render::Image image = checkerboard();
+  render::Image doubled = scale_sharp(image, 8, 6);
   EXPECT_EQ(doubled.rgb, enlarge(image, 2, 3).rgb);
   // 4 -> 6 columns: every other output column straddles two source dots.
-  Image stretched = scale_sharp(image, 6, 2);
+  render::Image stretched = scale_sharp(image, 6, 2);
   ASSERT_EQ(stretched.width, 6);
   EXPECT_EQ(stretched.rgb[0], 0);
   EXPECT_EQ(stretched.rgb[3], 128);
   EXPECT_EQ(stretched.rgb[6], 255);
-  EXPECT_TRUE(scale_sharp(Image(), 10, 10).rgb.empty());
+  EXPECT_TRUE(scale_sharp(render::Image(), 10, 10).rgb.empty());
 }
 
 // A line one dot high stays whole at any height: rows are never blended, each output row is the
 // nearest adapter row, and the line takes one or two whole output rows of its own colour.
 TEST(PictureLayout, RowsAreNeverBlendedSoOneDotLinesStayWhole) {
-  Image image;
+  render::Image image;
   image.width = 4;
   image.height = 200;
   image.rgb.assign(static_cast<std::size_t>(4 * 200 * 3), 0);
   for (int x = 0; x < 4; ++x)
     for (int c = 0; c < 3; ++c) image.rgb[static_cast<std::size_t>((100 * 4 + x) * 3 + c)] = 255;
   for (int height : {200, 250, 333, 480, 600, 731, 1080}) {
-    Image out = scale_sharp(image, 4, height);
+    render::Image out = scale_sharp(image, 4, height);
     int lit = 0;
     for (int y = 0; y < height; ++y) {
       uint8_t v = out.rgb[static_cast<std::size_t>(y * 4 * 3)];
@@ -93,7 +93,7 @@ TEST(PictureLayout, APartialRedrawMatchesTheWholeOne) {
       {"the last cell", 32, 40, 56, 64},
       {"the first cell", 0, 8, 0, 8},
   };
-  Image image;
+  render::Image image;
   image.width = 64;
   image.height = 40;
   for (int i = 0; i < image.width * image.height; ++i)
@@ -104,7 +104,7 @@ TEST(PictureLayout, APartialRedrawMatchesTheWholeOne) {
   scaler.scale_rows(image, 0, kHeight, whole.data(), kWidth);
   for (const Area& area : areas) {
     SCOPED_TRACE(area.name);
-    Image changed = image;
+    render::Image changed = image;
     for (int y = area.top; y < area.bottom; ++y)
       for (int x = area.left * 3; x < area.right * 3; ++x)
         changed.rgb[y * image.width * 3 + x] ^= 0xFF;

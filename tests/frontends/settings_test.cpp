@@ -10,6 +10,13 @@
 namespace host {
 namespace {
 
+// A new folder of this test's own: other runs of the suite may be running beside it.
+std::string new_folder(const std::string& name) {
+  std::string pattern = testing::TempDir() + "/" + name + "_XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make " << pattern;
+  return pattern;
+}
+
 struct SettingCase {
   const char* name;
   const char* value;
@@ -52,7 +59,7 @@ TEST(Settings, ARefusedValueLeavesTheSettingAsItWas) {
 }
 
 TEST(Settings, FileLinesApplyAndBadOnesAreReportedWithTheirLine) {
-  std::string path = testing::TempDir() + "/settings_file_test";
+  std::string path = new_folder("settings_file_test") + "/settings";
   std::ofstream(path) << "# my settings\n"
                          "aspect = square\n"
                          "\n"
@@ -92,8 +99,7 @@ TEST(Settings, OptionsSetSettingsAndLeaveTheHostsOwn) {
 }
 
 TEST(Settings, TheRunTakesTheFileThenTheCommandLine) {
-  std::string home = testing::TempDir() + "/settings_home";
-  std::filesystem::remove_all(home);
+  std::string home = new_folder("settings_home");
   std::filesystem::create_directories(home + "/vek-course");
   std::ofstream(home + "/vek-course/settings") << "volume = 20\nscale = 2\nfrontend = terminal\n";
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
@@ -114,11 +120,37 @@ TEST(Settings, TheRunTakesTheFileThenTheCommandLine) {
   unsetenv("XDG_CONFIG_HOME");
 }
 
+// Each run's settings are its own: what one run took from its file and command line is not
+// where the next run starts.
+TEST(Settings, EachRunStartsFromTheDefaults) {
+  std::string home = new_folder("settings_runs");
+  std::filesystem::create_directories(home + "/vek-course");
+  std::ofstream(home + "/vek-course/settings") << "scale = 2\n";
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  std::vector<std::string> first_args = {"--volume=20", "--contrast=high", "prog"};
+  Settings first;
+  EXPECT_EQ(take_settings(first_args, first), "");
+  std::filesystem::remove(home + "/vek-course/settings");
+  std::ofstream(home + "/vek-course/settings") << "zoom = 2\n";
+  std::vector<std::string> second_args = {"prog"};
+  Settings second;
+  EXPECT_EQ(take_settings(second_args, second), "");
+  const Settings defaults;
+  EXPECT_EQ(second.volume, defaults.volume);
+  EXPECT_EQ(second.contrast, defaults.contrast);
+  EXPECT_EQ(second.scale, defaults.scale);
+  EXPECT_EQ(second.zoom, 2);
+  EXPECT_EQ(first.volume, 20);
+  EXPECT_EQ(first.contrast, render::Contrast::High);
+  EXPECT_EQ(first.scale, 2);
+  EXPECT_EQ(first.zoom, defaults.zoom);
+  unsetenv("XDG_CONFIG_HOME");
+}
+
 // An older version's settings are read once where the settings file is missing, and kept as it:
 // a change the user then makes to the new file is the one that counts.
 TEST(Settings, TheOldSettingsAreAdoptedOnce) {
-  std::string home = testing::TempDir() + "/old_settings_home";
-  std::filesystem::remove_all(home);
+  std::string home = new_folder("old_settings_home");
   std::filesystem::create_directories(home + "/course");
   std::ofstream(home + "/course/settings") << "volume = 35\n";
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
@@ -167,8 +199,7 @@ TEST(Settings, ThePicturesFolderIsReadFromUserDirs) {
 // Screenshots go to the pictures folder the desktop names (made when missing), else to
 // ~/Pictures, else to the home folder: never to the current folder, which may be the course's.
 TEST(Settings, ScreenshotsGoToThePicturesFolder) {
-  std::string home = testing::TempDir() + "/pictures_home";
-  std::filesystem::remove_all(home);
+  std::string home = new_folder("pictures_home");
   std::filesystem::create_directories(home + "/config");
   const struct {
     const char* name;

@@ -127,7 +127,7 @@ class TerminalTest : public ::testing::Test {
   }
 };
 
-int palette_colour(int cga) { return host::nearest_palette_256(host::cga_colour(cga)); }
+int palette_colour(int cga) { return host::nearest_palette_256(render::cga_colour(cga)); }
 
 // The pane cell for cell against the dump: its characters, and its colours against the dump's
 // attributes (with bit 7 a bright background).
@@ -185,16 +185,16 @@ TEST_F(TerminalTest, HighContrastTextStandsSevenToOne) {
   for (int row = 0; row < 25; ++row)
     for (int column = 0; column < 80; ++column) {
       int attribute = std::stoi(dump[row + 27].substr(column * 2, 2), nullptr, 16);
-      host::CellColours colours =
-          host::text_colours(attribute & 15, attribute >> 4, host::Contrast::High);
+      render::CellColours colours =
+          render::text_colours(attribute & 15, attribute >> 4, render::Contrast::High);
       int paper = host::nearest_palette_256(colours.paper);
       int ink = host::nearest_palette_256(colours.ink, host::palette_256_colour(paper), 7.0);
       const Cell& cell = cells[row][column];
-      bool right =
-          cell.background == paper &&
-          (cell.character == " " || (cell.foreground == ink &&
-                                     host::contrast_ratio(host::palette_256_colour(ink),
-                                                          host::palette_256_colour(paper)) >= 7.0));
+      bool right = cell.background == paper &&
+                   (cell.character == " " ||
+                    (cell.foreground == ink &&
+                     render::contrast_ratio(host::palette_256_colour(ink),
+                                            host::palette_256_colour(paper)) >= 7.0));
       if (!right && ++wrong <= 3)
         ADD_FAILURE() << "row " << row << " column " << column << " attribute " << attribute
                       << ": colours " << cell.foreground << " on " << cell.background;
@@ -280,7 +280,7 @@ TEST_F(TerminalTest, Mode4ScreenIsDrawnInItsColoursAndRedrawnOnResize) {
   ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
   // Palette 1: colours 0-3 are black, cyan, magenta, white, in four upright bands.
   std::vector<int> bands;
-  for (int cga : {0, 3, 5, 7}) bands.push_back(host::nearest_palette_256(host::cga_colour(cga)));
+  for (int cga : {0, 3, 5, 7}) bands.push_back(host::nearest_palette_256(render::cga_colour(cga)));
   std::vector<std::vector<Cell>> rows;
   auto shows_bands = [&](std::size_t row) {
     return eventually([&] {

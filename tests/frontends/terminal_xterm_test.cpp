@@ -18,7 +18,7 @@ using namespace frontend_test;
 
 constexpr uint32_t kTerminalBackground = 0x123456;  // no CGA colour: the picture stands out
 
-uint32_t pixel(const host::Image& image, int x, int y) {
+uint32_t pixel(const render::Image& image, int x, int y) {
   const uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
   return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
 }
@@ -31,7 +31,7 @@ struct Box {
 
 // Where `image` (within `within`) shows anything but black and `outside` (the terminal's own
 // background): the lit part of the picture.
-Box lit_box(const host::Image& image, const Box& within, uint32_t outside) {
+Box lit_box(const render::Image& image, const Box& within, uint32_t outside) {
   Box box{within.right, within.bottom, within.left - 1, within.top - 1};
   for (int y = within.top; y <= within.bottom; ++y)
     for (int x = within.left; x <= within.right; ++x)
@@ -45,7 +45,7 @@ Box lit_box(const host::Image& image, const Box& within, uint32_t outside) {
 }
 
 // The terminal's window: the part of the screen its background colour (its border) frames.
-Box window_box(const host::Image& shot) {
+Box window_box(const render::Image& shot) {
   Box box{shot.width, shot.height, -1, -1};
   for (int y = 0; y < shot.height; ++y)
     for (int x = 0; x < shot.width; ++x)
@@ -67,7 +67,7 @@ bool close_colours(uint32_t a, uint32_t b) {
 }
 
 // The colour most of a part of an image has.
-uint32_t main_colour(const host::Image& image, int x0, int y0, int x1, int y1) {
+uint32_t main_colour(const render::Image& image, int x0, int y0, int x1, int y1) {
   std::vector<std::pair<uint32_t, int>> counts;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
@@ -94,7 +94,7 @@ TEST(TerminalXtermTest, SixelPictureAgreesWithTheHeadlessRendering) {
                     "--png=" + dir / "expected.png", "--", "mode4"},
                    {});
   ASSERT_EQ(headless.wait(), 0);
-  host::Image expected;
+  render::Image expected;
   ASSERT_TRUE(read_png(dir / "expected.png", expected));
 
   std::string command =
@@ -107,7 +107,7 @@ TEST(TerminalXtermTest, SixelPictureAgreesWithTheHeadlessRendering) {
       {"DISPLAY=" + display, "TERM=xterm", "LANG=C.UTF-8",
        std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") + LSAN_SUPPRESSIONS});
   ASSERT_TRUE(wait_for_file(dir / "ready")) << read_text(dir / "host.log");
-  host::Image shot;
+  render::Image shot;
   Box window, picture;
   const Box whole{0, 0, expected.width - 1, expected.height - 1};
   const Box want = lit_box(expected, whole, 0);

@@ -20,7 +20,7 @@ using namespace frontend_test;
 
 // Whether the window shows a picture: more than the one colour it is cleared to.
 bool shows_a_picture(const std::string& display, unsigned long window) {
-  host::Image shown = window_picture(display, window);
+  render::Image shown = window_picture(display, window);
   for (std::size_t k = 3; k < shown.rgb.size(); ++k)
     if (shown.rgb[k] != shown.rgb[k % 3]) return true;
   return false;
@@ -73,14 +73,14 @@ class WindowTest : public ::testing::Test {
   }
 };
 
-const uint8_t* at(const host::Image& image, int x, int y) {
+const uint8_t* at(const render::Image& image, int x, int y) {
   return &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
 }
 
 // The window's picture against the adapter's pixels scaled to its size: every pixel lies within
 // the colours of the adapter pixels around the one it stands for (smoothing blends only along
 // the edges between them), and most equal that one exactly.
-void expect_scaled_picture(const host::Image& shown, const host::Image& adapter) {
+void expect_scaled_picture(const render::Image& shown, const render::Image& adapter) {
   ASSERT_GT(shown.width, 0);
   long exact = 0, total = 0;
   int wrong = 0;
@@ -127,7 +127,7 @@ TEST_F(WindowTest, ScreenshotsEqualTheHeadlessPictureScaled) {
     xdotool("key Return");
     ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
 
-    host::Image headless, adapter, shown;
+    render::Image headless, adapter, shown;
     ASSERT_TRUE(read_png(shots + "/headless.png", headless));
     ASSERT_TRUE(read_png(shots + "/screen-0001.png", adapter));
     ASSERT_TRUE(read_png(shots + "/screen-0001-4x3.png", shown));
@@ -241,7 +241,7 @@ Geometry window_geometry(const std::string& display, unsigned long window) {
 // The text of the bottom character row of an 80-column screen shown over the whole `picture`, read
 // from its pixels at the dots' centres as the adapter's font draws it ('?' for a cell that shows
 // no character).
-std::string bottom_row_text(const host::Image& picture) {
+std::string bottom_row_text(const render::Image& picture) {
   std::string text;
   if (picture.width < 640 || picture.height < 200) return text;
   const uint8_t* font = pc::adapter_font();
@@ -284,15 +284,15 @@ TEST_F(WindowTest, FullScreenCoversTheScreenWithoutAWindowManager) {
       << window_geometry(display, id);
   // The last cell of the screen (green) in the window's bottom right corner: drawn for its size.
   EXPECT_TRUE(eventually([&] {
-    host::Image corner = window_picture(display, id);
+    render::Image corner = window_picture(display, id);
     if (corner.width != 1600 || corner.height != 1200) return false;
     const uint8_t* last = at(corner, 1599, 1199);
-    return (uint32_t{last[0]} << 16 | uint32_t{last[1]} << 8 | last[2]) == host::cga_colour(2);
+    return (uint32_t{last[0]} << 16 | uint32_t{last[1]} << 8 | last[2]) == render::cga_colour(2);
   }));
   xdotool("windowfocus --sync " + window);
   xdotool("key alt+s");
   ASSERT_TRUE(wait_for_file(shots + "/screen-0001-4x3.png"));
-  host::Image shown;
+  render::Image shown;
   ASSERT_TRUE(read_png(shots + "/screen-0001-4x3.png", shown));
   EXPECT_EQ(shown.width, 1600);
   EXPECT_EQ(shown.height, 1200);
@@ -300,7 +300,7 @@ TEST_F(WindowTest, FullScreenCoversTheScreenWithoutAWindowManager) {
   // that names the screenshot, and is the picture's again when the notice is gone.
   const std::size_t above_bar = static_cast<std::size_t>(1600) * (1200 - 48) * 3;
   EXPECT_TRUE(eventually([&] {
-    host::Image now = window_picture(display, id);
+    render::Image now = window_picture(display, id);
     return now.rgb.size() == shown.rgb.size() &&
            std::equal(shown.rgb.begin(), shown.rgb.begin() + above_bar, now.rgb.begin());
   })) << "the window shows the picture laid out for its own size";
@@ -315,7 +315,7 @@ TEST_F(WindowTest, FullScreenCoversTheScreenWithoutAWindowManager) {
   xdotool("windowfocus --sync " + window);
   xdotool("key Return");
   ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
-  host::Image headless;
+  render::Image headless;
   ASSERT_TRUE(read_png(shots + "/headless.png", headless));
   expect_scaled_picture(shown, headless);
 }
@@ -477,7 +477,7 @@ TEST_F(WindowTest, FullScreenShowsTheQuitQuestionOnTheScreen) {
   // The pixels of the screen's own bottom row (the last 48 of the window's 1200), once the
   // picture is drawn for the whole screen and stays.
   auto bottom_row = [&] {
-    host::Image now = window_picture(display, id);
+    render::Image now = window_picture(display, id);
     const std::size_t row_bytes = static_cast<std::size_t>(1600) * 48 * 3;
     if (now.width != 1600 || now.height != 1200) return std::vector<uint8_t>();
     return std::vector<uint8_t>(now.rgb.end() - static_cast<std::ptrdiff_t>(row_bytes),
@@ -533,8 +533,8 @@ TEST_F(WindowTest, TheTitleNamesTheScreenshotForAWhile) {
 }
 
 // The part of an image at x, y of the given size.
-host::Image part_of(const host::Image& image, int x, int y, int width, int height) {
-  host::Image part;
+render::Image part_of(const render::Image& image, int x, int y, int width, int height) {
+  render::Image part;
   part.width = width;
   part.height = height;
   for (int row = y; row < y + height; ++row)
@@ -547,7 +547,7 @@ host::Image part_of(const host::Image& image, int x, int y, int width, int heigh
 
 // Where in `whole` the window's picture shows a part of `width` by `height` dots: the place whose
 // dots agree best with the window's pixels at their centres.
-std::pair<int, int> place_shown(const host::Image& shown, const host::Image& whole, int width,
+std::pair<int, int> place_shown(const render::Image& shown, const render::Image& whole, int width,
                                 int height) {
   std::pair<int, int> best{-1, -1};
   int most = -1;
@@ -592,7 +592,7 @@ TEST_F(WindowTest, ZoomShowsThePartAroundTheCursorMagnified) {
     char name[64];
     std::snprintf(name, sizeof name, "/screen-%04d-4x3.png", ++shot);
     ASSERT_TRUE(wait_for_file(shots + name));
-    host::Image shown, whole;
+    render::Image shown, whole;
     ASSERT_TRUE(read_png(shots + name, shown));
     ASSERT_TRUE(read_png(shots + "/screen-0001.png", whole));
     EXPECT_EQ(shown.width, 960);
@@ -621,8 +621,8 @@ TEST_F(WindowTest, ZoomedCursorBlinksInItsOwnCell) {
   std::string window = host_window();
   ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
   unsigned long id = std::stoul(window);
-  host::Image first = window_picture(display, id);
-  host::Image changed;
+  render::Image first = window_picture(display, id);
+  render::Image changed;
   ASSERT_TRUE(eventually(
       [&] {
         changed = window_picture(display, id);
@@ -632,7 +632,7 @@ TEST_F(WindowTest, ZoomedCursorBlinksInItsOwnCell) {
       << "the cursor blinks";
   xdotool("key Return");
   ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
-  host::Image whole;
+  render::Image whole;
   ASSERT_TRUE(read_png(dir / "whole.png", whole));
   // The cursor's lines 6 and 7 of the cell at dots 560, 160: 3 and 7.2 window pixels a dot.
   auto [x, y] = place_shown(first, whole, 320, 100);
@@ -660,11 +660,11 @@ TEST_F(WindowTest, HighContrastColoursAreWhatTheWindowShows) {
   ASSERT_TRUE(wait_for_file(shots + "/screen-0001-4x3.png"));
   xdotool("key Return");
   ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
-  host::Image shown;
+  render::Image shown;
   ASSERT_TRUE(read_png(shots + "/screen-0001-4x3.png", shown));
   // The first cell: a box corner in yellow on blue (attribute 1Eh).
-  host::CellColours expected = host::text_colours(14, 1, host::Contrast::High);
-  ASSERT_GE(host::contrast_ratio(expected.ink, expected.paper), 7.0);
+  render::CellColours expected = render::text_colours(14, 1, render::Contrast::High);
+  ASSERT_GE(render::contrast_ratio(expected.ink, expected.paper), 7.0);
   int ink = 0, paper = 0, other = 0;
   for (int y = 0; y < 19; ++y)  // the cell is 8x19 window pixels at 640x480
     for (int x = 0; x < 8; ++x) {

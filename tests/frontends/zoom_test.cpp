@@ -136,7 +136,7 @@ TEST(ZoomView, GoesToWhatIsReadFirstOfWhatChanged) {
 }
 
 TEST(ZoomView, CropsThePartInView) {
-  host::Image picture;
+  render::Image picture;
   picture.width = 8;
   picture.height = 4;
   for (int y = 0; y < 4; ++y)
@@ -144,14 +144,14 @@ TEST(ZoomView, CropsThePartInView) {
   host::ZoomView view(2);
   view.set_picture(8, 4);
   view.move(1, 1);
-  host::Image part = view.crop(picture);
+  render::Image part = view.crop(picture);
   ASSERT_EQ(part.width, 4);
   ASSERT_EQ(part.height, 2);
   EXPECT_EQ(part.rgb[0], 2);  // the view is at 2, 1
   EXPECT_EQ(part.rgb[1], 1);
   EXPECT_EQ(part.rgb[(1 * 4 + 3) * 3], 5);
   EXPECT_EQ(part.rgb[(1 * 4 + 3) * 3 + 1], 2);
-  host::Image other;  // a picture of another size than the view's is shown whole
+  render::Image other;  // a picture of another size than the view's is shown whole
   other.width = 2;
   other.height = 2;
   other.rgb.assign(12, 7);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics_fixture.h"
+#include "pixshow/picture.h"
 
 extern char** environ;
 
@@ -22,8 +23,8 @@ Bytes read_file(const std::string& name) {
 
 Bytes expand_file(const std::string& name) {
   const Bytes records = read_file(name);
-  Bytes image(pc::kPictureBytes, 0);
-  pc::expand_picture(records.data(), records.size(), image.data(), 0);
+  Bytes image(pixshow::kPictureBytes, 0);
+  pixshow::expand_picture(records.data(), records.size(), image.data(), 0);
   return image;
 }
 
@@ -51,10 +52,10 @@ int tool(const std::string& args, bool quiet = false) {
 class CmppicTest : public GraphicsTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CmppicTest, PictureSurvivesTheRoundTrip) {
-  Bytes image = noise(pc::kPictureBytes, 9);
+  Bytes image = noise(pixshow::kPictureBytes, 9);
   std::fill(image.begin() + 3000, image.begin() + 8192, 0);  // fits PIXSHOW's 16 KB buffer
   std::fill(image.begin() + 11192, image.end(), 0);
-  write_file("IN.CMP", pc::compress_picture(image.data(), image.size()));
+  write_file("IN.CMP", pixshow::compress_picture(image.data(), image.size()));
   ASSERT_EQ(tool(std::string("to-png ") + GetParam() + " IN.CMP out.png"), 0);
   ASSERT_EQ(tool("to-cmp out.png OUT.CMP"), 0);
   EXPECT_EQ(expand_file("OUT.CMP"), image);

@@ -1,6 +1,7 @@
 // LOADPC: every layout over the machine's display memory.
 #include "graphics_fixture.h"
 #include "listening_host.h"
+#include "pixshow/picture.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ class LoadpcTest : public GraphicsTest {
 TEST_F(LoadpcTest, CompressedWithFReplacesTheWholeScreen) {
   mode(4);
   fill_screen(0x0F);
-  Bytes image(pc::kPictureBytes, 0);
+  Bytes image(pixshow::kPictureBytes, 0);
   for (std::size_t i = 0; i < image.size(); i += 3) image[i] = static_cast<uint8_t>(i / 3);
-  write_file("VEK.CMP", pc::compress_picture(image.data(), image.size()));
+  write_file("VEK.CMP", pixshow::compress_picture(image.data(), image.size()));
   loadpc("\"VEK.CMP\",C,F");
   EXPECT_EQ(screen(), image);
 }
@@ -31,8 +32,8 @@ TEST_F(LoadpcTest, CompressedWithFReplacesTheWholeScreen) {
 TEST_F(LoadpcTest, CompressedWithoutFIsMergedIntoTheScreen) {
   mode(4);
   fill_screen(0x0F);
-  Bytes image(pc::kPictureBytes, 0xF0);
-  write_file("VEK.CMP", pc::compress_picture(image.data(), image.size()));
+  Bytes image(pixshow::kPictureBytes, 0xF0);
+  write_file("VEK.CMP", pixshow::compress_picture(image.data(), image.size()));
   loadpc("\"VEK.CMP\",C,N");
   for (std::size_t i = 0; i < pc::kDisplayBytes; ++i) {
     const bool shown = i < 8000 || (i >= 8192 && i < 16192);
@@ -46,7 +47,7 @@ TEST_F(LoadpcTest, FileNameFromAStringVariable) {
   course::setargs(rt, "PIC,\"TOP.CMP\"");
   course::SETSTR(rt);
   write_file("TOP.CMP", {0xFF, 80});
-  write_file("ZERO.BIN", Bytes(pc::kPictureBytes, 0));
+  write_file("ZERO.BIN", Bytes(pixshow::kPictureBytes, 0));
   loadpc("\"ZERO.BIN\",M,0");  // the buffer keeps bytes from earlier loads
   loadpc("PIC,C");
   EXPECT_EQ(lit(), row_run(0, 0, 319));
@@ -54,7 +55,7 @@ TEST_F(LoadpcTest, FileNameFromAStringVariable) {
 
 TEST_F(LoadpcTest, ShortPictureShowsStaleBufferBytesWithF) {
   mode(4);
-  write_file("RAW.BIN", Bytes(pc::kPictureBytes, 0x55));
+  write_file("RAW.BIN", Bytes(pixshow::kPictureBytes, 0x55));
   loadpc("\"RAW.BIN\",M,0");
   EXPECT_TRUE(lit().empty());  // M only loads
   write_file("TOP.CMP", {0xFF, 80});
@@ -67,7 +68,7 @@ TEST_F(LoadpcTest, ShortPictureShowsStaleBufferBytesWithF) {
 
 TEST_F(LoadpcTest, RawLoadsStayInsideThePictureBuffer) {
   mode(4);
-  write_file("ZERO.BIN", Bytes(pc::kPictureBytes, 0));
+  write_file("ZERO.BIN", Bytes(pixshow::kPictureBytes, 0));
   write_file("ONES.BIN", Bytes(1000, 0xFF));
   loadpc("\"ZERO.BIN\",M,0");
   loadpc("\"ONES.BIN\",M,16000");  // 384 bytes fit
@@ -81,7 +82,7 @@ TEST_F(LoadpcTest, RawLoadsStayInsideThePictureBuffer) {
 
 TEST_F(LoadpcTest, LowerCaseCIsTheHeaderLayout) {
   mode(4);
-  const Bytes image = noise(pc::kPictureBytes, 11);
+  const Bytes image = noise(pixshow::kPictureBytes, 11);
   write_file("PIC.BIN", header_image(7, image));
   loadpc("\"PIC.BIN\",c,F");
   EXPECT_EQ(screen(), image);
@@ -92,7 +93,7 @@ TEST_F(LoadpcTest, LowerCaseCIsTheHeaderLayout) {
 
 TEST_F(LoadpcTest, DisplayOrderLinesGoToAlternateBanks) {
   mode(4);
-  const Bytes data = noise(pc::kPictureBytes, 5);
+  const Bytes data = noise(pixshow::kPictureBytes, 5);
   write_file("LINES.BIN", header_image(256, data));
   loadpc("\"LINES.BIN\",V");
   const uint8_t* d = display();
@@ -132,7 +133,7 @@ TEST_F(LoadpcTest, RegionInGraphicsModes) {
 
 TEST_F(LoadpcTest, RegionsBeyondTheBufferOrTheScreenAreCut) {
   mode(6);
-  write_file("BIG.BIN", Bytes(pc::kPictureBytes + 100, 0xFF));
+  write_file("BIG.BIN", Bytes(pixshow::kPictureBytes + 100, 0xFF));
   loadpc("\"BIG.BIN\",W,0,0,40,79");  // 41 rows of 640 bytes: more than the buffer holds
   EXPECT_EQ(lit().size(), 640u * 200u);
   mode(3);

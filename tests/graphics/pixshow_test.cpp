@@ -5,12 +5,13 @@
 
 #include "graphics_fixture.h"
 #include "listening_host.h"
+#include "pixshow/picture.h"
 
 namespace {
 
 Bytes expand(const Bytes& records) {
-  Bytes image(pc::kPictureBytes, 0);
-  pc::expand_picture(records.data(), records.size(), image.data(), 0);
+  Bytes image(pixshow::kPictureBytes, 0);
+  pixshow::expand_picture(records.data(), records.size(), image.data(), 0);
   return image;
 }
 
@@ -29,24 +30,25 @@ TEST(Picture, RecordsExpandInOrder) {
 TEST(Picture, ExpansionStopsAtTheImageEnd) {
   // 130 runs of 127 are 16510 bytes: the image holds the first 16384 of them.
   Bytes records = repeat({0xAA, 127}, 130);
-  Bytes image(pc::kPictureBytes + 16, 0x5A);
-  EXPECT_EQ(pc::expand_picture(records.data(), records.size(), image.data(), 0), pc::kPictureBytes);
-  EXPECT_EQ(Bytes(image.begin(), image.begin() + pc::kPictureBytes),
-            Bytes(pc::kPictureBytes, 0xAA));
-  EXPECT_EQ(Bytes(image.begin() + pc::kPictureBytes, image.end()), Bytes(16, 0x5A));
+  Bytes image(pixshow::kPictureBytes + 16, 0x5A);
+  EXPECT_EQ(pixshow::expand_picture(records.data(), records.size(), image.data(), 0),
+            pixshow::kPictureBytes);
+  EXPECT_EQ(Bytes(image.begin(), image.begin() + pixshow::kPictureBytes),
+            Bytes(pixshow::kPictureBytes, 0xAA));
+  EXPECT_EQ(Bytes(image.begin() + pixshow::kPictureBytes, image.end()), Bytes(16, 0x5A));
 }
 
 TEST(Picture, OddLastByteIsIgnored) {
-  Bytes image(pc::kPictureBytes, 0);
+  Bytes image(pixshow::kPictureBytes, 0);
   const Bytes records = {7, 3, 9};
-  EXPECT_EQ(pc::expand_picture(records.data(), records.size(), image.data(), 0), 3u);
+  EXPECT_EQ(pixshow::expand_picture(records.data(), records.size(), image.data(), 0), 3u);
   EXPECT_EQ(image[3], 0);
 }
 
 TEST(Picture, CompressedImagesExpandBackUnchanged) {
-  Bytes image = noise(pc::kPictureBytes, 7);
+  Bytes image = noise(pixshow::kPictureBytes, 7);
   for (std::size_t i = 1000; i < 12000; ++i) image[i] = 0;  // long runs
-  const Bytes records = pc::compress_picture(image.data(), image.size());
+  const Bytes records = pixshow::compress_picture(image.data(), image.size());
   EXPECT_LT(records.size(), image.size());
   EXPECT_EQ(expand(records), image);
 }
@@ -81,9 +83,9 @@ TEST_F(PixshowTest, MergesIntoTheScreenAndTwiceIsOnce) {
   machine->video().move_cursor(12, 30);
   machine->video().put_cell('#', 1, 10);
   const Bytes text = screen();
-  Bytes picture = noise(pc::kPictureBytes, 3);
+  Bytes picture = noise(pixshow::kPictureBytes, 3);
   for (std::size_t i = 2000; i < 12000; ++i) picture[i] = 0;  // so that the file fits 16 KB
-  write_file("NOISE.CMP", pc::compress_picture(picture.data(), picture.size()));
+  write_file("NOISE.CMP", pixshow::compress_picture(picture.data(), picture.size()));
   pixshow({"NOISE.CMP"});
   const Bytes once = screen();
   for (std::size_t i = 0; i < pc::kDisplayBytes; ++i) {
@@ -150,7 +152,7 @@ TEST_F(PixshowTest, AListeningHostHearsTheDescriptionBesideThePicture) {
   write_file("NOEXT", {255, 80});
   write_file("NOEXT.TXT", bytes_of("plain"));
   write_file("LONG.CMP", {255, 80});
-  write_file("LONG.TXT", bytes_of(std::string(pc::kMaxPictureDescription + 100, 'w')));
+  write_file("LONG.TXT", bytes_of(std::string(pixshow::kMaxPictureDescription + 100, 'w')));
   Bytes quiet;
   {
     ListeningHost host(*machine, false);
@@ -167,8 +169,9 @@ TEST_F(PixshowTest, AListeningHostHearsTheDescriptionBesideThePicture) {
   pixshow({"NOEXT"});
   pixshow({"LONG.CMP"});
   pixshow({"NONE.CMP"});
-  EXPECT_EQ(host.figures, (std::vector<std::string>{"Four graphs. Top left: bars.", "plain",
-                                                    std::string(pc::kMaxPictureDescription, 'w')}));
+  EXPECT_EQ(host.figures,
+            (std::vector<std::string>{"Four graphs. Top left: bars.", "plain",
+                                      std::string(pixshow::kMaxPictureDescription, 'w')}));
 }
 
 TEST_F(PixshowTest, TheDescriptionIsFoundWhereThePictureIs) {

@@ -12,13 +12,14 @@
 
 namespace {
 
-using host::Contrast;
+using render::Contrast;
 
 TEST(ContrastRatio, FollowsWcag) {
-  EXPECT_NEAR(host::contrast_ratio(0x000000, 0xFFFFFF), 21.0, 1e-9);
-  EXPECT_NEAR(host::contrast_ratio(0xFFFFFF, 0x000000), 21.0, 1e-9);
-  EXPECT_NEAR(host::contrast_ratio(0x777777, 0x777777), 1.0, 1e-9);
-  EXPECT_NEAR(host::contrast_ratio(0x777777, 0xFFFFFF), 4.48, 0.01);  // the best-known grey
+  EXPECT_NEAR(render::contrast_ratio(0x000000, 0xFFFFFF), 21.0, 1e-9);
+  EXPECT_NEAR(render::contrast_ratio(0xFFFFFF, 0x000000), 21.0, 1e-9);
+  EXPECT_NEAR(render::contrast_ratio(0x777777, 0x777777), 1.0, 1e-9);
+  EXPECT_NEAR(render::contrast_ratio(0x777777, 0xFFFFFF), 4.48,
+              0.01);  // the best-known grey
 }
 
 class ContrastTest : public ::testing::Test {
@@ -34,7 +35,7 @@ class ContrastTest : public ::testing::Test {
   }
   // The colours of the text cells [column, column + length) of `row` as drawn: how many dots of
   // each colour.
-  static std::map<uint32_t, int> cell_colours(const host::Image& image, int row, int column,
+  static std::map<uint32_t, int> cell_colours(const render::Image& image, int row, int column,
                                               int length) {
     std::map<uint32_t, int> colours;
     for (int y = row * 8; y < row * 8 + 8; ++y)
@@ -84,16 +85,16 @@ TEST_F(ContrastTest, TextOfEveryKindOfScreenStandsSevenToOneAndHighlightsStayDis
     show(4, 10, normal_text, c.normal);
     show(4, 20, highlight_text, c.highlight);
     for (bool blink_off : {false, true}) {
-      host::Image image =
-          host::render(machine->block(), {.blink_phase = blink_off, .contrast = Contrast::High});
+      render::Image image = render::render(
+          machine->block(), {.blink_phase = blink_off, .contrast = render::Contrast::High});
       Look normal = look_of(cell_colours(image, 4, 10, 6));
       Look highlight = look_of(cell_colours(image, 4, 20, 6));
       if (blink_off && (c.normal & 0x80)) {
         EXPECT_EQ(normal.ink_dots, 0) << "blinking text vanishes in its off phase";
         continue;
       }
-      EXPECT_GE(host::contrast_ratio(normal.ink, normal.paper), 7.0);
-      EXPECT_GE(host::contrast_ratio(highlight.ink, highlight.paper), 7.0);
+      EXPECT_GE(render::contrast_ratio(normal.ink, normal.paper), 7.0);
+      EXPECT_GE(render::contrast_ratio(highlight.ink, highlight.paper), 7.0);
       if (c.normal != c.highlight) {
         EXPECT_TRUE(normal.ink != highlight.ink || normal.paper != highlight.paper ||
                     highlight.ink_dots > normal.ink_dots + 20)
@@ -109,12 +110,13 @@ TEST(HighContrastColours, EveryTextCellIsReadableAndDistinct) {
   for (int background = 0; background < 16; ++background) {
     std::set<std::pair<uint32_t, bool>> looks;
     for (int foreground = 0; foreground < 16; ++foreground) {
-      host::CellColours colours = host::text_colours(foreground, background, Contrast::High);
+      render::CellColours colours =
+          render::text_colours(foreground, background, render::Contrast::High);
       if (foreground == background) {
         EXPECT_EQ(colours.ink, colours.paper);
         continue;
       }
-      EXPECT_GE(host::contrast_ratio(colours.ink, colours.paper), 7.0)
+      EXPECT_GE(render::contrast_ratio(colours.ink, colours.paper), 7.0)
           << foreground << " on " << background;
       EXPECT_TRUE(looks.insert({colours.ink, colours.bold}).second)
           << foreground << " on " << background << " looks like another foreground";
@@ -122,14 +124,15 @@ TEST(HighContrastColours, EveryTextCellIsReadableAndDistinct) {
       int paper = host::nearest_palette_256(colours.paper);
       int ink = host::nearest_palette_256(colours.ink, host::palette_256_colour(paper), 7.0);
       EXPECT_GE(
-          host::contrast_ratio(host::palette_256_colour(ink), host::palette_256_colour(paper)), 7.0)
+          render::contrast_ratio(host::palette_256_colour(ink), host::palette_256_colour(paper)),
+          7.0)
           << foreground << " on " << background << " in 256 colours";
     }
   }
   // Normal contrast is the CGA's own.
-  host::CellColours cga = host::text_colours(12, 1, Contrast::Normal);
-  EXPECT_EQ(cga.ink, host::cga_colour(12));
-  EXPECT_EQ(cga.paper, host::cga_colour(1));
+  render::CellColours cga = render::text_colours(12, 1, render::Contrast::Normal);
+  EXPECT_EQ(cga.ink, render::cga_colour(12));
+  EXPECT_EQ(cga.paper, render::cga_colour(1));
   EXPECT_FALSE(cga.bold);
 }
 
@@ -149,7 +152,7 @@ TEST_F(ContrastTest, GraphsKeepTheirColoursApartAndStandOnBlack) {
     video.select_palette(c.palette);
     for (int colour = 0; colour < c.colours; ++colour)
       for (int y = 0; y < 8; ++y) video.plot_dot(y, colour * 8, static_cast<uint8_t>(colour));
-    host::Image image = host::render(machine->block(), {.contrast = Contrast::High});
+    render::Image image = render::render(machine->block(), {.contrast = render::Contrast::High});
     std::vector<uint32_t> shown;
     for (int colour = 0; colour < c.colours; ++colour) {
       const uint8_t* p = &image.rgb[static_cast<std::size_t>(colour * 8) * 3];
@@ -157,7 +160,7 @@ TEST_F(ContrastTest, GraphsKeepTheirColoursApartAndStandOnBlack) {
     }
     EXPECT_EQ(shown[0], 0x000000u);
     for (int a = 1; a < c.colours; ++a) {
-      EXPECT_GE(host::contrast_ratio(shown[a], shown[0]), 7.0) << "colour " << a;
+      EXPECT_GE(render::contrast_ratio(shown[a], shown[0]), 7.0) << "colour " << a;
       for (int b = 1; b < a; ++b) EXPECT_NE(shown[a], shown[b]) << "colours " << a << ", " << b;
     }
   }

@@ -21,7 +21,7 @@ class RenderTest : public ::testing::Test {
 
   std::vector<std::string> dump_lines() {
     std::vector<std::string> lines;
-    std::istringstream in(host::dump(block));
+    std::istringstream in(render::dump(block));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
@@ -31,7 +31,7 @@ class RenderTest : public ::testing::Test {
       video.put_cell(static_cast<uint8_t>(*text), attribute, 1);
     }
   }
-  static uint32_t pixel(const host::Image& image, int x, int y) {
+  static uint32_t pixel(const render::Image& image, int x, int y) {
     const uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
     return uint32_t{p[0]} << 16 | p[1] << 8 | p[2];
   }
@@ -130,7 +130,7 @@ TEST_F(RenderTest, ImagesHaveTheAdaptersResolutionAndColours) {
       video.move_cursor(0, 1);
       video.put_cell(' ', 0x63, 1);
     }
-    host::Image image = host::render(block);
+    render::Image image = render::render(block);
     EXPECT_EQ(image.width, c.width);
     EXPECT_EQ(image.height, 200);
     ASSERT_EQ(image.rgb.size(), std::size_t(c.width) * 200 * 3);
@@ -147,10 +147,10 @@ TEST_F(RenderTest, BlinkPhaseAndCursorAreOptional) {
   video.put_cell(219, 0x9E, 1);  // blinking yellow on blue
   video.move_cursor(2, 3);
   video.cursor_lines(7, 7);
-  host::Image steady = host::render(block);
+  render::Image steady = render::render(block);
   EXPECT_EQ(pixel(steady, 0, 0), 0xFFFF55u);
   EXPECT_EQ(pixel(steady, 3 * 8, 2 * 8 + 7), 0u);
-  host::Image blinking = host::render(block, {.cursor = true, .blink_phase = true});
+  render::Image blinking = render::render(block, {.cursor = true, .blink_phase = true});
   EXPECT_EQ(pixel(blinking, 0, 0), 0x0000AAu);
   EXPECT_EQ(pixel(blinking, 3 * 8, 2 * 8 + 7), 0xAAAAAAu);
   EXPECT_EQ(pixel(blinking, 3 * 8, 2 * 8 + 6), 0u);
@@ -159,12 +159,12 @@ TEST_F(RenderTest, BlinkPhaseAndCursorAreOptional) {
 TEST_F(RenderTest, PngHoldsTheImage) {
   video.set_mode(4);
   video.plot_dot(0, 1, 2);
-  host::Image image = host::render(block);
+  render::Image image = render::render(block);
   char path[] = "/tmp/render_testXXXXXX";
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   close(fd);
-  ASSERT_TRUE(host::write_png(image, path));
+  ASSERT_TRUE(render::write_png(image, path));
 
   png_image read{};
   read.version = PNG_IMAGE_VERSION;
@@ -177,8 +177,8 @@ TEST_F(RenderTest, PngHoldsTheImage) {
   EXPECT_EQ(pixels, image.rgb);
   std::remove(path);
 
-  EXPECT_FALSE(host::write_png(image, "/nonexistent-dir/x.png"));
-  EXPECT_FALSE(host::write_png(host::Image{}, path));
+  EXPECT_FALSE(render::write_png(image, "/nonexistent-dir/x.png"));
+  EXPECT_FALSE(render::write_png(render::Image{}, path));
 }
 
 }  // namespace

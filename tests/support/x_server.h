@@ -74,8 +74,8 @@ class XServer {
 };
 
 // The whole window (the root window for the whole screen) as the X server shows it.
-inline host::Image window_picture(const std::string& display, unsigned long window) {
-  host::Image picture;
+inline render::Image window_picture(const std::string& display, unsigned long window) {
+  render::Image picture;
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return picture;
   XWindowAttributes attributes{};

@@ -19,7 +19,7 @@ std::string trimmed(std::string row) {
 
 // The rows of characters the dump recognises in a graphics screen.
 std::vector<std::string> recognised_rows(const pc::MachineBlock& screen) {
-  const std::string dump = host::dump(screen);
+  const std::string dump = render::dump(screen);
   std::vector<std::string> rows;
   std::size_t at = dump.find("\ntext\n");
   if (at == std::string::npos) return rows;
@@ -51,7 +51,7 @@ std::string colour_sequence(int ground, uint32_t rgb) {
 
 using Rgb = std::array<uint8_t, 3>;
 
-Rgb pixel(const host::Image& image, int x, int y) {
+Rgb pixel(const render::Image& image, int x, int y) {
   const uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
   return {p[0], p[1], p[2]};
 }
@@ -59,7 +59,7 @@ Rgb pixel(const host::Image& image, int x, int y) {
 uint32_t packed(const Rgb& rgb) { return rgb[0] << 16 | rgb[1] << 8 | rgb[2]; }
 
 // The colour of a block of dots: the most frequent one other than the background's, if any.
-uint32_t block_colour(const host::Image& image, int x0, int y0, int width, int height,
+uint32_t block_colour(const render::Image& image, int x0, int y0, int width, int height,
                       uint32_t background) {
   std::map<uint32_t, int> counts;
   for (int y = y0; y < y0 + height; ++y)
@@ -75,15 +75,15 @@ std::string ansi_text_mode(const pc::MachineBlock& screen) {
   const int columns = pc::mode_columns(screen.mode);
   std::string out;
   for (int row = 0; row < pc::kTextRows; ++row) {
-    const std::vector<std::string> shown = characters(host::text_row(screen, row));
+    const std::vector<std::string> shown = characters(render::text_row(screen, row));
     int previous = -1;
     for (int column = 0; column < columns; ++column) {
       const int attribute = screen.display[(row * columns + column) * 2 + 1];
       if (attribute != previous) {
         out += "\x1b[0";
         out += (attribute & 0x80) ? ";5m" : "m";
-        out += colour_sequence(38, host::cga_colour(attribute & 15));
-        out += colour_sequence(48, host::cga_colour(attribute >> 4 & 7));
+        out += colour_sequence(38, render::cga_colour(attribute & 15));
+        out += colour_sequence(48, render::cga_colour(attribute >> 4 & 7));
         previous = attribute;
       }
       out += static_cast<std::size_t>(column) < shown.size() ? shown[column] : " ";
@@ -94,10 +94,10 @@ std::string ansi_text_mode(const pc::MachineBlock& screen) {
 }
 
 std::string ansi_graphics_mode(const pc::MachineBlock& screen) {
-  const host::Image image = host::render(screen);
+  const render::Image image = render::render(screen);
   const std::vector<std::string> rows = recognised_rows(screen);
   const int columns = image.width / kCellDots;
-  const uint32_t background = host::cga_colour(0);  // dot value 0 in both graphics modes
+  const uint32_t background = render::cga_colour(0);  // dot value 0 in both graphics modes
   std::string out;
   for (int row = 0; row < pc::kTextRows; ++row) {
     const std::vector<std::string> cells = static_cast<std::size_t>(row) < rows.size()
@@ -131,7 +131,8 @@ std::string plain_screen(const pc::MachineBlock& screen) {
     for (const std::string& row : recognised_rows(screen)) out += trimmed(row) + "\n";
     return out;
   }
-  for (int row = 0; row < pc::kTextRows; ++row) out += trimmed(host::text_row(screen, row)) + "\n";
+  for (int row = 0; row < pc::kTextRows; ++row)
+    out += trimmed(render::text_row(screen, row)) + "\n";
   return out;
 }
 

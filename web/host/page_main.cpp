@@ -39,8 +39,8 @@ std::string answer;        // the text last handed to the page
 std::string said;          // what speech said since the page last asked
 std::string journal_file;  // the journal as the page keeps it, last made by course_journal()
 host::JournalOrigin journal_origin;
-host::Contrast contrast = host::Contrast::Normal;  // the page's High contrast
-host::ZoomView zoom;                               // the page's Large view
+render::Contrast contrast = render::Contrast::Normal;  // the page's High contrast
+host::ZoomView zoom;                                   // the page's Large view
 
 pc::MachineBlock current_screen() {
   pc::MachineBlock screen;
@@ -65,7 +65,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* course_frame(int cursor, int blink_off) {
   change_told = false;
   if (!running) return nullptr;
   pc::MachineBlock screen = current_screen();
-  host::Image image = host::render(screen, {cursor != 0, blink_off != 0, contrast});
+  render::Image image = render::render(screen, {cursor != 0, blink_off != 0, contrast});
   if (zoom.zoom() > 1) {
     zoom.set_picture(image.width, image.height);
     zoom.follow(screen.cursor_row, screen.cursor_col);
@@ -86,7 +86,7 @@ EMSCRIPTEN_KEEPALIVE int course_frame_width() { return frame_width; }
 // How the page shows the screen: high contrast (1) or the CGA's colours (0), and the large view's
 // magnification around the cursor (1 to 3); the next frame shows it.
 EMSCRIPTEN_KEEPALIVE void course_view(int high_contrast, int magnification) {
-  contrast = high_contrast ? host::Contrast::High : host::Contrast::Normal;
+  contrast = high_contrast ? render::Contrast::High : render::Contrast::Normal;
   zoom.set_zoom(magnification);
 }
 EMSCRIPTEN_KEEPALIVE int course_frame_height() { return frame_height; }
@@ -140,7 +140,7 @@ EMSCRIPTEN_KEEPALIVE int course_cursor() {
 
 // The screen in pchost's dump format.
 EMSCRIPTEN_KEEPALIVE const char* course_dump() {
-  answer = running ? host::dump(current_screen()) : std::string();
+  answer = running ? render::dump(current_screen()) : std::string();
   return answer.c_str();
 }
 

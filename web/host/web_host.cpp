@@ -33,7 +33,7 @@ void WebHost::waiting(pc::WaitKind kind) {
   pc::MachineBlock screen;
   machine_->copy_block(screen);
   if (!options_.snapshots_dir.empty()) {
-    write_snapshot(options_.snapshots_dir, snapshots_, dump(screen), snapshot_reported_);
+    write_snapshot(options_.snapshots_dir, snapshots_, render::dump(screen), snapshot_reported_);
   }
   if (speech_ && !machine_->sounding()) speech_->speak_changes_at_wait(screen);
   if (kind == pc::WaitKind::Key) {
@@ -89,7 +89,8 @@ int WebHost::run() {
   pc::MachineBlock screen;
   machine_->copy_block(screen);
   bool dump_failed = false;
-  if (!options_.dump_file.empty()) write_output(options_.dump_file, dump(screen), dump_failed);
+  if (!options_.dump_file.empty())
+    write_output(options_.dump_file, render::dump(screen), dump_failed);
   if (!error.empty()) std::fprintf(stderr, "pchost: %s\n", error.c_str());
   if (!machine_->console().write_error().empty())
     std::fprintf(stderr, "pchost: %s\n", machine_->console().write_error().c_str());

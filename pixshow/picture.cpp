@@ -1,13 +1,13 @@
 // Compressed screen pictures (.CMP): expanding, compressing and showing them, and telling a
 // listener what they show.
+#include "pixshow/picture.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "pc/pc.h"
-
-namespace pc {
+namespace pixshow {
 
 std::size_t expand_picture(const uint8_t* data, std::size_t size, uint8_t* image,
                            std::size_t filled) {
@@ -33,7 +33,7 @@ std::vector<uint8_t> compress_picture(const uint8_t* image, std::size_t size) {
   return records;
 }
 
-void show_picture(Video& video, const uint8_t* image, bool replace) {
+void show_picture(pc::Video& video, const uint8_t* image, bool replace) {
   if (replace) {
     for (std::size_t i = 0; i < kPictureBytes; ++i)
       video.put_display_byte(static_cast<uint16_t>(i), image[i], true);
@@ -58,15 +58,15 @@ std::string description_name(const std::string& picture_name) {
 
 }  // namespace
 
-void tell_picture_description(Machine& machine, const std::string& picture_name) {
+void tell_picture_description(pc::Machine& machine, const std::string& picture_name) {
   if (!machine.listening()) return;
   FILE* file = machine.drives().fopen(description_name(picture_name), "rb");
   if (file == nullptr) return;
   std::string bytes(kMaxPictureDescription, '\0');
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
   std::fclose(file);
-  const std::string text = listener_text(bytes);
-  if (!text.empty()) machine.tell(NoticeKind::Figure, text);
+  const std::string text = pc::listener_text(bytes);
+  if (!text.empty()) machine.tell(pc::NoticeKind::Figure, text);
 }
 
-}  // namespace pc
+}  // namespace pixshow

@@ -441,7 +441,7 @@ class Analysis {
       default:
         break;
     }
-    if (info.trap_field < 0 || !args.field(info.trap_field).starts_with('Y')) return;
+    if (info.trap_field == course::kNoTrap || !args.field(info.trap_field).starts_with('Y')) return;
     step.dispatch = bindings_;
     const int input = paths_.input(loops_ > 0);
     for (const auto& [key, routine] : bindings_) {

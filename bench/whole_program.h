@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "libs/posix_files/posix_files.h"
+
 extern char** environ;
 
 namespace bench {
@@ -95,13 +97,7 @@ inline std::string ratio(double now, double before) {
 
 // The folder of this program, where pchost and the host programs are built too; empty if
 // unknown.
-inline std::string own_folder() {
-  char self[4096];
-  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return {};
-  std::string path(self, static_cast<std::size_t>(length));
-  return path.substr(0, path.rfind('/'));
-}
+using posix_files::own_folder;
 
 inline int64_t now_ns() {
   timespec t{};

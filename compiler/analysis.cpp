@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "compiler/describe_item.h"
 #include "compiler/keytrap_paths.h"
 #include "compiler/text.h"
 #include "runtime/compiled_content.h"
@@ -84,7 +85,7 @@ struct Declaration {
   Location where;
   int count;
   int length;        // DCLSTR's maximum length
-  std::string name;  // as written, which may be longer than the six characters that count
+  std::string name;  // as written, which may be longer than the kNameLength characters that count
 };
 
 // One argument text being checked: where it stands and its fields.
@@ -181,6 +182,16 @@ class Analysis {
     for (const auto& entry : map) keys.push_back(entry.first);
     std::string near = closest_name(name, keys);
     return near.empty() ? std::string() : "did you mean " + near + "?";
+  }
+
+  // Our describe line: its item written as GETTXT takes one (an error, since the line is ours to
+  // define), then the variables and frames it names, as GETTXT's are checked.
+  void check_describe(const Step& step) {
+    if (std::string message = describe_item_error(step.argument); !message.empty())
+      return report(DiagnosticId::DescribeItem,
+                    {step.where.file, step.where.line, step.argument_column}, std::move(message),
+                    "", static_cast<int>(step.argument.size()));
+    check_form(arguments_of(step), kDescribeForm);
   }
 
   void check_label(Location where, const std::string& name, int width) {
@@ -357,7 +368,7 @@ class Analysis {
           paths_.jump(step.name);
           break;
         case StepKind::Describe:
-          check_form(arguments_of(step), kDescribeForm);
+          check_describe(step);
           break;
         case StepKind::Label:
           paths_.label(step.name);
@@ -430,7 +441,7 @@ class Analysis {
       default:
         break;
     }
-    if (info.trap_field < 0 || !args.field(info.trap_field).starts_with('Y')) return;
+    if (info.trap_field == course::kNoTrap || !args.field(info.trap_field).starts_with('Y')) return;
     step.dispatch = bindings_;
     const int input = paths_.input(loops_ > 0);
     for (const auto& [key, routine] : bindings_) {

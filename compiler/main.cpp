@@ -32,6 +32,7 @@
 #include "compiler/new_course.h"
 #include "compiler/toolchain.h"
 #include "libs/output_file/output_file.h"
+#include "libs/posix_files/posix_files.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--new") {
       if (i + 1 == argc) return usage("--new needs a NAME");
-      std::string done, error = coursec::new_course(argv[++i], coursec::own_folder(), done);
+      std::string done, error = coursec::new_course(argv[++i], posix_files::own_folder(), done);
       if (error.starts_with("a course's name")) return usage(error);
       if (!error.empty()) {
         std::cerr << "coursec: " << error << "\n";

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "libs/posix_files/posix_files.h"
+
 namespace coursec {
 namespace {
 
@@ -121,21 +123,12 @@ std::string filled(std::string text, const std::string& name, const std::string&
 
 // Writes a new file; an existing one is left alone.
 bool write_new(const fs::path& path, const std::string& text, std::string& error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  posix_files::Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (file.get() < 0 || !posix_files::write_all(file.get(), text) || !file.close()) {
     error = path.string() + ": " + std::strerror(errno);
     return false;
   }
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) ok = false;
-  if (!ok) error = path.string() + ": " + std::strerror(errno);
-  return ok;
+  return true;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "compiler/describe_item.h"
 #include "compiler/diagnostics.h"
 #include "compiler/text.h"
 #include "runtime/statement_table.h"
@@ -506,9 +505,6 @@ class SourceReader {
     std::string item;
     int column = 0;
     if (!argument_text(rest, item, column)) return;
-    if (std::string message = describe_item_error(item); !message.empty())
-      return (void)errors_.report(DiagnosticId::DescribeItem, {where_.file, where_.line, column},
-                                  std::move(message), "", static_cast<int>(item.size()));
     Block* block = current_block("describe");
     if (!block) return;
     Step& step = add_step(*block, StepKind::Describe);

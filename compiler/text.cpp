@@ -3,81 +3,24 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "pc/pc.h"
+#include "libs/cp437_utf8/cp437_utf8.h"
 #include "runtime/statement_table.h"
 
 namespace coursec {
-namespace {
-
-std::string code_point_name(char32_t ch) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(ch));
-  return name;
-}
-
-// Decodes one UTF-8 sequence at `at`; returns its length, or 0 when it is malformed.
-std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& ch) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(at);
-  std::size_t length;
-  char32_t minimum;
-  if (lead < 0x80) {
-    ch = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, ch = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, ch = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, ch = lead & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    ch = (ch << 6) | (byte(at + i) & 0x3F);
-  }
-  if (ch < minimum || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
-  return length;
-}
-
-}  // namespace
 
 bool utf8_to_cp437(std::string_view utf8, std::string& bytes, std::string& error,
                    std::size_t* error_at) {
-  bytes.clear();
-  for (std::size_t at = 0; at < utf8.size();) {
-    char32_t ch;
-    std::size_t length = decode_utf8(utf8, at, ch);
-    if (error_at) *error_at = bytes.size();
-    if (length == 0) {
-      error = "invalid UTF-8 in the text";
-      return false;
-    }
-    at += length;
-    int code = ch == 0 ? -1 : pc::unicode_to_cp437(ch);
-    if (code <= 0 || code > 255) {
-      error = "character " + code_point_name(ch) + " has no code page 437 byte";
-      return false;
-    }
-    bytes += static_cast<char>(code);
-  }
-  return true;
+  cp437_utf8::Cp437Failure failure;
+  if (cp437_utf8::utf8_to_cp437(utf8, bytes, failure)) return true;
+  if (error_at) *error_at = failure.character_index;
+  error = failure.kind == cp437_utf8::Cp437Failure::Kind::Malformed
+              ? "invalid UTF-8 in the text"
+              : "character " + cp437_utf8::code_point_name(failure.character) +
+                    " has no code page 437 byte";
+  return false;
 }
 
-std::string cp437_to_utf8(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      text += c;
-    } else {
-      pc::append_utf8(text, pc::cp437_to_unicode(byte));
-    }
-  }
-  return text;
-}
+std::string cp437_to_utf8(std::string_view bytes) { return cp437_utf8::cp437_to_utf8(bytes); }
 
 std::string_view kept_argument_text(std::string_view text) {
   text = text.substr(0, text.find('\0'));

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "compiler/coursec_config.h"
 #include "course_build_id.h"
 #include "libs/output_file/output_file.h"
+#include "libs/posix_files/posix_files.h"
 
 extern char** environ;
 
@@ -50,44 +50,10 @@ std::vector<std::string> words_of(const std::string& text) {
   return words;
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now, reporting a failed close (a write the file system could not finish).
-  bool close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
 // Appends the whole file `path` to `out`; returns the bytes copied, or -1 with `error` set.
 int64_t append_file(int out, const std::string& path, const std::string& out_name,
                     std::string& error) {
-  Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  posix_files::Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info;
   if (in.get() < 0 || ::fstat(in.get(), &info) != 0) {
     error = "cannot read " + path + ": " + reason();
@@ -107,7 +73,7 @@ int64_t append_file(int out, const std::string& path, const std::string& out_nam
       return -1;
     }
     if (n == 0) return copied;
-    if (!write_all(out, buffer, static_cast<std::size_t>(n))) {
+    if (!posix_files::write_all(out, {buffer, static_cast<std::size_t>(n)})) {
       error = "cannot write " + out_name + ": " + reason();
       return -1;
     }
@@ -236,16 +202,6 @@ std::string signal_name(int signal) { return signal == SIGINT ? "SIGINT" : "SIGT
 
 }  // namespace
 
-std::string own_folder() {
-  char path[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  std::string exe(path, static_cast<std::size_t>(length));
-  auto slash = exe.rfind('/');
-  if (slash == std::string::npos) return {};
-  return exe.substr(0, slash);
-}
-
 Toolchain find_toolchain() {
   Toolchain toolchain;
   const char* cxx = std::getenv("CXX");
@@ -253,7 +209,7 @@ Toolchain find_toolchain() {
   if (toolchain.compiler.empty())
     toolchain.compiler = {regular_file(COURSEC_BUILD_CXX) ? COURSEC_BUILD_CXX : "c++"};
 
-  const std::string folder = own_folder();
+  const std::string folder = posix_files::own_folder();
   toolchain.include_dir = COURSEC_SOURCE_INCLUDE_DIR;
   // Installed, the headers are in the course's own folder below the include folder beside bin/.
   if (!folder.empty()) {
@@ -288,7 +244,7 @@ BuildOutcome build_program(const std::string& cpp, const std::string& output) {
   BuildOutcome outcome;
   const Toolchain toolchain = find_toolchain();
   if (toolchain.host.empty()) {
-    const std::string folder = own_folder();
+    const std::string folder = posix_files::own_folder();
     outcome.error = "cannot find the host program pchost in " +
                     (folder.empty() || folder == COURSEC_BUILD_BIN_DIR
                          ? std::string(COURSEC_BUILD_BIN_DIR)
@@ -312,8 +268,9 @@ BuildOutcome build_program(const std::string& cpp, const std::string& output) {
     return outcome;
   }
   {
-    Descriptor source(::open(scratch.cpp().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (source.get() < 0 || !write_all(source.get(), cpp.data(), cpp.size()) || !source.close()) {
+    posix_files::Descriptor source(
+        ::open(scratch.cpp().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (source.get() < 0 || !posix_files::write_all(source.get(), cpp) || !source.close()) {
       outcome.error = "cannot write " + scratch.cpp() + ": " + reason();
       return outcome;
     }

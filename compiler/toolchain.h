@@ -15,9 +15,6 @@ struct Toolchain {
   std::string host;                   // the pchost executable; "" when there is none
 };
 
-// The folder holding this executable, or "" when it cannot be told.
-std::string own_folder();
-
 // The compiler ($CXX, else the one the host was built with, else c++), the runtime's headers
 // (../include beside the coursec executable, else the source tree of the build) and pchost
 // (beside the coursec executable, else in the build's bin folder).

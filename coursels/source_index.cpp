@@ -224,7 +224,8 @@ SourceIndex::SourceIndex(const std::vector<SourceText>& programs,
         text.remove_prefix(close + 1);
       }
       if (is_digits(text)) {
-        std::string number = std::to_string(std::stoi(std::string(text.substr(0, 6))));
+        std::string number =
+            std::to_string(std::stoi(std::string(text.substr(0, course::kFramePartLength))));
         span.column += offset;
         span.length = static_cast<int>(text.size());
         index_.occurrences_.push_back({SymbolKind::Frame, number, std::string(text), span, false});

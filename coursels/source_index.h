@@ -31,7 +31,7 @@ enum class SymbolKind { Routine, Label, Variable, Frame };
 
 struct Occurrence {
   SymbolKind kind;
-  std::string key;   // routine name; ROUTINE/LABEL; a variable's first six; a frame number
+  std::string key;   // routine name; ROUTINE/LABEL; a variable's first kNameLength; a frame number
   std::string name;  // as written
   Span span;
   bool definition = false;
@@ -104,7 +104,7 @@ class SourceIndex {
   std::vector<Routine> routines_;
 };
 
-// The key a variable is known by: the runtime tells variables apart by their first six
+// The key a variable is known by: the runtime tells variables apart by their first kNameLength
 // characters.
 std::string variable_key(std::string_view name);
 

@@ -14,6 +14,7 @@
 
 #include "host/options.h"
 #include "host/settings.h"
+#include "libs/posix_files/posix_files.h"
 
 namespace {
 
@@ -38,15 +39,6 @@ int usage_error(const std::string& reason) {
   std::fprintf(stderr, "vek-course: %s\nusage: vek-course [HOST OPTION...]\n", reason.c_str());
   std::fputs("Try 'vek-course --help'.\n", stderr);
   return kUsageStatus;
-}
-
-std::string own_folder() {
-  char path[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  std::string exe(path, static_cast<std::size_t>(length));
-  auto slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
 
 bool regular_file(const std::string& path) {
@@ -125,7 +117,7 @@ int main(int argc, char** argv) {
   }
   if (std::string error = host_options_error(options); !error.empty()) return usage_error(error);
 
-  const std::string folder = own_folder();
+  const std::string folder = posix_files::own_folder();
   if (folder.empty()) {
     std::fputs("vek-course: cannot tell where this program is installed\n", stderr);
     return kFailedStatus;

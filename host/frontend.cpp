@@ -12,6 +12,7 @@
 #include "host/settings.h"
 #include "host/terminal/terminal_frontend.h"
 #include "host/window/window_frontend.h"
+#include "libs/posix_files/posix_files.h"
 
 namespace host {
 
@@ -29,10 +30,8 @@ using RestoreTerminal = void (*)();
 std::atomic<RestoreTerminal> terminal_restorer{nullptr};
 
 MakeTerminal load_terminal_module(std::string& error) {
-  char self[4096];
-  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string folder = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : "";
-  folder = folder.substr(0, folder.rfind('/') + 1);
+  std::string folder = posix_files::own_folder();
+  if (!folder.empty()) folder += '/';
   std::string why;
   for (const std::string& path :
        {folder + kTerminalModule, folder + HOST_MODULE_DIR + "/" + kTerminalModule}) {

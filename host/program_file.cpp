@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "course_build_id.h"
+#include "libs/posix_files/posix_files.h"
 
 namespace host {
 namespace {
@@ -80,22 +81,6 @@ struct Loaded {
 };
 std::mutex loaded_mutex;
 std::map<FileId, Loaded> loaded;  // guarded by loaded_mutex
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Keeps the descriptor open for the life of the process.
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 std::string reason() { return std::strerror(errno); }
 
@@ -198,7 +183,7 @@ void* dlopen_module(const std::string& path, const std::string& name, std::strin
 // name stays taken), and temporary files carry a number of their own. A system that refuses to
 // map anonymous files as code still gets the module through a temporary file.
 void* open_module(int file, ModuleExtent module, const std::string& name, std::string& error) {
-  Descriptor memory(::memfd_create("course-program", MFD_CLOEXEC));
+  posix_files::Descriptor memory(::memfd_create("course-program", MFD_CLOEXEC));
   if (memory.get() >= 0) {
     std::string path = "/proc/self/fd/" + std::to_string(memory.get());
     if (::access(path.c_str(), R_OK) == 0 && copy_module(file, memory.get(), module, name, error))
@@ -212,7 +197,7 @@ void* open_module(int file, ModuleExtent module, const std::string& name, std::s
   const char* tmpdir = std::getenv("TMPDIR");
   std::string path = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/course-program-" +
                      std::to_string(::getpid()) + "-" + std::to_string(++serial) + "-XXXXXX";
-  Descriptor temporary(::mkostemp(path.data(), O_CLOEXEC));
+  posix_files::Descriptor temporary(::mkostemp(path.data(), O_CLOEXEC));
   if (temporary.get() < 0) {
     if (error.empty()) error = "cannot load " + name + ": no file for its module: " + reason();
     return nullptr;
@@ -230,7 +215,7 @@ std::optional<pc::Task> load(const std::string& path, const std::string& name, s
   // Only a regular file is opened at all: a FIFO or a device could block or act on being read.
   struct stat info;
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  posix_files::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (file.get() < 0) {
     error = "cannot open " + name + ": " + reason();
     return std::nullopt;

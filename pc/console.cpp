@@ -13,24 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "libs/posix_files/posix_files.h"
 #include "pc/pc.h"
 
 namespace pc {
 
 namespace {
-
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // open(2) flags of the stdio modes that standard input may be reopened with.
 int open_flags(const char* mode) {
@@ -195,7 +183,8 @@ bool Console::flush_block() {
   if (used_ == 0) return true;
   std::size_t size = used_;
   used_ = 0;
-  if (handles_.output_fd < 0 || write_all(handles_.output_fd, block_, size)) return true;
+  if (handles_.output_fd < 0 || posix_files::write_all(handles_.output_fd, {block_, size}))
+    return true;
   if (write_error_.empty())
     write_error_ = std::string("standard output could not be written: ") + std::strerror(errno);
   return false;

@@ -62,13 +62,20 @@ constexpr std::pair<char32_t, uint8_t> kAliases[] = {
 char32_t cp437_to_unicode(uint8_t code) { return kUnicode[code]; }
 
 void append_utf8(std::string& out, char32_t ch) {
+  // A value no UTF-8 text may hold would make the text malformed for every reader after us.
+  if ((ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) ch = 0xFFFD;
   if (ch < 0x80) {
     out += static_cast<char>(ch);
   } else if (ch < 0x800) {
     out += static_cast<char>(0xC0 | ch >> 6);
     out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
+  } else if (ch < 0x10000) {
     out += static_cast<char>(0xE0 | ch >> 12);
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | ch >> 18);
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (ch & 0x3F));
   }

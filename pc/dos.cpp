@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/posix_files/posix_files.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -432,13 +433,7 @@ bool Drives::write_whole(const std::string& dos_name, std::string_view bytes,
                          std::string& error) const {
   if (dos_device(dos_name) != DosDevice::None) {
     int fd = open(dos_name, O_WRONLY | O_CLOEXEC);
-    bool written = fd >= 0;
-    for (std::size_t done = 0; written && done < bytes.size();) {
-      ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) written = false;
-      done += written ? static_cast<std::size_t>(wrote) : 0;
-    }
+    bool written = fd >= 0 && posix_files::write_all(fd, bytes);
     if (fd >= 0) ::close(fd);
     if (!written) error = "Write fault error writing device";
     return written;
@@ -458,14 +453,7 @@ bool Drives::write_whole(const std::string& dos_name, std::string_view bytes,
     error = "File creation error";
     return false;
   }
-  bool written = true;
-  for (std::size_t done = 0; written && done < bytes.size();) {
-    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) written = false;
-    done += written ? static_cast<std::size_t>(wrote) : 0;
-  }
-  written = written && fchmod(fd, 0644) == 0;
+  bool written = posix_files::write_all(fd, bytes) && fchmod(fd, 0644) == 0;
   if (::close(fd) != 0) written = false;
   if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());

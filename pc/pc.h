@@ -304,7 +304,7 @@ const uint8_t* adapter_font();
 // Code page 437 to Unicode, and back (-1 when the character has no code page 437 byte).
 char32_t cp437_to_unicode(uint8_t code);
 int unicode_to_cp437(char32_t ch);
-// Appends a character to UTF-8 text.
+// Appends a character to UTF-8 text (a surrogate or a value above U+10FFFF as U+FFFD).
 void append_utf8(std::string& out, char32_t ch);
 // The PC's bytes as a listener hears them, in UTF-8: every run of line breaks, tabs and blanks
 // becomes one blank (none at either end); other codes are the characters the screen shows.

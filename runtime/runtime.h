@@ -6,7 +6,8 @@
 //
 // Several machines in one process: allowed, each machine's programs on that machine's own thread.
 // A `Runtime` belongs to one program on one machine and is used only on the thread that runs it;
-// the runtime keeps no state of its own outside it. What machines share is the compiled content
+// the runtime keeps no state outside it but the depth of nested routine calls, which its machine
+// counts for every program on its stack (RoutineDepth). What machines share is the compiled content
 // (routine tables, argument texts and their name bindings), which is read-only but for the
 // bindings: each is one atomic word that names the symbol table state it was made for (a
 // generation no other table in the process has had), so a binding made by one machine is only a

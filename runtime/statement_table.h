@@ -3,10 +3,10 @@
 // docs/statements.md.
 //
 // COURSE_STATEMENT(name, kind, trap_field)
-//   kind:       Routine        a statement routine `int NAME()`; its result is 0 unless it is an
-//                              input statement, which returns 0 or a negative trap code
-//               Inline         compiled in place: `coursec` reads its fields with getnum/lookup
-//                              and calls the runtime operation `inline_NAME()`
+//   kind:       Routine        a statement routine `int NAME(Runtime&)`; its result is 0 unless
+//                              it is an input statement, which returns 0 or a negative trap code
+//               Inline         compiled in place: the step calls the runtime operation
+//                              `inline_NAME(Runtime&)`, which reads the fields
 //               DeclareNum     DCLNUM: the routine takes the program's symbol capacity
 //               DeclareStr     DCLSTR: the routine takes the symbol capacity and the pool size
 //               Condition      IFGOTO: the routine takes whether field 0 is a label
@@ -171,6 +171,7 @@ struct StatementInfo {
 // fields::STATEMENT::name (fields::STATEMENT::Form::name for a statement of several forms), and
 // the rest is its FieldInfo. A form whose fields repeat as a group has a second list, the
 // group's.
+// clang-format off
 #define COURSE_FIELD_POSITION(name, ...) name,
 #define COURSE_FIELD_INDEX(name, ...) inline constexpr int name = positions::name;
 #define COURSE_MEMBER_INDEX(name, ...) inline constexpr int name = members::name;
@@ -198,7 +199,8 @@ struct StatementInfo {
   namespace members {                                                                           \
   enum : int { group_list(COURSE_FIELD_POSITION) kEnd };                                        \
   }                                                                                             \
-  group_list(COURSE_MEMBER_INDEX) inline constexpr int kFirst = positions::kEnd;                \
+  group_list(COURSE_MEMBER_INDEX)                                                               \
+  inline constexpr int kFirst = positions::kEnd;                                                \
   inline constexpr int kSize = members::kEnd;                                                   \
   /* The index of `member` in the group's repeat number `repeat` (from 0). */                   \
   constexpr int at(int repeat, int member) { return kFirst + repeat * kSize + member; }         \
@@ -210,7 +212,6 @@ struct StatementInfo {
 #define COURSE_NO_FIELDS(F)
 
 // One field a line, as written.
-// clang-format off
 namespace fields {
 
 inline constexpr const char* kYesNo = "YN";

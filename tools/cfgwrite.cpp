@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr const char* kSynopsis = "usage: cfgwrite -o FILE.CFG SOURCE";
 constexpr const char* kHelp =
     "usage: cfgwrite -o FILE.CFG SOURCE\n"
     "Writes the 51-byte configuration file FILE.CFG from the settings source SOURCE.\n"
@@ -23,34 +24,18 @@ constexpr const char* kHelp =
     "  --version    show the version and exit\n"
     "Exit status: 0 done, 1 an error in the source or a file, 2 a wrong command line.\n";
 
-int usage(const std::string& reason = "") {
-  return tools::usage_error("cfgwrite", "usage: cfgwrite -o FILE.CFG SOURCE", reason);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string output;
   std::vector<std::string> sources;
-  for (int k = 1; k < argc; ++k) {
-    const std::string arg = argv[k];
-    if (const std::optional<int> status = tools::help_or_version(arg, "cfgwrite", kHelp)) {
-      return *status;
-    } else if (arg == "-o") {
-      if (k + 1 == argc) return usage("-o needs a FILE.CFG");
-      output = argv[++k];
-    } else if (arg == "--") {
-      sources.insert(sources.end(), argv + k + 1, argv + argc);
-      break;
-    } else if (arg.starts_with("-")) {
-      return usage("unknown option " + arg);
-    } else {
-      sources.push_back(arg);
-    }
-  }
-  if (output.empty()) return usage("no -o FILE.CFG");
+  if (const std::optional<int> status = tools::output_and_sources(
+          argc, argv, "cfgwrite", kSynopsis, kHelp, "FILE.CFG", output, sources))
+    return *status;
   // One source makes one record: a second would silently replace the first.
-  if (sources.size() != 1) return usage(sources.empty() ? "no SOURCE" : "one SOURCE only");
+  if (sources.size() != 1)
+    return tools::usage_error("cfgwrite", kSynopsis,
+                              sources.empty() ? "no SOURCE" : "one SOURCE only");
   const std::string& source = sources.front();
   std::ifstream file(source, std::ios::binary);
   std::ostringstream text;

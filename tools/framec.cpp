@@ -18,6 +18,7 @@
 
 namespace {
 
+constexpr const char* kSynopsis = "usage: framec -o BASE SOURCE...";
 constexpr const char* kHelp =
     "usage: framec -o BASE SOURCE...\n"
     "Builds the frame files BASE.FRM and BASE.IND from frame sources, in the order given.\n"
@@ -26,33 +27,15 @@ constexpr const char* kHelp =
     "  --version    show the version and exit\n"
     "Exit status: 0 done, 1 an error in a source or a file, 2 a wrong command line.\n";
 
-int usage(const std::string& reason = "") {
-  return tools::usage_error("framec", "usage: framec -o BASE SOURCE...", reason);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string base;
   std::vector<std::string> sources;
-  for (int k = 1; k < argc; ++k) {
-    const std::string arg = argv[k];
-    if (const std::optional<int> status = tools::help_or_version(arg, "framec", kHelp)) {
-      return *status;
-    } else if (arg == "-o") {
-      if (k + 1 == argc) return usage("-o needs a BASE");
-      base = argv[++k];
-    } else if (arg == "--") {
-      sources.insert(sources.end(), argv + k + 1, argv + argc);
-      break;
-    } else if (arg.starts_with("-")) {
-      return usage("unknown option " + arg);
-    } else {
-      sources.push_back(arg);
-    }
-  }
-  if (base.empty()) return usage("no -o BASE");
-  if (sources.empty()) return usage("no SOURCE");
+  if (const std::optional<int> status =
+          tools::output_and_sources(argc, argv, "framec", kSynopsis, kHelp, "BASE", base, sources))
+    return *status;
+  if (sources.empty()) return tools::usage_error("framec", kSynopsis, "no SOURCE");
   authoring::FrameSet set;
   authoring::SourceErrors errors;
   std::map<std::string, std::string> texts;

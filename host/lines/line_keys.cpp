@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "host/utf8.h"
+#include "libs/cp437_utf8/cp437_utf8.h"
 #include "pc/pc.h"
 
 namespace host {
@@ -113,10 +113,9 @@ std::string pc_keys_for_line(std::string_view line) {
       ends_in_key = true;
       continue;
     }
-    std::size_t length = 0;
-    char32_t ch = next_code_point(line, at, length);
-    if (first != '\r') append_character(keys, ch);  // the CR of a CR LF line end
-    at += length;
+    const cp437_utf8::Utf8Character ch = cp437_utf8::decode_utf8(line, at);
+    if (first != '\r') append_character(keys, ch.code_point);  // the CR of a CR LF line end
+    at += ch.length;
   }
   if (!ends_in_key) keys += '\r';
   return keys;

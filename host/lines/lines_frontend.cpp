@@ -11,7 +11,8 @@
 #include "host/lines/line_keys.h"
 #include "host/lines/plain_lines.h"
 #include "host/speech/speech.h"
-#include "host/utf8.h"
+#include "libs/cp437_utf8/cp437_utf8.h"
+#include "libs/posix_files/posix_files.h"
 #include "libs/render/render.h"
 
 namespace host {
@@ -79,23 +80,6 @@ class LinesFrontend : public Frontend {
   void read_input();
 };
 
-// False (errno set) when the text could not be written whole.
-bool write_all(const std::string& text) {
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t put = ::write(STDOUT_FILENO, data, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = EIO;
-      return false;
-    }
-    data += put;
-    left -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 std::string LinesFrontend::end_frontend() {
   if (have_shown_) print(*last_shown_);  // what the program left on the screen at its end
   have_shown_ = false;
@@ -126,17 +110,14 @@ void LinesFrontend::write_lines(const std::vector<std::string>& lines) {
   printed_ = true;
   // Lines nobody can read (standard output closed, a full disk, a reader gone) end the host: the
   // course would go on unseen.
-  if (!write_all(text) && write_error_.empty())
+  if (!posix_files::write_all(STDOUT_FILENO, text) && write_error_.empty())
     write_error_ = std::string("cannot write to standard output: ") + std::strerror(errno);
 }
 
 std::vector<std::u32string> wide(const std::vector<std::string>& rows) {
   std::vector<std::u32string> out;
   for (const std::string& row : rows) {
-    std::u32string w;
-    for (std::size_t at = 0, length = 0; at < row.size(); at += length)
-      w += next_code_point(row, at, length);
-    out.push_back(std::move(w));
+    out.push_back(cp437_utf8::utf8_to_utf32(row));
   }
   return out;
 }

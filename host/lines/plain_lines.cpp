@@ -1,6 +1,6 @@
 #include "host/lines/plain_lines.h"
 
-#include "host/utf8.h"
+#include "libs/cp437_utf8/cp437_utf8.h"
 #include "libs/render/render.h"
 
 namespace host {
@@ -14,8 +14,9 @@ std::string plain_line(std::string_view row) {
   std::string line;
   std::size_t blanks = 0;
   for (std::size_t at = 0, length = 0; at < row.size(); at += length) {
-    char32_t ch = next_code_point(row, at, length);
-    if (ch == U' ' || drawing_character(ch)) {
+    const cp437_utf8::Utf8Character ch = cp437_utf8::decode_utf8(row, at);
+    length = ch.length;
+    if (ch.code_point == U' ' || drawing_character(ch.code_point)) {
       ++blanks;
       continue;
     }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/speech/speech.h"
+#include "libs/posix_files/posix_files.h"
 
 namespace host::speech {
 
@@ -132,19 +133,8 @@ bool ScreenSpeech::speaking() const { return engine_ && engine_->speaking(); }
 
 void ScreenSpeech::speak_utterance(Utterance utterance) {
   if (log_fd_ >= 0 && log_error_.empty()) {
-    std::string line = utterance.text() + '\n';
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-      ssize_t put = ::write(log_fd_, data, left);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        log_error_ = log_file_ + ": " + std::strerror(put == 0 ? ENOSPC : errno);
-        break;
-      }
-      data += put;
-      left -= static_cast<std::size_t>(put);
-    }
+    if (!posix_files::write_all(log_fd_, utterance.text() + '\n'))
+      log_error_ = log_file_ + ": " + std::strerror(errno);
   }
   if (on_utterance_) on_utterance_(utterance.plain());
   if (engine_) engine_->speak(utterance);

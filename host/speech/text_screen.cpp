@@ -1,7 +1,7 @@
 // The screen's characters as speech reads them.
 #include "host/drawn_text.h"
 #include "host/speech/speech.h"
-#include "host/utf8.h"
+#include "libs/cp437_utf8/cp437_utf8.h"
 #include "libs/render/render.h"
 
 namespace host::speech {
@@ -74,8 +74,7 @@ TextScreen text_screen(const pc::MachineBlock& block, const std::vector<DrawnTex
   for (const std::string& line : render::screen_text(block)) {
     if (static_cast<int>(recognised.size()) == pc::kTextRows) break;
     std::vector<Cell> cells;
-    for (std::size_t at = 0, length = 0; at < line.size(); at += length)
-      cells.push_back(Cell{next_code_point(line, at, length), 0});
+    for (char32_t ch : cp437_utf8::utf8_to_utf32(line)) cells.push_back(Cell{ch, 0});
     cells.resize(columns);
     recognised.push_back(std::move(cells));
   }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/speech/speech.h"
-#include "host/utf8.h"
+#include "libs/cp437_utf8/cp437_utf8.h"
 #include "pc/pc.h"
 
 namespace host::speech {
@@ -397,11 +397,8 @@ std::size_t Verbalizer::powers(std::size_t i) {
 }  // namespace
 
 std::string verbalize(std::string_view text) {
-  std::u32string wide;
-  for (std::size_t at = 0, length = 0; at < text.size(); at += length)
-    wide += next_code_point(text, at, length);
   std::string out;
-  for (char32_t c : Verbalizer(wide).words()) pc::append_utf8(out, c);
+  for (char32_t c : Verbalizer(cp437_utf8::utf8_to_utf32(text)).words()) pc::append_utf8(out, c);
   return out;
 }
 

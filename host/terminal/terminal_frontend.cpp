@@ -25,6 +25,7 @@
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_pictures.h"
+#include "libs/posix_files/posix_files.h"
 #include "libs/render/render.h"
 
 namespace host {
@@ -86,15 +87,6 @@ int follow(int first, int place, int view, int total) {
 
 bool pixels(TerminalGraphics kind) {
   return kind == TerminalGraphics::Sixel || kind == TerminalGraphics::Kitty;
-}
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
@@ -628,7 +620,7 @@ void TerminalFrontend::draw() {
     // Pixels curses knows nothing of: the whole terminal is cleared and drawn again.
     if (graphics_ == TerminalGraphics::Kitty) {
       std::fflush(stdout);
-      write_all(STDOUT_FILENO, kDeleteKittyImages);
+      posix_files::write_all(STDOUT_FILENO, kDeleteKittyImages);
     }
     clear();
     picture_shown_ = false;
@@ -644,7 +636,7 @@ void TerminalFrontend::draw() {
   refresh();
   if (!picture_.empty()) {
     std::fflush(stdout);
-    write_all(STDOUT_FILENO, picture_);
+    posix_files::write_all(STDOUT_FILENO, picture_);
     picture_.clear();
     picture_shown_ = true;
   }

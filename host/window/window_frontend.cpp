@@ -14,13 +14,13 @@
 #include <cstring>
 #include <optional>
 
-#include "host/utf8.h"
 #include "host/window/notice_bar.h"
 #include "host/window/picture_layout.h"
 #include "host/window/sdl_library.h"
 #include "host/window/speaker.h"
 #include "host/window/window_keys.h"
 #include "host/window/zoom_view.h"
+#include "libs/cp437_utf8/cp437_utf8.h"
 #include "libs/output_file/output_file.h"
 #include "libs/render/render.h"
 
@@ -447,10 +447,8 @@ std::vector<std::u32string> text_rows(const pc::MachineBlock& screen) {
   std::vector<std::u32string> rows;
   for (const std::string& line : render::screen_text(screen)) {
     std::u32string row;
-    for (std::size_t at = 0, length = 0; at < line.size(); at += length) {
-      char32_t c = next_code_point(line, at, length);
+    for (char32_t c : cp437_utf8::utf8_to_utf32(line))
       row += c == U'?' && pc::mode_is_graphics(screen.mode) ? U' ' : c;  // a figure's dots
-    }
     rows.push_back(std::move(row));
   }
   return rows;

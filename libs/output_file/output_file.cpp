@@ -16,6 +16,8 @@
 #include <mutex>
 #include <set>
 
+#include "libs/posix_files/posix_files.h"
+
 namespace authoring {
 
 namespace {
@@ -125,22 +127,6 @@ void remove_stale_temporaries(const std::string& folder) {
   ::closedir(dir);
 }
 
-bool write_fully(int fd, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t put = ::write(fd, data, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = ENOSPC;
-      return false;
-    }
-    data += put;
-    left -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 std::string numbered_name(const std::string& prefix, int number, const std::string& suffix) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%04d", number);
@@ -228,7 +214,7 @@ bool OutputFile::write(std::string_view bytes, std::string& error) {
     error = failure(EBADF);
     return false;
   }
-  if (write_fully(fd_, bytes)) return true;
+  if (posix_files::write_all(fd_, bytes)) return true;
   int why = errno;
   error = failure(why);
   discard();
@@ -268,7 +254,7 @@ bool write_numbered_file(const std::string& prefix, const std::string& suffix, i
   file.path_ = numbered_name(prefix, number, suffix);
   file.target_ = file.path_;
   if (!file.open_temporary(folder_of(file.path_), 0666, error)) return false;
-  if (!write_fully(file.fd_, bytes) || ::close(file.fd_) != 0) {
+  if (!posix_files::write_all(file.fd_, bytes) || ::close(file.fd_) != 0) {
     file.fd_ = -1;
     error = file.failure(errno);
     return false;

@@ -7,13 +7,14 @@
 namespace course {
 
 int GETTXT(Runtime& rt) {
+  namespace field = fields::GETTXT;
   const StatementArgs& args = rt.args;
-  if (!args.present(0)) return 0;
-  int entry = lookup(rt, args.field(0));
+  if (!args.present(field::target)) return 0;
+  int entry = lookup(rt, args.field(field::target));
   char item[kFrameItemLength + 1] = {};
-  if (args.present(1)) {
-    const char* field = args.field(1);
-    std::memcpy(item, field, strnlen(field, kFrameItemLength));
+  if (args.present(field::item)) {
+    const char* written = args.field(field::item);
+    std::memcpy(item, written, strnlen(written, kFrameItemLength));
   }
   const char* text = rt.frames.buffer + frame_text(rt, item);
 

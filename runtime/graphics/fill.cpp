@@ -5,9 +5,10 @@
 namespace course {
 
 int GRFILL(Runtime& rt) {
-  const int row = static_cast<int16_t>(getnum(rt, 0));
-  const int column = static_cast<int16_t>(getnum(rt, 1));
-  const int colour = static_cast<int16_t>(getnum(rt, 2));
+  namespace field = fields::GRFILL;
+  const int row = static_cast<int16_t>(getnum(rt, field::row));
+  const int column = static_cast<int16_t>(getnum(rt, field::column));
+  const int colour = static_cast<int16_t>(getnum(rt, field::colour));
   pc::Video& video = rt.video;
   if (!video.graphics()) return 0;  // no dots to fill in text modes
 

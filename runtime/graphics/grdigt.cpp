@@ -9,9 +9,10 @@ namespace {
 // The glyph number: the code of a quoted character, otherwise the field's value; -1 when the
 // font has no such glyph.
 int glyph_number(Runtime& rt) {
-  const char* text = rt.args.field(0);
-  int glyph = text != nullptr && text[0] == '"' ? static_cast<unsigned char>(text[1])
-                                                : static_cast<int16_t>(getnum(rt, 0));
+  const char* text = rt.args.field(fields::GRDIGT::glyph);
+  int glyph = text != nullptr && text[0] == '"'
+                  ? static_cast<unsigned char>(text[1])
+                  : static_cast<int16_t>(getnum(rt, fields::GRDIGT::glyph));
   return glyph >= 0 && glyph < 128 ? glyph : -1;
 }
 
@@ -39,11 +40,12 @@ void tell_glyph(Runtime& rt, int glyph, int row, int column, char where, int col
 }  // namespace
 
 int GRDIGT(Runtime& rt) {
-  const int colour = static_cast<int16_t>(getnum(rt, 4));
-  const char* placement = rt.args.field(3);
+  namespace field = fields::GRDIGT;
+  const int colour = static_cast<int16_t>(getnum(rt, field::colour));
+  const char* placement = rt.args.field(field::placement);
   const char where = placement != nullptr ? placement[0] : ' ';
-  int row = static_cast<int16_t>(getnum(rt, 1));
-  int column = static_cast<int16_t>(getnum(rt, 2));
+  int row = static_cast<int16_t>(getnum(rt, field::row));
+  int column = static_cast<int16_t>(getnum(rt, field::column));
   if (where == 'U' || where == 'D') {
     row = row * 8 + (where == 'U' ? -5 : 5);
     column *= 8;

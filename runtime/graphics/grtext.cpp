@@ -5,11 +5,12 @@
 namespace course {
 
 int GRTEXT(Runtime& rt) {
-  const int row = static_cast<int16_t>(getnum(rt, 0));
-  const int half_column = static_cast<int16_t>(getnum(rt, 1));
-  const auto colour = static_cast<uint8_t>(getnum(rt, 2));
+  namespace field = fields::GRTEXT;
+  const int row = static_cast<int16_t>(getnum(rt, field::row));
+  const int half_column = static_cast<int16_t>(getnum(rt, field::half_column));
+  const auto colour = static_cast<uint8_t>(getnum(rt, field::colour));
   char text[81] = {};
-  getstr(rt, 3, text, sizeof text);
+  getstr(rt, field::text, text, sizeof text);
 
   pc::Video& video = rt.video;
   const int y = row * 8;

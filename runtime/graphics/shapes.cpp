@@ -11,14 +11,18 @@ int field16(Runtime& rt, int k) { return static_cast<int16_t>(getnum(rt, k)); }
 }  // namespace
 
 void inline_DRLINE(Runtime& rt) {
-  const int spacing = field16(rt, 5), colour = field16(rt, 4);
-  const int c2 = field16(rt, 3), r2 = field16(rt, 2), c1 = field16(rt, 1), r1 = field16(rt, 0);
+  namespace field = fields::DRLINE;
+  const int spacing = field16(rt, field::spacing), colour = field16(rt, field::colour);
+  const int c2 = field16(rt, field::column2), r2 = field16(rt, field::row2);
+  const int c1 = field16(rt, field::column1), r1 = field16(rt, field::row1);
   draw_line(rt, r1, c1, r2, c2, colour, spacing);
 }
 
 void inline_DRRECT(Runtime& rt) {
-  const int colour = field16(rt, 4);
-  const int c2 = field16(rt, 3), r2 = field16(rt, 2), c1 = field16(rt, 1), r1 = field16(rt, 0);
+  namespace field = fields::DRRECT;
+  const int colour = field16(rt, field::colour);
+  const int c2 = field16(rt, field::column2), r2 = field16(rt, field::row2);
+  const int c1 = field16(rt, field::column1), r1 = field16(rt, field::row1);
   draw_line(rt, r1, c1, r2, c1, colour, 0);
   draw_line(rt, r2, c1, r2, c2, colour, 0);
   draw_line(rt, r2, c2, r1, c2, colour, 0);
@@ -26,17 +30,20 @@ void inline_DRRECT(Runtime& rt) {
 }
 
 void inline_DRTRI(Runtime& rt) {
-  const int colour = field16(rt, 6);
-  const int c3 = field16(rt, 5), r3 = field16(rt, 4), c2 = field16(rt, 3), r2 = field16(rt, 2);
-  const int c1 = field16(rt, 1), r1 = field16(rt, 0);
+  namespace field = fields::DRTRI;
+  const int colour = field16(rt, field::colour);
+  const int c3 = field16(rt, field::column3), r3 = field16(rt, field::row3);
+  const int c2 = field16(rt, field::column2), r2 = field16(rt, field::row2);
+  const int c1 = field16(rt, field::column1), r1 = field16(rt, field::row1);
   draw_line(rt, r1, c1, r2, c2, colour, 0);
   draw_line(rt, r2, c2, r3, c3, colour, 0);
   draw_line(rt, r3, c3, r1, c1, colour, 0);
 }
 
 void inline_DRRING(Runtime& rt) {
-  const int colour = field16(rt, 2);
-  const int x = field16(rt, 1) * 8, y = field16(rt, 0) * 8;
+  namespace field = fields::DRRING;
+  const int colour = field16(rt, field::colour);
+  const int x = field16(rt, field::column) * 8, y = field16(rt, field::row) * 8;
   static constexpr int kRing[8][2] = {{0, 2}, {0, 3}, {1, 4}, {2, 4},
                                       {3, 3}, {3, 2}, {2, 1}, {1, 1}};
   pc::Video& video = rt.video;
@@ -45,8 +52,9 @@ void inline_DRRING(Runtime& rt) {
 }
 
 void inline_RADICL(Runtime& rt) {
-  const int colour = field16(rt, 3), width = field16(rt, 2);
-  const int column = field16(rt, 1), row = field16(rt, 0);
+  namespace field = fields::RADICL;
+  const int colour = field16(rt, field::colour), width = field16(rt, field::width);
+  const int column = field16(rt, field::column), row = field16(rt, field::row);
   const int top = row * 8 - 1, left = column * 8 - 2;
   const int right = (column + width) * 8 + 1, bottom = (row + 1) * 8 - 1;
   draw_line(rt, top + 4, left - 8, top + 4, left - 8, colour, 0);

@@ -26,67 +26,71 @@ int first_char(Runtime& rt, int k) {
 }  // namespace
 
 int CHOOSE(Runtime& rt) {
+  namespace field = fields::CHOOSE;
   input_prologue(rt);
-  int x = find_variable(rt, 3);
-  bool echo = flag(rt, 4);
-  int attribute = field_attribute(rt, 5, 6);
-  bool trapping = flag(rt, 7);
-  bool single_key = first_char(rt, 0) == '0';
-  int digits = getnum(rt, 0);
+  const int variable = find_variable(rt, field::variable);
+  const bool echo = flag(rt, field::echo);
+  const int attribute = field_attribute(rt, field::foreground, field::background);
+  const bool trapping = flag(rt, field::trap);
+  const bool single_key = first_char(rt, field::Key::keyword) == '0';
+  const int digits = getnum(rt, field::Number::digits);
+  const int lowest_key = first_char(rt, field::Key::lowest);
+  const int highest_key = first_char(rt, field::Key::highest);
   if (echo) show_cursor(rt);
   if (listening(rt))
-    tell_field(rt, single_key ? std::string("a key from ") + static_cast<char>(first_char(rt, 1)) +
-                                    " to " + static_cast<char>(first_char(rt, 2))
-                              : "a number from " + std::to_string(getnum(rt, 1)) + " to " +
-                                    std::to_string(getnum(rt, 2)) + ", then ENTER");
+    tell_field(rt, single_key ? std::string("a key from ") + static_cast<char>(lowest_key) +
+                                    " to " + static_cast<char>(highest_key)
+                              : "a number from " + std::to_string(getnum(rt, field::Number::low)) +
+                                    " to " + std::to_string(getnum(rt, field::Number::high)) +
+                                    ", then ENTER");
 
   for (;;) {
-    int i = 0;
-    while (i < 6) {
-      FieldKey key = read_field_key(rt, trapping, kAnswerRow, i, i);
+    int typed = 0;  // the digits typed so far
+    while (typed < kMostDigits) {
+      FieldKey key = read_field_key(rt, trapping, kAnswerRow, typed, typed);
       if (key.trap < 0) return end_field(rt, key.trap);
-      int c = key.code;
+      const int code = key.code;
       // Without the trap flag an extended key is refused as it is read; any other key that no
       // rule takes (an untrapped extended key, a code from 128 up) still clears the line first.
-      bool refused_at_read = c == kRefused && !trapping && rt.input.text[i] == '\0';
+      bool refused_at_read = code == kRefused && !trapping && rt.input.text[typed] == '\0';
       if (refused_at_read) {
         error_beep(rt);
         continue;
       }
-      if (c == kEnter && i > 0) break;
-      if (single_key && c != kEnter) {
-        if (c >= first_char(rt, 1) && c <= first_char(rt, 2)) {
-          i = 1;
+      if (code == kEnter && typed > 0) break;
+      if (single_key && code != kEnter) {
+        if (code >= lowest_key && code <= highest_key) {
+          typed = 1;
           break;
         }
         error_beep(rt);
         continue;
       }
-      if (echo && c != kEnter) put_at(rt, kAnswerRow, i, ' ', attribute, 80 - i);
-      if (c == kBackspace && i > 0) {
-        --i;
-        if (echo) tell_erase(rt, rt.input.text[i]);
-        put_at(rt, kAnswerRow, i, ' ', attribute, echo ? 1 : 0);
+      if (echo && code != kEnter) put_at(rt, kAnswerRow, typed, ' ', attribute, kLineWidth - typed);
+      if (code == kBackspace && typed > 0) {
+        --typed;
+        if (echo) tell_erase(rt, rt.input.text[typed]);
+        put_at(rt, kAnswerRow, typed, ' ', attribute, echo ? 1 : 0);
         continue;
       }
-      if (i == digits || c < '0' || c > '9') {
+      if (typed == digits || code < '0' || code > '9') {
         error_beep(rt);
         continue;
       }
       if (echo) {
-        put_at(rt, kAnswerRow, i, static_cast<uint8_t>(c), attribute);
-        tell_echo(rt, c);
+        put_at(rt, kAnswerRow, typed, static_cast<uint8_t>(code), attribute);
+        tell_echo(rt, code);
       }
-      ++i;
+      ++typed;
     }
-    rt.input.text[i] = '\0';
+    rt.input.text[typed] = '\0';
     int16_t value = buffer_value(rt);
-    if (value < getnum(rt, 1) || value > getnum(rt, 2)) {
+    if (value < getnum(rt, field::Number::low) || value > getnum(rt, field::Number::high)) {
       show_invalid(rt, attribute);
       error_beep(rt);
       continue;
     }
-    store_number(rt, x, value);
+    store_number(rt, variable, value);
     return end_answer_line(rt, echo, attribute);
   }
 }

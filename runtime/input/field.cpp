@@ -16,10 +16,10 @@ char case_letter(Runtime& rt, int k) {
   return text != nullptr ? text[0] : '\0';
 }
 
-int apply_case(char letter, int c) {
-  if (letter == 'U') return std::toupper(c);
-  if (letter == 'L') return std::tolower(c);
-  return c;
+int apply_case(char letter, int code) {
+  if (letter == 'U') return std::toupper(code);
+  if (letter == 'L') return std::tolower(code);
+  return code;
 }
 
 int find_variable(Runtime& rt, int k) {
@@ -79,20 +79,20 @@ int end_answer_line(Runtime& rt, bool echo, int attribute) {
 
 FieldKey read_field_key(Runtime& rt, bool trapping, int row, int column, int position) {
   rt.video.move_cursor(row, column);
-  int c = read_key(rt);
-  rt.input.text[position] = static_cast<char>(c);
+  const int code = read_key(rt);
+  rt.input.text[position] = static_cast<char>(code);
   FieldKey key;
   if (trapping) {
-    int r = trap_key(rt, c);
-    if (r < 0) {
-      key.trap = r;
+    const int trapped = trap_key(rt, code);
+    if (trapped < 0) {
+      key.trap = trapped;
       return key;
     }
-  } else if (c == 0) {
+  } else if (code == 0) {
     read_key(rt);
   }
   // An extended key that was not trapped, and codes from 128 up, are refused by every field.
-  key.code = c == 0 || c >= 128 ? kRefused : c;
+  key.code = code == 0 || code >= 128 ? kRefused : code;
   return key;
 }
 
@@ -102,12 +102,14 @@ void tell_field(Runtime& rt, const std::string& what) {
   rt.machine.tell(pc::NoticeKind::Field, what);
 }
 
-void tell_echo(Runtime& rt, int c) {
-  if (listening(rt)) rt.machine.tell(pc::NoticeKind::Echo, std::string(1, static_cast<char>(c)));
+void tell_echo(Runtime& rt, int character) {
+  if (listening(rt))
+    rt.machine.tell(pc::NoticeKind::Echo, std::string(1, static_cast<char>(character)));
 }
 
-void tell_erase(Runtime& rt, int c) {
-  if (listening(rt)) rt.machine.tell(pc::NoticeKind::Erase, std::string(1, static_cast<char>(c)));
+void tell_erase(Runtime& rt, int character) {
+  if (listening(rt))
+    rt.machine.tell(pc::NoticeKind::Erase, std::string(1, static_cast<char>(character)));
 }
 
 int16_t buffer_value(Runtime& rt) {

@@ -13,13 +13,15 @@ constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 constexpr int kEscape = 27;
 constexpr int kAnswerRow = 23;
+constexpr int kLineWidth = 80;  // a screen line: the most a typed text can be
+constexpr int kMostDigits = 6;  // the most digits a number field takes
 
 // A flag argument is set only when it begins with "Y".
 bool flag(Runtime& rt, int k);
 // The case option of field k, its first character: 'U' upper-cases typed letters, 'L'
 // lower-cases them, anything else (or no field) leaves them.
 char case_letter(Runtime& rt, int k);
-int apply_case(char letter, int c);
+int apply_case(char letter, int code);
 // The variable named by field k, or kNotFound (an absent field is not reported).
 int find_variable(Runtime& rt, int k);
 // Stores a text into a string variable, cut to its maximum length; anything else stores nothing.
@@ -60,8 +62,8 @@ FieldKey read_field_key(Runtime& rt, bool trapping, int row, int column, int pos
 // character Backspace took away. Their text is built only while someone listens.
 bool listening(Runtime& rt);
 void tell_field(Runtime& rt, const std::string& what);
-void tell_echo(Runtime& rt, int c);
-void tell_erase(Runtime& rt, int c);
+void tell_echo(Runtime& rt, int character);
+void tell_erase(Runtime& rt, int character);
 
 // The decimal value of the digits in the input buffer, converted to 16 bits as the PC did.
 int16_t buffer_value(Runtime& rt);

@@ -11,11 +11,12 @@ using namespace input;
 int TIMEKY(Runtime& rt) {
   rt.beep_untold = false;  // a beep before a timed wait calls attention; it refused nothing
   if (rt.config.type_ahead == 'N') flush_keys(rt);
-  int left = static_cast<int16_t>(getnum(rt, 1));
-  int x = find_variable(rt, 0);
-  int k = find_variable(rt, 2);
+  namespace field = fields::TIMEKY;
+  const int left = static_cast<int16_t>(getnum(rt, field::seconds));
+  const int left_variable = find_variable(rt, field::left);
+  const int key_variable = find_variable(rt, field::key);
   if (left <= 0) {
-    store_number(rt, x, left);
+    store_number(rt, left_variable, left);
     return 0;
   }
   if (listening(rt))
@@ -36,11 +37,11 @@ int TIMEKY(Runtime& rt) {
       error_beep(rt);
       continue;
     }
-    store_number(rt, k, key);
-    store_number(rt, x, remaining);
+    store_number(rt, key_variable, key);
+    store_number(rt, left_variable, remaining);
     return 0;
   }
-  store_number(rt, x, 0);
+  store_number(rt, left_variable, 0);
   return 0;
 }
 

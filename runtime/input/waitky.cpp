@@ -6,33 +6,34 @@ namespace course {
 using namespace input;
 
 int WAITKY(Runtime& rt) {
+  namespace field = fields::WAITKY;
   input_prologue(rt);
-  const char* mode_field = rt.args.field(0);
-  char mode = mode_field != nullptr ? mode_field[0] : '\0';
-  int x = find_variable(rt, 1);
-  bool trapping = flag(rt, 2);
-  int k = rt.args.present(3) ? find_variable(rt, 3) : kNotFound;
+  const char* mode_field = rt.args.field(field::mode);
+  const char mode = mode_field != nullptr ? mode_field[0] : '\0';
+  const int result = find_variable(rt, field::result);
+  const bool trapping = flag(rt, field::trap);
+  const int key_variable = rt.args.present(field::key) ? find_variable(rt, field::key) : kNotFound;
   for (;;) {
-    int c = read_key(rt);
-    store_number(rt, k, c);
+    int code = read_key(rt);
+    store_number(rt, key_variable, code);
     if (trapping) {
-      int r = trap_key(rt, c);
-      if (r < 0) {
+      const int trapped = trap_key(rt, code);
+      if (trapped < 0) {
         hide_cursor(rt);
-        return r;
+        return trapped;
       }
-      c = r;
-    } else if (c == 0) {
-      c = read_key(rt);
+      code = trapped;
+    } else if (code == 0) {
+      code = read_key(rt);
     }
-    if (c >= 128) {
+    if (code >= 128) {
       error_beep(rt);
       continue;
     }
     switch (mode) {
       case '0':
-        if (c == rt.config.enter_key) {
-          store_number(rt, x, 0);
+        if (code == rt.config.enter_key) {
+          store_number(rt, result, 0);
           return 0;
         }
         break;
@@ -40,25 +41,25 @@ int WAITKY(Runtime& rt) {
       case '2':
         return 0;
       case '3':
-        if (c == rt.config.enter_key || c == ' ') {
-          store_number(rt, x, c == rt.config.enter_key ? 1 : 0);
+        if (code == rt.config.enter_key || code == ' ') {
+          store_number(rt, result, code == rt.config.enter_key ? 1 : 0);
           return 0;
         }
         break;
       case '4':
-        if (c == rt.config.enter_key || c == rt.config.second_key) {
-          store_number(rt, x, c == rt.config.enter_key ? 0 : 1);
+        if (code == rt.config.enter_key || code == rt.config.second_key) {
+          store_number(rt, result, code == rt.config.enter_key ? 0 : 1);
           return 0;
         }
         break;
       case '5':
-        if (c == kEscape || c == 68) {
-          store_number(rt, x, c == kEscape ? 1 : 0);
+        if (code == kEscape || code == 68) {
+          store_number(rt, result, code == kEscape ? 1 : 0);
           return 0;
         }
         break;
       case '6':
-        store_number(rt, x, c);
+        store_number(rt, result, code);
         return 0;
       default:
         return 0;

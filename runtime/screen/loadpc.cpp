@@ -79,19 +79,22 @@ char option_letter(Runtime& rt, int k) {
 }  // namespace
 
 int LOADPC(Runtime& rt) {
+  namespace field = fields::LOADPC;
   char name[kMaxArgText + 1] = {};
-  getstr(rt, 0, name, sizeof name);
+  getstr(rt, field::file, name, sizeof name);
   FILE* file = open_program_file_to_read(rt, name);
   if (file == nullptr) {
     message(rt, "Unable to open %s\n", name);
     return 0;
   }
-  const char option = option_letter(rt, 1);
+  // The field after the layout: with C and the default, F replaces the screen; with M, the byte
+  // offset; with W, the top row.
+  const char option = option_letter(rt, field::layout);
   bool shown = true;
   switch (option) {
     case 'C':
       load_compressed(rt, file);
-      pixshow::show_picture(rt.video, rt.picture, option_letter(rt, 2) == 'F');
+      pixshow::show_picture(rt.video, rt.picture, option_letter(rt, field::by_layout) == 'F');
       break;
     case 'E':
     case 'e':
@@ -100,7 +103,7 @@ int LOADPC(Runtime& rt) {
       shown = false;
       break;
     case 'M':
-      load_raw(rt, file, getnum(rt, 2));
+      load_raw(rt, file, getnum(rt, field::by_layout));
       shown = false;
       break;
     case 'V':
@@ -115,14 +118,14 @@ int LOADPC(Runtime& rt) {
       }
       read_at(rt, file, 0, 0, kPicture);
       {
-        const int top = getnum(rt, 2), left = getnum(rt, 3), bottom = getnum(rt, 4),
-                  right = getnum(rt, 5);
+        const int top = getnum(rt, field::by_layout), left = getnum(rt, field::left),
+                  bottom = getnum(rt, field::bottom), right = getnum(rt, field::right);
         show_region(rt, top, left, bottom, right);
       }
       break;
     default:
       read_at(rt, file, 7, 0, kPicture);
-      pixshow::show_picture(rt.video, rt.picture, option_letter(rt, 2) == 'F');
+      pixshow::show_picture(rt.video, rt.picture, option_letter(rt, field::by_layout) == 'F');
       break;
   }
   std::fclose(file);

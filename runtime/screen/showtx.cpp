@@ -51,24 +51,26 @@ void show_down(Runtime& rt, const char* text, int row, int column, int count, ui
 }  // namespace
 
 int SHOWTX(Runtime& rt) {
+  namespace field = fields::SHOWTX;
   const StatementArgs& args = rt.args;
-  const int row = static_cast<int16_t>(getnum(rt, 0));
-  const int column = static_cast<int16_t>(getnum(rt, 1));
-  const int foreground = static_cast<int16_t>(getnum(rt, 2));
-  const int background = static_cast<int16_t>(getnum(rt, 3));
-  const bool across = args.present(4) && args.field(4)[0] == 'H';
-  const int count_field = static_cast<int16_t>(getnum(rt, 5));
+  const int row = static_cast<int16_t>(getnum(rt, field::row));
+  const int column = static_cast<int16_t>(getnum(rt, field::column));
+  const int foreground = static_cast<int16_t>(getnum(rt, field::foreground));
+  const int background = static_cast<int16_t>(getnum(rt, field::background));
+  const bool across = args.present(field::direction) && args.field(field::direction)[0] == 'H';
+  const int count_field = static_cast<int16_t>(getnum(rt, field::count));
 
   uint8_t normal, highlight;
   if (colour_display(rt)) {
     normal = colour_attribute(background, foreground);
     highlight = colour_attribute(background, count_field);
   } else {
-    normal = args.present(7) ? 112 : 7;
+    normal = args.present(field::reverse) ? 112 : 7;
     highlight = 112;
   }
 
-  const ItemText item = resolve_item(rt, args.present(6) ? args.field(6) : "\"\"");
+  const ItemText item =
+      resolve_item(rt, args.present(field::item) ? args.field(field::item) : "\"\"");
   const char* text = into_frame_buffer(rt, item);
   const int count = item.kind == ItemKind::Frame ? 1 : count_field;
   if (across) {

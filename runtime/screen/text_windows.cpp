@@ -7,7 +7,8 @@
 namespace course {
 
 TextWindow* numbered_window(Runtime& rt, const char* statement) {
-  const int number = static_cast<int16_t>(getnum(rt, 0));
+  static_assert(fields::DEFWIN::window == fields::WINTXT::window);
+  const int number = static_cast<int16_t>(getnum(rt, fields::DEFWIN::window));
   if (number < 0 || number >= kMaxWindows) {
     message(rt, "\n%s ERROR, WINDOW %d NOT AVAILABLE", statement, number);
     return nullptr;

@@ -15,12 +15,13 @@ std::vector<int> opening_columns(int left, int right) {
 }
 
 int WINDOW(Runtime& rt) {
-  const int top = static_cast<int16_t>(getnum(rt, 0));
-  const int left = static_cast<int16_t>(getnum(rt, 1));
-  const int bottom = static_cast<int16_t>(getnum(rt, 2));
-  const int right = static_cast<int16_t>(getnum(rt, 3));
-  const int background = static_cast<int16_t>(getnum(rt, 4));
-  const int foreground = static_cast<int16_t>(getnum(rt, 5));
+  namespace field = fields::WINDOW;
+  const int top = static_cast<int16_t>(getnum(rt, field::top));
+  const int left = static_cast<int16_t>(getnum(rt, field::left));
+  const int bottom = static_cast<int16_t>(getnum(rt, field::bottom));
+  const int right = static_cast<int16_t>(getnum(rt, field::right));
+  const int background = static_cast<int16_t>(getnum(rt, field::background));
+  const int foreground = static_cast<int16_t>(getnum(rt, field::box));
 
   uint8_t fill, box;
   if (rt.display.kind == 'T') {
@@ -30,9 +31,9 @@ int WINDOW(Runtime& rt) {
     box = static_cast<uint8_t>(foreground);
   }
 
-  if (!rt.args.present(6)) {
+  if (!rt.args.present(field::from_middle)) {
     rt.video.blank_region(top, left, bottom, right, fill);
-    if (rt.args.present(5)) draw_box(rt, top, left, bottom, right, box);
+    if (rt.args.present(field::box)) draw_box(rt, top, left, bottom, right, box);
     return 0;
   }
   draw_box(rt, top, left, bottom, right, box);

@@ -82,8 +82,9 @@ int WINTXT(Runtime& rt) {
   if (!window) return 0;
   clear_window_text(*window);
   const StatementArgs& args = rt.args;
-  for (int k = 1; k <= kMaxItems && args.present(k); ++k) {
-    const ItemText item = resolve_item(rt, args.field(k));
+  namespace group = fields::WINTXT::group;
+  for (int n = 0; n < kMaxItems && args.present(group::at(n, group::item)); ++n) {
+    const ItemText item = resolve_item(rt, args.field(group::at(n, group::item)));
     if (item.kind == ItemKind::Frame) {
       place_frame(*window, item.text);
     } else {

@@ -73,16 +73,27 @@ bool holds(const StatementArgs& args, int k, const Operand& left, const Operand&
 }  // namespace
 
 int IFGOTO(Runtime& rt, bool with_label) {
+  namespace field = fields::IFGOTO;
+  namespace group = field::group;
+  // Every term's operands and operator lie as the first term's do, each term a group's size after
+  // the one before, with its connector before it.
+  constexpr int kOperator = field::relation - field::left;
+  constexpr int kRight = field::right - field::left;
+  constexpr int kConnector = group::connector - group::left;
+  static_assert(group::relation - group::left == kOperator && group::right - group::left == kRight);
+  static_assert(group::at(0, group::left) == field::left + group::kSize);
+  // A condition without the label begins with the first term.
+  const int origin = with_label ? 0 : -field::left;
   const StatementArgs& args = rt.args;
   int result = 0;
-  for (int j = 0, s = with_label ? 1 : 0; args.present(s + 4 * j); ++j) {
-    int first = s + 4 * j;
+  for (int j = 0; args.present(origin + field::left + group::kSize * j); ++j) {
+    const int first = origin + field::left + group::kSize * j;
     Operand left = operand(rt, first);
-    Operand right = operand(rt, first + 2);
-    int term = holds(args, first + 1, left, right) ? 1 : 0;
+    Operand right = operand(rt, first + kRight);
+    int term = holds(args, first + kOperator, left, right) ? 1 : 0;
     if (j == 0) {
       result = term;
-    } else if (args.text[args.start[first - 1]] == '|') {
+    } else if (args.text[args.start[first + kConnector]] == '|') {
       result = result | term;
     } else {
       result = result & term;

@@ -5,16 +5,16 @@
 namespace course {
 
 void inline_CURSOR(Runtime& rt) {
-  if (getnum(rt, 0) == 0) {
+  if (getnum(rt, fields::CURSOR::shown) == 0) {
     rt.video.cursor_lines(32, 13);
   } else {
     rt.video.cursor_lines(7, rt.cursor_end);
   }
 }
 
-int ONCALL_value(Runtime& rt) { return static_cast<int16_t>(getnum(rt, 0)); }
+int ONCALL_value(Runtime& rt) { return static_cast<int16_t>(getnum(rt, fields::ONCALL::selector)); }
 
-int ONGOTO_value(Runtime& rt) { return static_cast<int16_t>(getnum(rt, 0)); }
+int ONGOTO_value(Runtime& rt) { return static_cast<int16_t>(getnum(rt, fields::ONGOTO::selector)); }
 
 // F1 to F10 have the scan codes 59 to 68; slot n - 1 holds the code of Fn.
 void KEYTRAP(Runtime& rt, int key) {

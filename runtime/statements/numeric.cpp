@@ -34,28 +34,30 @@ void push(Runtime& rt, int32_t* values, int& depth, int32_t value) {
 }  // namespace
 
 int SETNUM(Runtime& rt) {
-  int32_t value = getnum(rt, 0);
+  int32_t value = getnum(rt, fields::SETNUM::value);
   const StatementArgs& args = rt.args;
-  for (int k = 1; args.present(k); ++k) store_number(rt, lookup_field(rt, k), value);
+  for (int k = fields::SETNUM::group::kFirst; args.present(k); ++k)
+    store_number(rt, lookup_field(rt, k), value);
   return 0;
 }
 
 int INCNUM(Runtime& rt) {
-  add_to_each(rt, 0, 1u);
+  add_to_each(rt, fields::INCNUM::group::kFirst, 1u);
   return 0;
 }
 
 int DECNUM(Runtime& rt) {
-  add_to_each(rt, 0, ~0u);
+  add_to_each(rt, fields::DECNUM::group::kFirst, ~0u);
   return 0;
 }
 
 int COMPUT(Runtime& rt) {
+  namespace field = fields::COMPUT;
   const StatementArgs& args = rt.args;
-  int target = lookup_field(rt, 0);
+  int target = lookup_field(rt, field::target);
   int32_t values[kComputStack] = {};  // only those below depth are read
   int depth = 0;
-  for (int k = 1; k < args.count; ++k) {
+  for (int k = field::group::kFirst; k < args.count; ++k) {
     const char first = args.text[args.start[k]];
     if (first >= '0' && first <= '9') {
       push(rt, values, depth, args.number[k]);
@@ -80,7 +82,8 @@ int COMPUT(Runtime& rt) {
   Symbol* symbol = symbol_at(rt, target);
   if (!symbol) return 0;
   if (result < symbol->minimum || result > symbol->maximum) {
-    message(rt, "\nCOMPUT ERROR, illegal value, %s =%ld", args.field(0), static_cast<long>(result));
+    message(rt, "\nCOMPUT ERROR, illegal value, %s =%ld", args.field(field::target),
+            static_cast<long>(result));
     return 0;
   }
   if (symbol->kind != 'S') symbol->value = result;
@@ -88,9 +91,10 @@ int COMPUT(Runtime& rt) {
 }
 
 void inline_RANDOM(Runtime& rt) {
-  int target = lookup_field(rt, 0);
-  int high = static_cast<int16_t>(getnum(rt, 2));
-  int low = static_cast<int16_t>(getnum(rt, 1));
+  namespace field = fields::RANDOM;
+  int target = lookup_field(rt, field::variable);
+  int high = static_cast<int16_t>(getnum(rt, field::high));
+  int low = static_cast<int16_t>(getnum(rt, field::low));
   rt.random_state = rt.random_state * 0x41C64E6Du + 0x3039u;
   int x = static_cast<int>((rt.random_state >> 16) & 0x7FFF);
   int32_t value = low;
@@ -99,26 +103,29 @@ void inline_RANDOM(Runtime& rt) {
 }
 
 int NUMTAB(Runtime& rt) {
-  const char* letter = rt.args.field(0);
+  namespace field = fields::NUMTAB;
+  static_assert(field::Fill::keyword == field::Put::keyword &&
+                field::Put::keyword == field::Get::keyword);
+  const char* letter = rt.args.field(field::Fill::keyword);
   auto in_table = [](int k) { return k >= 0 && k < 100; };
   switch (letter ? letter[0] : 0) {
     case 'I': {
-      int from = static_cast<int16_t>(getnum(rt, 1));
-      int to = static_cast<int16_t>(getnum(rt, 2));
-      int32_t value = getnum(rt, 3);
+      int from = static_cast<int16_t>(getnum(rt, field::Fill::from));
+      int to = static_cast<int16_t>(getnum(rt, field::Fill::to));
+      int32_t value = getnum(rt, field::Fill::value);
       for (int k = from; k <= to; ++k)
         if (in_table(k)) rt.numeric_table[k] = value;
       break;
     }
     case 'P': {
-      int k = static_cast<int16_t>(getnum(rt, 1));
-      int32_t value = getnum(rt, 2);
+      int k = static_cast<int16_t>(getnum(rt, field::Put::entry));
+      int32_t value = getnum(rt, field::Put::value);
       if (in_table(k)) rt.numeric_table[k] = value;
       break;
     }
     case 'G': {
-      int k = static_cast<int16_t>(getnum(rt, 1));
-      int entry = lookup_field(rt, 2);
+      int k = static_cast<int16_t>(getnum(rt, field::Get::entry));
+      int entry = lookup_field(rt, field::Get::variable);
       if (in_table(k)) store_number(rt, entry, rt.numeric_table[k]);
       break;
     }

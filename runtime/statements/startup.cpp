@@ -85,7 +85,7 @@ void close_down(Runtime& rt) {
 
 void inline_ENDRUN(Runtime& rt) {
   close_down(rt);
-  exit_program(rt, getnum(rt, 0));
+  exit_program(rt, getnum(rt, fields::ENDRUN::status));
 }
 
 }  // namespace course

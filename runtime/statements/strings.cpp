@@ -19,8 +19,9 @@ void store_text(Runtime& rt, int entry, std::string_view text) {
   storage[length] = 0;
 }
 
-const char* field0(Runtime& rt) {
-  const char* field = rt.args.field(0);
+// The target's name as the statement writes it, for its error messages.
+const char* target_name(Runtime& rt, int target_field) {
+  const char* field = rt.args.field(target_field);
   return field ? field : "";
 }
 
@@ -47,8 +48,9 @@ inline void copy_text(char* destination, const char* source, std::size_t length)
 // The sources are gathered before the target is written, so a source that is the target itself
 // gives its old text. Without a string target the sources are still read, for their reports.
 int SETSTR(Runtime& rt) {
+  namespace field = fields::SETSTR;
   const StatementArgs& args = rt.args;
-  int target = lookup_field(rt, 0);
+  int target = lookup_field(rt, field::target);
   const Symbol* symbol = symbol_at(rt, target);
   char* storage = string_storage(rt.symbols, symbol);
   const auto maximum = storage ? static_cast<std::size_t>(symbol->maximum) : 0;
@@ -59,11 +61,11 @@ int SETSTR(Runtime& rt) {
     built = rt.scratch.data();
   }
   std::size_t used = 0;
-  for (int k = 1; k < args.count; ++k) {
+  for (int k = field::group::kFirst; k < args.count; ++k) {
     std::string_view source = field_text(rt, k);
     if (!storage) continue;
     if (used + source.size() > maximum) {
-      message(rt, "\nSETSTR ERROR, Exceeds maximum length, %s", field0(rt));
+      message(rt, "\nSETSTR ERROR, Exceeds maximum length, %s", target_name(rt, field::target));
       break;
     }
     copy_text(built + used, source.data(), source.size());
@@ -76,18 +78,20 @@ int SETSTR(Runtime& rt) {
 }
 
 int SUBSTR(Runtime& rt) {
-  int target = lookup_field(rt, 0);
-  int source = lookup_field(rt, 1);
-  int first = static_cast<int16_t>(getnum(rt, 2)) - 1;
-  int last = static_cast<int16_t>(getnum(rt, 3));
+  namespace field = fields::SUBSTR;
+  int target = lookup_field(rt, field::target);
+  int source = lookup_field(rt, field::source);
+  int first = static_cast<int16_t>(getnum(rt, field::first)) - 1;
+  int last = static_cast<int16_t>(getnum(rt, field::last));
   if (last < first + 1) {
-    message(rt, "\nSUBSTR ERROR, End position < Start position, %s", field0(rt));
+    message(rt, "\nSUBSTR ERROR, End position < Start position, %s",
+            target_name(rt, field::target));
     return 0;
   }
   const Symbol* symbol = string_text(rt, target) ? symbol_at(rt, target) : nullptr;
   if (!symbol) return 0;
   if (last - first > symbol->maximum) {
-    message(rt, "\nSUBSTR ERROR, Exceeds maximum length, %s", field0(rt));
+    message(rt, "\nSUBSTR ERROR, Exceeds maximum length, %s", target_name(rt, field::target));
     return 0;
   }
   std::string_view text = variable_text(rt, source);
@@ -98,13 +102,14 @@ int SUBSTR(Runtime& rt) {
 }
 
 int LENGTH(Runtime& rt) {
-  int target = lookup_field(rt, 0);
-  int source = lookup_field(rt, 1);
+  namespace field = fields::LENGTH;
+  int target = lookup_field(rt, field::target);
+  int source = lookup_field(rt, field::source);
   int length = static_cast<int>(variable_text(rt, source).size());
   const Symbol* symbol = symbol_at(rt, target);
   if (!symbol) return 0;
   if (length < symbol->minimum || length > symbol->maximum) {
-    message(rt, "LENGTH ERROR, illegal value, %s=%d\n", field0(rt), length);
+    message(rt, "LENGTH ERROR, illegal value, %s=%d\n", target_name(rt, field::target), length);
     return 0;
   }
   store_number(rt, target, length);
@@ -114,8 +119,8 @@ int LENGTH(Runtime& rt) {
 // The digits of the magnitude from the lowest up, then reversed; a target too short for them
 // keeps as many characters as it holds.
 int NUMSTR(Runtime& rt) {
-  int target = lookup_field(rt, 0);
-  int32_t value = number_value(rt, lookup_field(rt, 1));
+  int target = lookup_field(rt, fields::NUMSTR::target);
+  int32_t value = number_value(rt, lookup_field(rt, fields::NUMSTR::source));
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   char digits[12];
   int n = 0;
@@ -130,8 +135,8 @@ int NUMSTR(Runtime& rt) {
 }
 
 int STRNUM(Runtime& rt) {
-  int target = lookup_field(rt, 0);
-  std::string text(variable_text(rt, lookup_field(rt, 1)));
+  int target = lookup_field(rt, fields::STRNUM::target);
+  std::string text(variable_text(rt, lookup_field(rt, fields::STRNUM::source)));
   store_number(rt, target, decimal_value(text.c_str()));
   return 0;
 }

@@ -25,7 +25,7 @@ void allocate(SymbolTable& table, int maxsyms, int strsize) {
   }
 }
 
-// A declared item: NAME or NAME[n]. The name is cut to six characters.
+// A declared item: NAME or NAME[n]. The name is cut to kNameLength characters.
 struct DeclaredItem {
   char name[kNameLength + 1] = {};
   int count = 1;
@@ -65,11 +65,11 @@ void append(SymbolTable& table, const DeclaredItem& item, int made, char kind, i
 void DCLNUM(Runtime& rt, int maxsyms) {
   SymbolTable& table = rt.symbols;
   allocate(table, maxsyms, -1);
-  int32_t minimum = getnum(rt, 0);
-  int32_t maximum = getnum(rt, 1);
+  int32_t minimum = getnum(rt, fields::DCLNUM::minimum);
+  int32_t maximum = getnum(rt, fields::DCLNUM::maximum);
   int limit = std::min(std::max(maxsyms, 0), table.capacity);
   const StatementArgs& args = rt.args;
-  for (int k = 2; args.present(k); ++k) {
+  for (int k = fields::DCLNUM::group::kFirst; args.present(k); ++k) {
     DeclaredItem item = declared_item(args.field(k));
     int made = std::clamp(limit - table.count, 0, item.count);
     append(table, item, made, 'N', minimum, maximum);
@@ -80,11 +80,11 @@ void DCLNUM(Runtime& rt, int maxsyms) {
 void DCLSTR(Runtime& rt, int maxsyms, int strsize) {
   SymbolTable& table = rt.symbols;
   allocate(table, maxsyms, strsize);
-  int32_t length = std::max<int32_t>(static_cast<int16_t>(getnum(rt, 0)), 0);
+  int32_t length = std::max<int32_t>(static_cast<int16_t>(getnum(rt, fields::DCLSTR::length)), 0);
   int limit = std::min(std::max(maxsyms, 0), table.capacity);
   int pool_limit = std::min(std::max(strsize, 0), table.pool_size);
   const StatementArgs& args = rt.args;
-  for (int k = 1; args.present(k); ++k) {
+  for (int k = fields::DCLSTR::group::kFirst; args.present(k); ++k) {
     DeclaredItem item = declared_item(args.field(k));
     int fit_in_pool = (pool_limit - table.pool_used) / (length + 1);
     int made = std::clamp(std::min(limit - table.count, fit_in_pool), 0, item.count);
@@ -96,7 +96,7 @@ void DCLSTR(Runtime& rt, int maxsyms, int strsize) {
 
 namespace {
 
-// The first entry of the first group whose name is the first six characters of `name`, or
+// The first entry of the first group whose name is the first kNameLength characters of `name`, or
 // kNotFound. Only the first entry of each group is compared, so an array is skipped whole.
 int find_group(const SymbolTable& table, std::string_view name) {
   char key[kNameLength + 1] = {};

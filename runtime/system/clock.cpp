@@ -69,8 +69,8 @@ void delay_hundredths(Runtime& rt, int n) {
 
 int DATIME(Runtime& rt) {
   const StatementArgs& args = rt.args;
-  if (!args.present(0)) return 0;
-  const int entry = lookup(rt, args.field(0));
+  if (!args.present(fields::DATIME::target)) return 0;
+  const int entry = lookup(rt, args.field(fields::DATIME::target));
   const ClockReading& reading = read_clock(rt);
   char* target = string_text(rt, entry);
   if (!target) return 0;

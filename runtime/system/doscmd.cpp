@@ -14,13 +14,15 @@ constexpr std::size_t kMaxCommandLine = 79;
 }  // namespace
 
 int DOSCMD(Runtime& rt) {
-  const char* first = rt.args.field(0);
-  if (first != nullptr && std::strcmp(first, "SYSINT") == 0) {
-    message(rt, "\nDOSCMD ERROR, SYSINT %d NOT AVAILABLE", static_cast<int>(getnum(rt, 1)));
+  namespace field = fields::DOSCMD;
+  const char* first = rt.args.field(field::Interrupt::keyword);
+  if (first != nullptr && std::strcmp(first, field::Interrupt::kForm.selector) == 0) {
+    message(rt, "\nDOSCMD ERROR, SYSINT %d NOT AVAILABLE",
+            static_cast<int>(getnum(rt, field::Interrupt::interrupt)));
     return 0;
   }
   char command[kMaxCommandLine + 1] = {};
-  getstr(rt, 0, command, sizeof command);
+  getstr(rt, field::Command::command, command, sizeof command);
   close_frames(rt);
   rt.console.flush();
   rt.machine.run_command(command);

@@ -56,12 +56,13 @@ FILE* open_program_file_to_read(const Runtime& rt, const std::string& dos_name) 
 }
 
 int OPENFL(Runtime& rt) {
-  int number = getnum(rt, 0);
+  namespace field = fields::OPENFL;
+  int number = getnum(rt, field::number);
   char name[kMaxFileName + 1] = {};
-  getstr(rt, 1, name, sizeof name);
-  const char* option = rt.args.field(2);
+  getstr(rt, field::name, name, sizeof name);
+  const char* option = rt.args.field(field::option);
   if (option == nullptr) option = "";
-  int error = find_variable(rt, 3);
+  int error = find_variable(rt, field::error);
   store_number(rt, error, 0);
 
   if (number == 0) {

@@ -6,6 +6,8 @@ const Layering& declared_layering() {
   static const Layering kLayering{
       .order =
           {
+              // The system calls on files that every layer makes (libs/posix_files).
+              {"posix_files"},
               // The emulated PC and its DOS.
               {"pc"},
               // Libraries on the PC alone that the runtime, the compiler, the tools and the host
@@ -32,6 +34,7 @@ const Layering& declared_layering() {
           },
       .prefixes =
           {
+              {"libs/posix_files/", "posix_files"},
               {"pc/", "pc"},
               {"runtime/", "runtime"},
               {"pixshow/", "pixshow"},

@@ -75,6 +75,35 @@ INSTANTIATE_TEST_SUITE_P(
                 "a.crs:4:3: error: unknown statement DESCRIBE\n"
                 "hint: keywords are lower case: describe\n"}));
 
+// A refused item is one diagnostic of the describe rule, whatever is wrong with it.
+TEST(Describe, ARefusedItemIsOneErrorOfItsOwnRule) {
+  for (const char* item : {"612,613", "[ITEM600", "[ITEM12]6000000", "FRAMENO"}) {
+    const Compilation result = compiled("  describe \"" + std::string(item) + "\"");
+    const std::vector<Diagnostic> diagnostics = result.errors.sorted();
+    ASSERT_EQ(diagnostics.size(), 1u) << item << "\n" << result.brief_text();
+    EXPECT_EQ(diagnostics[0].id, DiagnosticId::DescribeItem) << item;
+    EXPECT_EQ(diagnostics[0].severity, Severity::Error) << item;
+    EXPECT_STREQ(diagnostics[0].category(), "describe") << item;
+    EXPECT_EQ(diagnostics[0].where.column, 13) << item;
+    EXPECT_EQ(diagnostics[0].length, static_cast<int>(std::string(item).size())) << item;
+  }
+}
+
+// A well-formed item goes on to the checks of GETTXT's item: the kinds of its variables, and
+// its frames against the frame sources.
+TEST(Describe, AWellFormedItemIsCheckedAsGettxtsItem) {
+  CheckOptions options;
+  options.frame_sources = {{"a.frames", "%end `\n%frame 612\nA figure.\n"}};
+  const Compilation result = compile(
+      {{"a.crs", std::string(kHeader) + "routine M\n  DCLSTR \"10,T\"\n  describe \"612\"\n"
+                                        "  describe \"[T]612\"\n  describe \"600\"\nend\n"}},
+      "", options);
+  EXPECT_EQ(result.brief_text(),
+            "a.crs:5:14: warning: T is a string variable; a frame field takes numbers [-Wkind]\n"
+            "a.crs:6:13: warning: frame 600 is defined by no frame source of the program; the run "
+            "reports ERROR, FRAME 600 NOT FOUND [-Wframe]\n");
+}
+
 TEST(Describe, OutsideARoutineIsAnError) {
   Compilation result = compile({{"a.crs", std::string(kHeader) + "describe \"612\"\n"}});
   EXPECT_NE(result.brief_text().find("a.crs:2:1: error: describe outside a routine\n"),

@@ -50,17 +50,21 @@ TEST_F(ArgsTest, NewStatementReplacesEveryField) {
   EXPECT_FALSE(rt.args.present(1));
 }
 
-TEST_F(ArgsTest, TextOverLimitIsCutAndThirtyFieldsAtMost) {
-  std::string long_text(200, 'A');
+TEST_F(ArgsTest, TextOverLimitIsCutAndTheLastFieldRunsOnToTheEnd) {
+  std::string long_text(course::kMaxArgText + 51, 'A');
   setargs(rt, long_text.c_str());
-  EXPECT_EQ(std::string(rt.args.field(0)), std::string(149, 'A'));
+  EXPECT_EQ(std::string(rt.args.field(0)), std::string(course::kMaxArgText, 'A'));
 
-  std::string many;
-  for (int i = 0; i < 35; ++i) many += std::to_string(i) + ",";
+  constexpr int kLast = course::kMaxFields - 1;
+  std::string many, last_field;
+  for (int i = 0; i < course::kMaxFields + 5; ++i) {
+    many += std::to_string(i) + ",";
+    if (i >= kLast) last_field += std::to_string(i) + ",";
+  }
   setargs(rt, many.c_str());
-  EXPECT_EQ(fields().size(), 30u);
-  EXPECT_EQ(std::string(rt.args.field(28)), "28");
-  EXPECT_EQ(std::string(rt.args.field(29)), "29,30,31,32,33,34,");
+  EXPECT_EQ(fields().size(), static_cast<std::size_t>(course::kMaxFields));
+  EXPECT_EQ(std::string(rt.args.field(kLast - 1)), std::to_string(kLast - 1));
+  EXPECT_EQ(std::string(rt.args.field(kLast)), last_field);
 }
 
 TEST_F(ArgsTest, NumbersAndNames) {

@@ -30,6 +30,10 @@ TEST(PlainLine, DrawingCharactersBlanksAndRulesGo) {
       {"The ____ was late.", "The ____ was late."},
       {"x\u00b2 = 9  \u25b2 \u2265", "x\u00b2 = 9  \u25b2 \u2265"},  // not drawing characters
       {"\xff\xfe stray", "\xff\xfe stray"},                          // bytes that are no UTF-8
+      {"\xe2\x95"
+       "A b",
+       "\xe2\x95"
+       "A b"},  // a cut box character takes no letter with it
   };
   for (const Case& c : cases) EXPECT_EQ(host::plain_line(c.row), c.line) << c.row;
 }
@@ -108,6 +112,8 @@ TEST(LineKeys, LinesAreTheirCharactersThenEnter) {
       {"\xc2\xb2", "\xfd\r"},  // "²" is the PC's 253
       {"\xe2\x82\xac", "\r"},  // "€" has no code page 437 byte
       {"\xe2\x82", "\r"},      // a cut sequence
+      {"\xe9tre", "tre\r"},    // a Latin-1 byte: dropped, and the letters after it kept
+      {"\xc1\x81", "\r"},      // an overlong 'A' is no 'A'
       {"\x7f", "\b\r"},
   };
   for (const Case& c : cases) {

@@ -68,6 +68,8 @@ TEST(FrameSource, Errors) {
       {"%end `\n%frame 1\nok\na`b\n", "4:2: error: the frame end character appears inside frame 1"},
       {"%end `\n%frame 1\nprice 5€\n", "3:1: error: character U+20AC has no code page 437 byte"},
       {"%end `\n%frame 1\n\xC3\n", "3:1: error: malformed UTF-8"},
+      {"%end `\n%frame 1\n\xC1\x81\n", "3:1: error: malformed UTF-8"},      // an overlong 'A'
+      {"%end `\n%frame 1\n\xED\xA0\x80\n", "3:1: error: malformed UTF-8"},  // a surrogate
       {"%end `\n%frame 1\nx\n%end ~\n", "4:1: error: %end must come before the first frame"},
       {"%end `\n%colour 3\n", "2:1: error: unknown directive %colour"},
       {"%end `\n%fram 3\n", "2:1: error: unknown directive %fram\nhint: did you mean %frame?"},

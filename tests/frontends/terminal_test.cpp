@@ -121,9 +121,14 @@ class TerminalTest : public ::testing::Test {
   }
   // The host's exit status once it ends, -1 if it does not.
   int ended() {
-    if (!wait_for_file(dir / "status")) return -1;
-    pause_ms(50);
-    return std::stoi("0" + read_text(dir / "status"));
+    std::string status;
+    // The shell makes the file before it writes the line.
+    if (!eventually([&] {
+          status = read_text(dir / "status");
+          return !status.empty() && status.back() == '\n';
+        }))
+      return -1;
+    return std::stoi(status);
   }
 };
 
@@ -251,12 +256,15 @@ TEST_F(TerminalTest, ASmallTerminalShowsThePartAroundTheCursorAndSaysSo) {
     std::vector<std::string> small = pane;
 
     tmux("resize-window -t t -x 80 -y 25");
-    // Grown: the notice gone and the redrawn screen settled (the same in two captures).
+    // Grown: the notice gone and the whole screen redrawn. Until the host has redrawn, tmux shows
+    // the small terminal's rows in the grown pane, none 80 characters wide; every row of the
+    // probe's screen ends in a character.
     EXPECT_TRUE(eventually([&] {
       pane = lines_of(capture());
-      if (pane.size() != 25u || pane[24].find("smaller") != std::string::npos) return false;
-      pause_ms(50);
-      return lines_of(capture()) == pane;
+      return pane.size() == 25u && pane[24].find("smaller") == std::string::npos &&
+             std::all_of(pane.begin(), pane.end(), [](const std::string& line) {
+               return characters(without_trailing_blanks(line), 79, 1) != "";
+             });
     })) << (pane.empty() ? "" : pane.back());
     tmux("send-keys -t t Enter");
     ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");

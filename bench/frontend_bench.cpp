@@ -322,19 +322,18 @@ std::string course_folder(const Subject& s) {
   return bin.substr(0, bin.rfind('/')) + "/course";
 }
 
-std::vector<std::string> tutor_command(const Subject& s, std::vector<std::string> options) {
-  std::vector<std::string> words = {course_pchost(s)};
+// tutor run with a state folder of its own, new and empty: it starts at its main menu, never at
+// the place a run before was left (a host that tmux ended may still be keeping its place while
+// the next one starts).
+std::vector<std::string> tutor_command(const Subject& s, const Scratch& dir,
+                                       std::vector<std::string> options) {
+  static int runs = 0;
+  std::string state = dir / ("tutor-state-" + std::to_string(++runs));
+  mkdir(state.c_str(), 0700);
+  std::vector<std::string> words = {"/usr/bin/env", "XDG_STATE_HOME=" + state, course_pchost(s)};
   words.insert(words.end(), options.begin(), options.end());
   for (const char* word : {"--", "tutor", "TUTOR"}) words.push_back(word);
   return words;
-}
-
-// The state folder emptied: tutor starts at its main menu, not at the place a run before was left.
-void forget_places() {
-  std::error_code ignored;
-  if (const char* state = std::getenv("XDG_STATE_HOME"))
-    for (const auto& entry : std::filesystem::directory_iterator(state, ignored))
-      std::filesystem::remove_all(entry.path(), ignored);
 }
 
 // A pause of 80 to 240 ms before the next key, so that keys fall anywhere in a display frame.
@@ -426,11 +425,10 @@ std::vector<double> time_echoes(Display* d, const WindowPixels& field, const Ech
   return delays;
 }
 
-std::vector<double> window_key_latency(const Subject& s, const XServer& x, int keys,
-                                       const std::string& speed) {
+std::vector<double> window_key_latency(const Subject& s, const XServer& x, const Scratch& dir,
+                                       int keys, const std::string& speed) {
   std::vector<double> delays;
-  forget_places();
-  pid_t host = spawn(tutor_command(s, {"--frontend=window", "--scale=2", "--speed=" + speed}),
+  pid_t host = spawn(tutor_command(s, dir, {"--frontend=window", "--scale=2", "--speed=" + speed}),
                      {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"}, course_folder(s));
   Display* d = XOpenDisplay(x.display().c_str());
   Window window = d ? find_window(d) : 0;
@@ -691,11 +689,10 @@ struct ControlClient {
   }
 };
 
-std::vector<double> terminal_key_latency(const Subject& s, const Tmux& tmux, int keys,
-                                         const std::string& speed) {
+std::vector<double> terminal_key_latency(const Subject& s, const Tmux& tmux, const Scratch& dir,
+                                         int keys, const std::string& speed) {
   std::vector<double> delays;
-  forget_places();
-  tmux.start("keys", tutor_command(s, {"--frontend=terminal", "--speed=" + speed}),
+  tmux.start("keys", tutor_command(s, dir, {"--frontend=terminal", "--speed=" + speed}),
              course_folder(s));
   ControlClient client(tmux, "keys");
   client.output_within(kMenuSettleMs);
@@ -934,7 +931,7 @@ int main(int argc, char** argv) {
     if (!x.display().empty()) {
       std::vector<Percentiles> ours = compare_latency(
           window.c_str(), subjects, keys,
-          [&](const Subject& s) { return window_key_latency(s, x, keys, speed); }, "keys");
+          [&](const Subject& s) { return window_key_latency(s, x, dir, keys, speed); }, "keys");
       // DOSBox has one pace: beside the classic speed.
       if (std::strcmp(speed, "classic") == 0 && !exists(kDosbox)) {
         std::printf("  %-9s dosbox  skipped: no %s (Debian's dosbox)\n", window.c_str(), kDosbox);
@@ -949,7 +946,8 @@ int main(int argc, char** argv) {
     if (have_tmux)
       compare_latency(
           terminal.c_str(), subjects, keys,
-          [&](const Subject& s) { return terminal_key_latency(s, tmux, keys, speed); }, "keys");
+          [&](const Subject& s) { return terminal_key_latency(s, tmux, dir, keys, speed); },
+          "keys");
   }
 
   std::printf(

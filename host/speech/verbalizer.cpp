@@ -77,6 +77,16 @@ std::u32string_view relation(char32_t c) {
   }
 }
 
+// Signs said as the same words wherever they stand.
+struct SignWords {
+  char32_t sign;
+  std::u32string_view words;
+};
+constexpr SignWords kSignWords[] = {
+    {U'±', U"plus or minus"},      {U'×', U"times"}, {U'÷', U"divided by"}, {U'°', U"degrees"},
+    {U'√', U"the square root of"}, {U'π', U"pi"},
+};
+
 // The words of a denominator from 2 to 10: one and more than one ("one half", "three fourths").
 constexpr std::u32string_view kParts[11][2] = {{},
                                                {},
@@ -256,10 +266,11 @@ std::size_t Verbalizer::one(std::size_t i) {
     emit_words(U"plus");
     return i;
   }
-  if (c == U'±') {
-    emit_words(U"plus or minus");
-    return i;
-  }
+  for (const SignWords& sign : kSignWords)
+    if (c == sign.sign) {
+      emit_words(sign.words);
+      return i;
+    }
   if (minus_sign(c)) {
     if (minus_sign(after) || (i > 0 && minus_sign(sign_at(i - 1)))) {
       keep(k.text);  // a dash (--)
@@ -285,12 +296,8 @@ std::size_t Verbalizer::one(std::size_t i) {
     keep(k.text);
     return i;
   }
-  if (c == U'×' || (c == U'*' && between_terms(i))) {
+  if (c == U'*' && between_terms(i)) {
     emit_words(U"times");
-    return i;
-  }
-  if (c == U'÷') {
-    emit_words(U"divided by");
     return i;
   }
   if (c == U'/') {
@@ -305,18 +312,6 @@ std::size_t Verbalizer::one(std::size_t i) {
     return i;
   }
   if (raised(c) || lowered(c)) return powers(i);
-  if (c == U'°') {
-    emit_words(U"degrees");
-    return i;
-  }
-  if (c == U'√') {
-    emit_words(U"the square root of");
-    return i;
-  }
-  if (c == U'π') {
-    emit_words(U"pi");
-    return i;
-  }
   if (c == U'$' && number(i + 1)) {
     keep(t_[i + 1].text);
     emit_words(U"dollars");

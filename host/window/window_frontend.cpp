@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "host/window/notice_bar.h"
 #include "host/window/picture_layout.h"
@@ -193,6 +194,11 @@ class WindowFrontend : public Frontend {
   bool asking_ = false;
   std::string notice_;
   int64_t notice_until_ms_ = 0;
+  // The notice stands its full time from when it is given, however long the work before it took.
+  void give_notice(std::string text) {
+    notice_ = std::move(text);
+    notice_until_ms_ = monotonic_ms() + kNoticeMs;
+  }
   std::string title_;  // the title the window has
   std::string bar_;    // the bar the picture has ("": none)
 
@@ -617,7 +623,6 @@ void WindowFrontend::screenshot() {
   if (!have_screen_) return;
   std::string folder = settings_.screenshots;
   if (folder.empty()) folder = default_screenshots_folder();
-  notice_until_ms_ = monotonic_ms() + kNoticeMs;
   // The number is taken with the file, so two windows saving at once never share one.
   render::Image adapter = render::render(*screen_);
   std::string bytes, path, error;
@@ -626,7 +631,7 @@ void WindowFrontend::screenshot() {
       !authoring::write_numbered_file(folder + "/screen-", ".png", number, bytes, path, error)) {
     if (error.empty()) error = folder + ": " + std::strerror(errno);
     std::fprintf(stderr, "pchost: cannot write the screenshot %s\r\n", error.c_str());
-    notice_ = "cannot save a screenshot in " + folder;
+    give_notice("cannot save a screenshot in " + folder);
     return;
   }
   const std::string base = path.substr(0, path.size() - 4);
@@ -644,7 +649,7 @@ void WindowFrontend::screenshot() {
   if (shown.width == 0) shown = scale_sharp(adapter, 960, 720);
   bool saved = render::write_png(shown, base + "-4x3.png");
   if (!saved) std::fprintf(stderr, "pchost: cannot write the screenshot %s.png\r\n", base.c_str());
-  notice_ = std::string(saved ? "saved " : "cannot save ") + base + ".png";
+  give_notice(std::string(saved ? "saved " : "cannot save ") + base + ".png");
 }
 
 // Alt+Z: the next magnification (1x, 2x, 3x); Alt+arrows move a magnified view. Other keys are
@@ -653,9 +658,8 @@ bool WindowFrontend::zoom_key(SDL_Scancode code) {
   if (code == SDL_SCANCODE_Z) {
     zoom_.set_zoom(zoom_.zoom() % ZoomView::kMostZoom + 1);
     follow_due_ = true;
-    notice_ = "zoom " + std::to_string(zoom_.zoom()) + "x" +
-              (zoom_.zoom() > 1 ? " (Alt+arrows move the view)" : "");
-    notice_until_ms_ = monotonic_ms() + kNoticeMs;
+    give_notice("zoom " + std::to_string(zoom_.zoom()) + "x" +
+                (zoom_.zoom() > 1 ? " (Alt+arrows move the view)" : ""));
     view_changed();
     return true;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "frontend_support.h"
 #include "host/terminal/terminal_colours.h"
@@ -75,6 +76,27 @@ std::vector<int> background_runs(const std::vector<Cell>& row) {
   return runs;
 }
 
+// The pane row that holds `text`, or -1.
+int row_with(const std::vector<std::string>& pane, const std::string& text) {
+  for (std::size_t row = 0; row < pane.size(); ++row)
+    if (pane[row].find(text) != std::string::npos) return static_cast<int>(row);
+  return -1;
+}
+
+// The pane as the course left it, and how the host ended once it was quit.
+struct Seen {
+  bool shown = false;  // the pane showed the text asked for
+  std::vector<std::string> pane;
+  std::vector<std::vector<Cell>> cells;
+  int status = -1;  // the host's exit status, -1 if it did not end
+
+  std::string text() const {
+    std::string all;
+    for (const std::string& line : pane) all += line + "\n";
+    return all;
+  }
+};
+
 class TerminalTest : public ::testing::Test {
  protected:
   ScratchDir dir;
@@ -119,11 +141,42 @@ class TerminalTest : public ::testing::Test {
   std::string capture(bool colours = false) {
     return tmux(std::string("capture-pane -p ") + (colours ? "-e -N " : "") + "-t t");
   }
+  // Waits until the pane shows `text` and holds still (the course has drawn its last: a screen
+  // that changes is drawn again at least every tenth of a second), then quits the course (Ctrl+Q,
+  // Y) and ends the session.
+  Seen quit_once_shown(const std::string& text) {
+    using Clock = std::chrono::steady_clock;
+    Seen seen;
+    std::string coloured;
+    Clock::time_point since = Clock::now();
+    seen.shown = eventually(
+        [&] {
+          std::string now = capture(true);
+          seen.pane = lines_of(capture());
+          if (now != coloured || row_with(seen.pane, text) < 0) {
+            coloured = now;
+            since = Clock::now();
+            return false;
+          }
+          return Clock::now() - since >= std::chrono::milliseconds(300);
+        },
+        20000);
+    seen.cells = parse_capture(coloured);
+    tmux("send-keys -t t C-q y");
+    seen.status = ended();
+    tmux("kill-session -t t");
+    return seen;
+  }
   // The host's exit status once it ends, -1 if it does not.
   int ended() {
-    if (!wait_for_file(dir / "status")) return -1;
-    pause_ms(50);
-    return std::stoi("0" + read_text(dir / "status"));
+    std::string status;
+    // The shell makes the file before it writes the line.
+    if (!eventually([&] {
+          status = read_text(dir / "status");
+          return !status.empty() && status.back() == '\n';
+        }))
+      return -1;
+    return std::stoi(status);
   }
 };
 
@@ -251,12 +304,15 @@ TEST_F(TerminalTest, ASmallTerminalShowsThePartAroundTheCursorAndSaysSo) {
     std::vector<std::string> small = pane;
 
     tmux("resize-window -t t -x 80 -y 25");
-    // Grown: the notice gone and the redrawn screen settled (the same in two captures).
+    // Grown: the notice gone and the whole screen redrawn. Until the host has redrawn, tmux shows
+    // the small terminal's rows in the grown pane, none 80 characters wide; every row of the
+    // probe's screen ends in a character.
     EXPECT_TRUE(eventually([&] {
       pane = lines_of(capture());
-      if (pane.size() != 25u || pane[24].find("smaller") != std::string::npos) return false;
-      pause_ms(50);
-      return lines_of(capture()) == pane;
+      return pane.size() == 25u && pane[24].find("smaller") == std::string::npos &&
+             std::all_of(pane.begin(), pane.end(), [](const std::string& line) {
+               return characters(without_trailing_blanks(line), 79, 1) != "";
+             });
     })) << (pane.empty() ? "" : pane.back());
     tmux("send-keys -t t Enter");
     ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
@@ -496,13 +552,6 @@ bool lit(const Cell& cell) {
   return cell.character == " " && cell.background == palette_colour(15);
 }
 
-// The pane row that holds `text`, or -1.
-int row_with(const std::vector<std::string>& pane, const std::string& text) {
-  for (std::size_t row = 0; row < pane.size(); ++row)
-    if (pane[row].find(text) != std::string::npos) return static_cast<int>(row);
-  return -1;
-}
-
 // The course itself in an 80x25 tmux pane, which answers that it has no pixel graphics: the
 // practice test's triangle, the graphs' bars and the labs' text can be read in the mosaic.
 TEST_F(TerminalTest, TheCoursesFiguresCanBeReadInTheSymbolMosaic) {
@@ -523,17 +572,11 @@ TEST_F(TerminalTest, TheCoursesFiguresCanBeReadInTheSymbolMosaic) {
     start_host(PCHOST_PATH,
                "--speed=fast --keys=" + dir / "keys" + " --dump=" + dir / "dump.txt -- tutor TUTOR",
                80, 25, "tmux-256color", COURSE_DIR);
-    std::vector<std::string> pane;
-    ASSERT_TRUE(eventually([&] {
-      pane = lines_of(capture());
-      return row_with(pane, c.shown) >= 0;
-    })) << capture()
-        << read_text(dir / "host.log");
-    pause_ms(300);
-    pane = lines_of(capture());
-    auto cells = parse_capture(capture(true));
-    tmux("send-keys -t t C-q y");
-    ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
+    const Seen seen = quit_once_shown(c.shown);
+    const std::vector<std::string>& pane = seen.pane;
+    const std::vector<std::vector<Cell>>& cells = seen.cells;
+    ASSERT_TRUE(seen.shown) << seen.text() << read_text(dir / "host.log");
+    ASSERT_EQ(seen.status, 0) << read_text(dir / "host.log");
     ASSERT_EQ(pane.size(), 25u);
 
     if (c.figure == Triangle) {
@@ -610,7 +653,6 @@ TEST_F(TerminalTest, TheCoursesFiguresCanBeReadInTheSymbolMosaic) {
             "1     Adding to both sides"})
         EXPECT_GE(row_with(pane, line), 0) << line;
     }
-    tmux("kill-session -t t");
   }
 }
 
@@ -642,20 +684,12 @@ TEST_F(TerminalTest, TheGraphsTextReadsAsCharactersOverTheMosaic) {
     std::remove((dir / "status").c_str());
     start_host(PCHOST_PATH, "--speed=fast --keys=" + dir / "keys" + " -- tutor TUTOR", width,
                height, "tmux-256color", COURSE_DIR);
-    std::vector<std::string> pane;
-    ASSERT_TRUE(eventually([&] {
-      pane = lines_of(capture());
-      return row_with(pane, "Questions 15-18 refer to the above graphs.") >= 0;
-    })) << capture()
-        << read_text(dir / "host.log");
-    pause_ms(300);
-    pane = lines_of(capture());
-    tmux("send-keys -t t C-q y");
-    ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
-    tmux("kill-session -t t");
+    const Seen seen = quit_once_shown("Questions 15-18 refer to the above graphs.");
+    const std::vector<std::string>& pane = seen.pane;
+    ASSERT_TRUE(seen.shown) << seen.text() << read_text(dir / "host.log");
+    ASSERT_EQ(seen.status, 0) << read_text(dir / "host.log");
     ASSERT_EQ(pane.size(), static_cast<std::size_t>(height));
-    std::string shown;
-    for (const std::string& line : pane) shown += line + "\n";
+    const std::string shown = seen.text();
 
     const int title = row_with(pane, "I. CLUB MEMBERS");
     ASSERT_GE(title, 0) << shown;
@@ -693,19 +727,11 @@ TEST_F(TerminalTest, ARaisedExponentReadsAsACharacterOverTheMosaic) {
       << "2" + kEnter + "2" + kEnter + kEnter + "Y" + kEnter + "Y" + kEnter + "Y" + kEnter;
   start_host(PCHOST_PATH, "--speed=fast --clock=virtual --keys=" + dir / "keys" + " -- tutor TUTOR",
              80, 25, "tmux-256color", COURSE_DIR);
-  std::vector<std::string> pane;
-  ASSERT_TRUE(eventually([&] {
-    pane = lines_of(capture());
-    return row_with(pane, "PRESS ENTER TO SEE THE NEXT NUMBER.") >= 0;
-  })) << capture()
-      << read_text(dir / "host.log");
-  pause_ms(300);
-  pane = lines_of(capture());
-  tmux("send-keys -t t C-q y");
-  ASSERT_EQ(ended(), 0) << read_text(dir / "host.log");
-  tmux("kill-session -t t");
-  std::string shown;
-  for (const std::string& line : pane) shown += line + "\n";
+  const Seen seen = quit_once_shown("PRESS ENTER TO SEE THE NEXT NUMBER.");
+  const std::vector<std::string>& pane = seen.pane;
+  ASSERT_TRUE(seen.shown) << seen.text() << read_text(dir / "host.log");
+  ASSERT_EQ(seen.status, 0) << read_text(dir / "host.log");
+  const std::string shown = seen.text();
   ASSERT_GE(row_with(pane, "IS    4 "), 0) << shown;
   const int row = row_with(pane, "  2 2 ");
   ASSERT_GE(row, 0) << shown;

@@ -13,6 +13,8 @@
 #include "pc/pc.h"
 // After the test framework, whose names Xlib's macros (None, Bool) would replace.
 #include "tests/support/x_server.h"
+// The predefined atoms, WM_NAME among them.
+#include <X11/Xatom.h>
 
 namespace {
 
@@ -172,11 +174,17 @@ TEST_F(WindowTest, AHeldKeyRepeats) {
   auto host = start({}, {"text", "ready:" + dir / "ready", "keys:4:" + dir / "keys"});
   ASSERT_TRUE(wait_for_file(dir / "ready"));
   ASSERT_FALSE(host_window().empty()) << read_text(dir / "host.log");
+  // Held until the program has read its four keys, however long a busy machine makes that: the
+  // first repeat comes after half a second, then about 11 a second, so never sooner than 684 ms.
+  const int64_t pressed = host::monotonic_ms();
   xdotool("keydown a");
-  pause_ms(1200);  // the first repeat after half a second, then about 11 a second
+  const bool read = wait_for_file(dir / "keys");
+  const int64_t held = host::monotonic_ms() - pressed;
   xdotool("keyup a");
+  ASSERT_TRUE(read) << read_text(dir / "host.log");
   ASSERT_EQ(host->wait(), 0) << read_text(dir / "host.log");
   EXPECT_EQ(read_text(dir / "keys"), "97 97 97 97 ");
+  EXPECT_GE(held, 500 + 2 * 92) << "repeats came before their time";
 }
 
 // Keys that come faster than the host reads them (here all at once, typed while it is stopped)
@@ -514,6 +522,55 @@ TEST_F(WindowTest, FullScreenShowsTheQuitQuestionOnTheScreen) {
   EXPECT_EQ(read_text(dir / "keys"), "<missing>");
 }
 
+// The titles a window is given, read as the X server tells of each change: a title that stands
+// only for a while is seen even where a busy machine makes each look at the title slow.
+class TitleWatch {
+ public:
+  TitleWatch(const std::string& display, unsigned long window)
+      : display_(XOpenDisplay(display.c_str())), window_(window) {
+    if (!display_) return;
+    XSelectInput(display_, window_, PropertyChangeMask);
+    XSync(display_, False);
+  }
+  ~TitleWatch() {
+    if (display_) XCloseDisplay(display_);
+  }
+  TitleWatch(const TitleWatch&) = delete;
+  TitleWatch& operator=(const TitleWatch&) = delete;
+
+  // Waits until the window is given `title` (or has it); false after `limit_ms`.
+  bool wait_for(const std::string& title, int limit_ms = 10000) {
+    if (!display_) return false;
+    if (title_now() == title) return true;
+    const int64_t deadline = host::monotonic_ms() + limit_ms;
+    for (;;) {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == XA_WM_NAME &&
+            title_now() == title)
+          return true;
+      }
+      const int64_t left = deadline - host::monotonic_ms();
+      if (left <= 0) return title_now() == title;
+      pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+      poll(&connection, 1, static_cast<int>(left));
+    }
+  }
+
+ private:
+  Display* display_;
+  unsigned long window_;
+
+  std::string title_now() {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display_, window_, &name) && name) title = name;
+    if (name) XFree(name);
+    return title;
+  }
+};
+
 TEST_F(WindowTest, TheTitleNamesTheScreenshotForAWhile) {
   std::string shots = dir / "shots";
   ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
@@ -521,13 +578,11 @@ TEST_F(WindowTest, TheTitleNamesTheScreenshotForAWhile) {
   ASSERT_TRUE(wait_for_file(dir / "ready"));
   std::string window = host_window();
   ASSERT_FALSE(window.empty()) << read_text(dir / "host.log");
+  TitleWatch titles(display, std::stoul(window));
   xdotool("key alt+s");
   ASSERT_TRUE(wait_for_file(shots + "/screen-0001-4x3.png"));
-  EXPECT_TRUE(eventually([&] {
-    return xdotool("getwindowname " + window) ==
-           "VEK Practice Course  -  saved " + shots + "/screen-0001.png\n";
-  }));
-  EXPECT_TRUE(eventually([&] { return xdotool("getwindowname " + window) == kTitle; }, 6000));
+  EXPECT_TRUE(titles.wait_for("VEK Practice Course  -  saved " + shots + "/screen-0001.png"));
+  EXPECT_TRUE(titles.wait_for(std::string(kTitle, std::strlen(kTitle) - 1)));  // without its \n
   xdotool("key Return");
   EXPECT_EQ(host->wait(), 0) << read_text(dir / "host.log");
 }

@@ -13,14 +13,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::enter_scratch_folder();
   static const bool configured = [] {
-    std::filesystem::create_directories("config/course");
+    std::filesystem::create_directories("config/vek-course");
     setenv("XDG_CONFIG_HOME", (std::filesystem::current_path() / "config").c_str(), 1);
     return true;
   }();
   (void)configured;
   std::string input(reinterpret_cast<const char*>(data), size);
   std::size_t zero = input.find('\0');
-  fuzz::write_file("config/course/settings", input.substr(0, zero));
+  fuzz::write_file("config/vek-course/settings", input.substr(0, zero));
   std::vector<std::string> args;
   if (zero != std::string::npos) {
     std::string rest = input.substr(zero + 1);
@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   host::Settings settings;
-  for (const std::string& message : host::load_settings_file("config/course/settings", settings))
+  for (const std::string& message :
+       host::load_settings_file("config/vek-course/settings", settings))
     if (message.empty()) __builtin_trap();
   for (const std::string& arg : args) {
     std::string message;
@@ -50,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string error = host::take_settings(taken, taken_settings);
   host::Options options;
   if (error.empty()) error = host::parse_options(taken, options, args.size() % 2 == 0);
-  if (error.empty() && options.program.empty() && args.size() % 2 != 0) __builtin_trap();
+  if (taken_settings.volume < 0 || taken_settings.volume > 100) __builtin_trap();
   return 0;
 }

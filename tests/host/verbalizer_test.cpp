@@ -69,6 +69,7 @@ TEST(VerbalizerTest, PowersFractionsAndTimes) {
       {"and/or on 3/3/87", "and/or on 3/3/87"},
       {"(E) n x n x n", "(E) n times n times n"},
       {"3 x 4, 3*4, 3 × 4, 8 ÷ 2", "3 times 4, 3 times 4, 3 times 4, 8 divided by 2"},
+      {"x = 5 ± 2", "x equals 5 plus or minus 2"},
       // x the unknown stays x.
       {"x = 130 y = 50 x + y = 180.", "x equals 130 y equals 50 x plus y equals 180."},
       {"the legs x and y", "the legs x and y"},

@@ -48,12 +48,15 @@ async function main() {
   try {
     await browser.navigate(address);
     await browser.until('window.courseFirstFrameMs !== undefined', 10000);
-    await within(20000, 'the service worker', (async () => {
-                   await browser.until('navigator.serviceWorker.ready.then(() => true)');
-                   await browser.until(
-                       'navigator.serviceWorker.controller !== null || (location.reload(), false)',
-                       10000);
-                 })());
+    // The worker claims the page when it activates, which may come after `ready`. Chromium checks
+    // the page as it stands: this one, loaded, its manifest found (a reload here would have it
+    // check a page still loading, whose manifest is not yet known).
+    await within(
+        20000, 'the service worker',
+        browser.evaluate(
+            'navigator.serviceWorker.controller !== null || new Promise(resolve => ' +
+            'navigator.serviceWorker.addEventListener(\'controllerchange\', ' +
+            '() => resolve(true), {once: true}))'));
     const {installabilityErrors} = await browser.command('Page.getInstallabilityErrors');
     assert.deepStrictEqual(installabilityErrors.map(e => e.errorId), [], 'installability');
 

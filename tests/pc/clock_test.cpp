@@ -66,9 +66,16 @@ TEST(RealClock, IsTheHostsLocalTime) {
   auto machine = pc::Machine::create(false, 0);
   pc::Clock& clock = machine->clock();
   ASSERT_FALSE(clock.is_virtual());
-  time_t before = time(nullptr);
+  // time() reads the kernel's coarse clock, which can still name the last second when the
+  // machine's precise reading has passed into the next; read the clock the machine reads.
+  auto seconds_now = [] {
+    timespec real{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    return real.tv_sec;
+  };
+  time_t before = seconds_now();
   pc::DateTime now = clock.now();
-  time_t after = time(nullptr);
+  time_t after = seconds_now();
   tm parts{};
   bool matched = false;
   for (time_t t = before; t <= after; ++t) {

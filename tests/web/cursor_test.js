@@ -2,7 +2,8 @@
 // The page's cursor in headless Chromium, from file://: it blinks at the main menu's key wait,
 // rests (drawn, still, no more frames) once nothing has happened for the rest time, and blinks
 // again at once after a key or a click; it rests at once when the screen loses the focus or the
-// page is hidden. The rest time is shortened through the page's window.courseCursorRestMs.
+// page is hidden; characters with the blink attribute blink on. The rest time is shortened
+// through the page's window.courseCursorRestMs.
 //
 //   node cursor_test.js --chromium=PATH --site=DIR
 const assert = require('assert');
@@ -127,6 +128,17 @@ async function main() {
     await browser.until('document.visibilityState === \'visible\'');
     await clickScreen(browser);
     assert.ok(await blinks(browser), 'no blink once the page is seen again');
+
+    // Characters with the blink attribute (the machine's answer stubbed: cursor and characters)
+    // keep blinking once the cursor rests, which stays drawn.
+    await browser.evaluate('Module._course_blinking = () => 3, Module.onDisplayChanged(), true');
+    await setRest(browser, REST_MS);
+    await sleep(REST_MS + 500);
+    assert.ok(await blinks(browser), 'blinking characters stopped with the cursor');
+    for (let n = 0; n < 6; ++n) {
+      await showsTheCursor(browser, 'the resting cursor beside blinking characters');
+      await sleep(100);
+    }
     assert.deepStrictEqual(errors, [], 'exceptions in the page');
     console.log('the cursor blinks, rests and blinks again');
   } finally {

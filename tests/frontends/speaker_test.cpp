@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -15,6 +16,22 @@
 namespace host {
 namespace {
 
+constexpr int kRate = 48000;  // samples a second
+
+std::vector<int16_t> samples_in(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<int16_t> samples;
+  int16_t sample;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+  return samples;
+}
+
+// Whether a tone was written and is over: a tenth of a second of silence after its last sound.
+bool tone_over(const std::vector<int16_t>& samples) {
+  auto last = std::find_if(samples.rbegin(), samples.rend(), [](int16_t s) { return s != 0; });
+  return last != samples.rend() && last - samples.rbegin() >= kRate / 10;
+}
+
 std::vector<int16_t> played(int volume, bool mute, unsigned hz, unsigned ms,
                             const std::string& file) {
   std::remove(file.c_str());
@@ -23,14 +40,15 @@ std::vector<int16_t> played(int volume, bool mute, unsigned hz, unsigned ms,
   {
     Speaker speaker(volume, mute);
     speaker.play(hz, ms);
-    frontend_test::pause_ms(static_cast<int>(ms) + 300);  // the driver writes in real time
+    // The driver writes in real time, the device open until the speaker goes: a tone is waited
+    // for until the file has it whole; silence only for the tone's own time and a little more.
+    if (mute)
+      frontend_test::pause_ms(static_cast<int>(ms) + 300);
+    else
+      frontend_test::eventually([&] { return tone_over(samples_in(file)); });
   }
   sdl()->Quit();
-  std::ifstream in(file, std::ios::binary);
-  std::vector<int16_t> samples;
-  int16_t sample;
-  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
-  return samples;
+  return samples_in(file);
 }
 
 TEST(Speaker, ATonePlaysAsASquareWaveOfItsPitchAndLength) {
@@ -48,9 +66,9 @@ TEST(Speaker, ATonePlaysAsASquareWaveOfItsPitchAndLength) {
     }
     previous = s;
   }
-  EXPECT_EQ(level, 4000);      // half of the full loudness of 8000
-  EXPECT_EQ(sounding, 4800);   // 100 ms at 48000 samples a second
-  EXPECT_NEAR(edges, 199, 2);  // 1000 Hz: two edges a millisecond
+  EXPECT_EQ(level, 4000);           // half of the full loudness of 8000
+  EXPECT_EQ(sounding, kRate / 10);  // 100 ms
+  EXPECT_NEAR(edges, 199, 2);       // 1000 Hz: two edges a millisecond
   EXPECT_TRUE(played(50, true, 1000, 100, file).empty());
   std::remove(file.c_str());
 }

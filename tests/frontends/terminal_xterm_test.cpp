@@ -97,10 +97,11 @@ TEST(TerminalXtermTest, SixelPictureAgreesWithTheHeadlessRendering) {
   render::Image expected;
   ASSERT_TRUE(read_png(dir / "expected.png", expected));
 
+  // Drawn at once: at the PC's own pace the screen alone takes four of the seconds the test
+  // waits for it.
   std::string command =
-      std::string(PROBE_PATH) +
-      " --frontend=terminal --resume=no -- mode4 ready:" + shell_quoted(dir / "ready") + " 2>" +
-      shell_quoted(dir / "host.log") + "; sleep 30";
+      std::string(PROBE_PATH) + " --frontend=terminal --resume=no --speed=fast -- mode4 ready:" +
+      shell_quoted(dir / "ready") + " 2>" + shell_quoted(dir / "host.log") + "; sleep 30";
   Process xterm(
       {"/usr/bin/xterm", "-ti", "vt340", "-geometry", "80x25+0+0", "-bg", "#123456", "-fg", "white",
        "+sb", "-bw", "0", "-e", "sh", "-c", command},

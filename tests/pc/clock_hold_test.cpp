@@ -46,7 +46,9 @@ TEST(ClockHold, AHeldWaitForTimeKeepsItsTimeForAfterTheHold) {
     // The clock counts whole milliseconds: a wait may end up to one early.
     EXPECT_GE(wall_passed, kHoldMs + kWaitMs - 1) << "the wait ran its time after the hold";
     EXPECT_GE(pc_passed, kWaitMs);
-    EXPECT_LT(pc_passed, kHoldMs) << "the hold passed on the PC's clock";
+    // Time the machine is kept from running (a busy system) passes on both clocks; the hold's
+    // only on the wall's (up to a millisecond of each clock's rounding apart).
+    EXPECT_LE(pc_passed, wall_passed - kHoldMs + 2) << "the hold passed on the PC's clock";
   }
   machine->set_host(nullptr);
 }

@@ -17,7 +17,7 @@ for (const arg of process.argv.slice(2)) {
   if (named) options[named[1]] = named[2];
 }
 
-const REST_MS = 1500;
+const REST_MS = 800;
 const LONG_REST_MS = 600000;  // no rest within the test
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 const framesDrawn = browser => browser.evaluate('window.courseFramesDrawn || 0');
@@ -33,7 +33,8 @@ async function blinks(browser) {
   return false;
 }
 
-// Waits (up to `ms`) until no frame has been drawn for a second.
+// Waits (up to `ms`) until no frame has been drawn for half a second (a blink every 133 ms).
+const STILL_MS = 500;
 async function untilStill(browser, ms) {
   const end = Date.now() + ms;
   let frames = await framesDrawn(browser), since = Date.now();
@@ -43,7 +44,7 @@ async function untilStill(browser, ms) {
     if (now !== frames) {
       frames = now;
       since = Date.now();
-    } else if (Date.now() - since >= 1000) {
+    } else if (Date.now() - since >= STILL_MS) {
       return true;
     }
   }
@@ -122,7 +123,7 @@ async function main() {
     const {targetId} = await browser.send('Target.createTarget', {url: 'about:blank'});
     await browser.until('document.visibilityState === \'hidden\'');
     const hidden = await framesDrawn(browser);
-    await sleep(1000);
+    await sleep(STILL_MS);
     assert.strictEqual(await framesDrawn(browser), hidden, 'frames drawn while the page is hidden');
     await browser.send('Target.closeTarget', {targetId});
     await browser.until('document.visibilityState === \'visible\'');

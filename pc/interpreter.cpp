@@ -26,10 +26,6 @@ namespace {
 
 constexpr int kMaxInterpreters = 16;  // interpreters run inside programs inside interpreters
 
-// Interpreters running on this thread: a program that runs a command line runs one inside
-// another, and DOS ran out of memory after a few such levels.
-thread_local int t_interpreters = 0;
-
 bool regular_file(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -421,16 +417,16 @@ class Run {
  public:
   explicit Run(shell::Shell& state) : state_(state), outer_(std::move(state.frames)) {
     state.frames.clear();
-    ++shell::t_interpreters;
+    ++state.machine.nested_interpreters();
   }
   ~Run() {
     state_.frames = std::move(outer_);
-    --shell::t_interpreters;
+    --state_.machine.nested_interpreters();
   }
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
   bool allowed() {
-    if (shell::t_interpreters <= shell::kMaxInterpreters) return true;
+    if (state_.machine.nested_interpreters() <= shell::kMaxInterpreters) return true;
     state_.say("Program too big to fit in memory\r\n");
     return false;
   }

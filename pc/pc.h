@@ -615,6 +615,9 @@ class Machine {
   // runs: a program that runs a command line runs the next one on the same stack, so both count
   // into one depth and are held to one bound.
   int& nested_calls() { return nested_calls_; }
+  // Command interpreters running one inside another on the program thread (a program that runs
+  // a command line), held to DOS's few levels.
+  int& nested_interpreters() { return nested_interpreters_; }
 
   // Interrupt vector 1Fh and keep-resident memory.
   // Allocates `size` bytes of the resident arena and returns their linear address (segment*16 +
@@ -654,6 +657,7 @@ class Machine {
   bool listening_ = false;
   uint32_t tones_ = 0;
   int nested_calls_ = 0;
+  int nested_interpreters_ = 0;
   ProgramLoader loader_;
   Drives drives_;
   TaskTable tasks_;

@@ -267,6 +267,16 @@ const Script kScripts[] = {
        return text + "CALL nesting too deep\n";
      }(),
      0},
+    {"InterpretersInsideInterpretersStopAtDosLevels",
+     {{"SELF.BAT", "@ECHO OFF\nECHO in\nCOMMAND /C SELF\n"}},
+     "SELF",
+     "",
+     [] {
+       std::string text;
+       for (int i = 0; i < 16; ++i) text += "in\n";
+       return text + "Program too big to fit in memory\n";
+     }(),
+     0},
     {"BatchFileStartingItselfWithACounter",
      {{"LOOP.BAT", "@ECHO OFF\nECHO %1\nIF %1==xxxx GOTO end\nLOOP %1x\n:end\n"}},
      "LOOP x",

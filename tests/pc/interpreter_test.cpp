@@ -163,6 +163,13 @@ struct Script {
 
 const std::string kLong(200, 'x');
 
+// `line` `times` times, then `last`.
+std::string repeated(const std::string& line, int times, const std::string& last) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text + last;
+}
+
 const Script kScripts[] = {
     {"Echo",
      {{"T.BAT",
@@ -261,21 +268,13 @@ const Script kScripts[] = {
      {{"SELF.BAT", "@ECHO OFF\nECHO in\nCALL SELF\nECHO not reached\n"}},
      "SELF",
      "",
-     [] {
-       std::string text;
-       for (int i = 0; i < 32; ++i) text += "in\n";
-       return text + "CALL nesting too deep\n";
-     }(),
+     repeated("in\n", 32, "CALL nesting too deep\n"),
      0},
     {"InterpretersInsideInterpretersStopAtDosLevels",
      {{"SELF.BAT", "@ECHO OFF\nECHO in\nCOMMAND /C SELF\n"}},
      "SELF",
      "",
-     [] {
-       std::string text;
-       for (int i = 0; i < 16; ++i) text += "in\n";
-       return text + "Program too big to fit in memory\n";
-     }(),
+     repeated("in\n", 16, "Program too big to fit in memory\n"),
      0},
     {"BatchFileStartingItselfWithACounter",
      {{"LOOP.BAT", "@ECHO OFF\nECHO %1\nIF %1==xxxx GOTO end\nLOOP %1x\n:end\n"}},

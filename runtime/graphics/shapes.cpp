@@ -1,5 +1,8 @@
 // The inline drawing statements DRLINE, DRRECT, DRTRI, DRRING and RADICL. Their fields are read
 // from the last to the first, each as the low 16 bits of its value.
+#include <initializer_list>
+#include <iterator>
+
 #include "runtime/runtime.h"
 
 namespace course {
@@ -7,6 +10,18 @@ namespace course {
 namespace {
 
 int field16(Runtime& rt, int k) { return static_cast<int16_t>(getnum(rt, k)); }
+
+struct Corner {
+  int row, column;
+};
+
+// The sides from each corner to the next, the last back to the first.
+void draw_closed(Runtime& rt, std::initializer_list<Corner> corners, int colour) {
+  for (const Corner* from = corners.begin(); from != corners.end(); ++from) {
+    const Corner* to = std::next(from) == corners.end() ? corners.begin() : std::next(from);
+    draw_line(rt, from->row, from->column, to->row, to->column, colour, 0);
+  }
+}
 
 }  // namespace
 
@@ -23,10 +38,7 @@ void inline_DRRECT(Runtime& rt) {
   const int colour = field16(rt, field::colour);
   const int c2 = field16(rt, field::column2), r2 = field16(rt, field::row2);
   const int c1 = field16(rt, field::column1), r1 = field16(rt, field::row1);
-  draw_line(rt, r1, c1, r2, c1, colour, 0);
-  draw_line(rt, r2, c1, r2, c2, colour, 0);
-  draw_line(rt, r2, c2, r1, c2, colour, 0);
-  draw_line(rt, r1, c2, r1, c1, colour, 0);
+  draw_closed(rt, {{r1, c1}, {r2, c1}, {r2, c2}, {r1, c2}}, colour);
 }
 
 void inline_DRTRI(Runtime& rt) {
@@ -35,9 +47,7 @@ void inline_DRTRI(Runtime& rt) {
   const int c3 = field16(rt, field::column3), r3 = field16(rt, field::row3);
   const int c2 = field16(rt, field::column2), r2 = field16(rt, field::row2);
   const int c1 = field16(rt, field::column1), r1 = field16(rt, field::row1);
-  draw_line(rt, r1, c1, r2, c2, colour, 0);
-  draw_line(rt, r2, c2, r3, c3, colour, 0);
-  draw_line(rt, r3, c3, r1, c1, colour, 0);
+  draw_closed(rt, {{r1, c1}, {r2, c2}, {r3, c3}}, colour);
 }
 
 void inline_DRRING(Runtime& rt) {

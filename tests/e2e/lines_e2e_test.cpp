@@ -33,6 +33,16 @@ void expect_in_order(const std::string& out, const std::vector<std::string>& tex
   }
 }
 
+// The lines front-end running `program` from the key script `keys`, with nothing to read.
+int run_with_key_script(CourseRun& course, const std::string& keys, const std::string& program) {
+  write(course.folder() / "keys", keys);
+  return course.folder().run(
+      {"/bin/sh", "-c",
+       std::string("exec ") + PCHOST_PATH + " --frontend=lines --clock=virtual --keys=keys -- " +
+           program + " < /dev/null"},
+      true);
+}
+
 // printf's text: the intro's two pages, the practice test, right and wrong answers, an
 // explanation, F4 to the menu, the labs menu and its way back, a module's disk prompt.
 const char* const kPracticeLines = "\\n\\n1\\nB\\n\\nA\\nE{}\\n\\n{F4}\\n2\\n4\\n4\\n";
@@ -62,12 +72,7 @@ TEST(LinesFrontend, LinesOnAPipeTakeTheCourseOneScreenEach) {
 
 TEST(LinesFrontend, AKeyScriptAnswersAndEveryWaitIsPrinted) {
   CourseRun course;
-  write(course.folder() / "keys", "\r\r1\rB\r");
-  int status = course.folder().run(
-      {"/bin/sh", "-c",
-       std::string("exec ") + PCHOST_PATH +
-           " --frontend=lines --clock=virtual --keys=keys -- COURSE.BAT < /dev/null"},
-      true);
+  int status = run_with_key_script(course, "\r\r1\rB\r", "COURSE.BAT");
   std::string out = course.folder().output();
   // The script's keys come first; input at its end then quits at the wait after them.
   EXPECT_EQ(status, 0);
@@ -83,12 +88,7 @@ TEST(LinesFrontend, FiguresArePrintedAsLinesOfTheirOwn) {
   std::string keys = "1\r";
   for (int q = 1; q <= 14; ++q) keys += q == 7 ? "\r\rA\r\r" : "A\r\r";
   keys += "\rD\r\rC\r\rA\r\rD\r\r";  // the graphs, then 15 to 18
-  write(course.folder() / "keys", keys);
-  int status = course.folder().run(
-      {"/bin/sh", "-c",
-       std::string("exec ") + PCHOST_PATH +
-           " --frontend=lines --clock=virtual --keys=keys -- tutor TUTOR < /dev/null"},
-      true);
+  int status = run_with_key_script(course, keys, "tutor TUTOR");
   std::string out = course.folder().output();
   EXPECT_EQ(status, 0) << read(course.folder() / "errors");
   expect_plain(out);
@@ -145,12 +145,7 @@ TEST(LinesFrontend, ScreenAndFigureCommandsAndRefusedKeys) {
 // number line's scale beside the lab's question.
 TEST(LinesFrontend, DrawnTextIsPrinted) {
   CourseRun course;
-  write(course.folder() / "keys", "2\r3\r1\r5\r");
-  int status = course.folder().run(
-      {"/bin/sh", "-c",
-       std::string("exec ") + PCHOST_PATH +
-           " --frontend=lines --clock=virtual --keys=keys -- tutor TUTOR < /dev/null"},
-      true);
+  int status = run_with_key_script(course, "2\r3\r1\r5\r", "tutor TUTOR");
   std::string out = course.folder().output();
   EXPECT_EQ(status, 0) << read(course.folder() / "errors");
   expect_in_order(out, {"\n20\n15\n10\n5\n0\n-5\n-10  ENTER AN INTEGER VALUE FOR\n"

@@ -6,11 +6,11 @@
 //
 //   node page_test.js --chromium=PATH --site=DIR --pchost=PATH --course=DIR --work=DIR
 const assert = require('assert');
-const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const url = require('url');
 const {Browser, clickScreen, press} = require('./devtools.js');
+const {runNative} = require('./native.js');
 const {decodePng} = require('./png.js');
 
 const options = {};
@@ -21,29 +21,10 @@ for (const arg of process.argv.slice(2)) {
 
 // The keys from the main menu into the intersecting lines lab and one step left.
 const TO_THE_LAB = ['2', 'Enter', '1', 'Enter', '1', 'Enter', 'Enter', 'Enter'];
-const PC_BYTES = {
-  Enter: '\r',
-  ArrowLeft: '\0K'
-};
 
-// The native host's PNG after the same keys (the launcher, on the virtual clock).
+// The native host's PNG after the same keys.
 function nativePng(keys) {
-  const folder = path.join(options.work, 'native');
-  fs.rmSync(folder, {recursive: true, force: true});
-  fs.cpSync(options.course, folder, {recursive: true});
-  fs.writeFileSync(path.join(folder, 'keys'), keys.map(k => PC_BYTES[k] || k).join(''), 'latin1');
-  const run = childProcess.spawnSync(
-      options.pchost,
-      [
-        '--frontend=none',
-        '--clock=virtual',
-        '--keys=keys',
-        '--png=screen.png',
-        '--',
-        'COURSE.BAT',
-      ],
-      {cwd: folder});
-  assert.strictEqual(run.status, 124, `native pchost: ${run.stderr}`);
+  const folder = runNative(options, keys, '--png=screen.png');
   return decodePng(fs.readFileSync(path.join(folder, 'screen.png')));
 }
 

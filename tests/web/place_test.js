@@ -7,10 +7,10 @@
 //
 //   node place_test.js --chromium=PATH --site=DIR --pchost=PATH --course=DIR --work=DIR
 const assert = require('assert');
-const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {Browser, clickScreen, press} = require('./devtools.js');
+const {runNative} = require('./native.js');
 const {serve} = require('./serve.js');
 
 const options = {};
@@ -65,25 +65,11 @@ const AFTER_QUESTION_5 = [
   'Enter',
   ...answer('B')
 ];
-const PC_BYTES = {
-  Enter: '\r',
-  F10: '\0D'
-};
 const QUESTION_5 = '5.  Choose the words that best complete the sentence.';
 
-// The native host's last screen after the same keys (the launcher, on the virtual clock).
+// The native host's last screen after the same keys.
 function nativeDump(keys) {
-  const folder = path.join(options.work, 'native');
-  fs.rmSync(folder, {recursive: true, force: true});
-  fs.cpSync(options.course, folder, {recursive: true});
-  fs.writeFileSync(path.join(folder, 'keys'), keys.map(k => PC_BYTES[k] || k).join(''), 'latin1');
-  const run = childProcess.spawnSync(
-      options.pchost,
-      [
-        '--frontend=none', '--clock=virtual', '--keys=keys', '--dump=screen.txt', '--', 'COURSE.BAT'
-      ],
-      {cwd: folder});
-  assert.strictEqual(run.status, 124, `native pchost: ${run.stderr}`);
+  const folder = runNative(options, keys, '--dump=screen.txt');
   return fs.readFileSync(path.join(folder, 'screen.txt'), 'utf8');
 }
 
